@@ -1,0 +1,70 @@
+#pragma once
+
+// The shared types of the holiday model. Sets of enumerations are bit masks, bit n for
+// ordinal n.
+
+#include "platform/datetime.h"
+
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+enum THolidayType : uint8_t { htFix, htEaster, htAdvent, htMonth, htWeek, htAuto };
+enum THolidayView : uint8_t { hvNone, hvHoliday, hvOther, hvPrivate, hvHidden, hvMoon };
+
+using THolidayTypes = uint32_t;
+using THolidayViews = uint32_t;
+
+constexpr uint32_t SetOf(int ordinal) { return 1u << ordinal; }
+constexpr bool InSet(uint32_t set, int ordinal) { return ordinal >= 0 && ordinal < 32 && (set >> ordinal & 1u); }
+
+constexpr THolidayTypes AllHolidayTypes = 63;       // every kind
+constexpr THolidayTypes AllButWeekly = 47;          // every kind but htWeek
+constexpr THolidayTypes WeeklyOnly = 16;            // htWeek alone
+constexpr THolidayViews AllHolidayViews = 62;       // every group but hvNone
+constexpr THolidayViews ListedViews = SetOf(hvHoliday) | SetOf(hvOther) | SetOf(hvPrivate);
+
+// One rule. HType and HView hold the ordinal as read from a file, which may lie outside the
+// enumeration; such a rule gets no row in the date table.
+struct THoliday {
+    QString Name;               // shown to the user; moon phases are "#" + phase ordinal
+    bool Active = false;        // takes part in the queries only when true
+    int HView = hvNone;         // THolidayView ordinal
+    int HType = htFix;          // THolidayType ordinal
+    int32_t Day = 0;            // packed date description, layout by kind
+    int32_t Mult = 0;           // extent in days ("Folgetage"), see the coverage rule
+    int32_t Offset = 0;         // days from Easter / Advent; the year for htAuto
+
+    bool operator==(const THoliday &) const = default;
+};
+
+using THolidayList = QVector<THoliday>;
+
+// One row of the date table.
+struct THolidayRef {
+    TDateTime Date = 0;  // a whole day
+    int32_t Index = 0;   // rule index in the list
+};
+
+// The observer's location.
+struct TPosInfo {
+    QString LocName;                // may be empty
+    double Latitude = 50.0;         // degrees, north positive
+    double Longitude = 15.0;        // degrees, east positive
+    int32_t TimeZone = 1;           // hours east of UTC
+    bool UseDaylightSaving = false; // European summer time applies at the place
+};
+
+// Packing of the Day field.
+namespace holiday_day {
+constexpr int32_t Fix(int day, int month) { return month * 256 + day; }
+// which: 0 first, 1 last, 2 second, 3 second-to-last; weekday 0 = Monday
+constexpr int32_t Month(int weekday, int which, int month) { return month * 256 + which * 16 + weekday; }
+constexpr int32_t Week(int weekday, int period, int startWeek) { return startWeek * 65536 + period * 256 + weekday; }
+constexpr int FixDay(int32_t d) { return d & 0xFF; }
+constexpr int FixMonth(int32_t d) { return (d >> 8) & 0xFF; }
+constexpr int Weekday(int32_t d) { return d & 0x0F; }
+constexpr int Which(int32_t d) { return (d >> 4) & 0x03; }
+constexpr int Period(int32_t d) { return (d >> 8) & 0x3F; }       // the queries read bits 8-13
+constexpr int StartWeek(int32_t d) { return (d >> 16) & 0x3F; }
+}  // namespace holiday_day

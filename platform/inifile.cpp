@@ -1,0 +1,277 @@
+#include "platform/inifile.h"
+
+#include "platform/germanlocale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The bytes 0x80 ... 0x9F of Windows-1252; the rest matches Latin-1. 0 marks an unused byte.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+    0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+QString DecodeCp1252(const QByteArray &bytes)
+{
+    QString s;
+    s.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b < 0xA0 && Cp1252High[b - 0x80] != 0)
+            s += QChar(Cp1252High[b - 0x80]);
+        else
+            s += QChar(char16_t(b));
+    }
+    return s;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
+{
+    FSections.push_back(TSection{});
+    QFile f(fileName);
+    if (!fileName.isEmpty() && f.open(QIODevice::ReadOnly))
+        LoadFromText(DecodeFileBytes(f.readAll()));
+}
+
+QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return DecodeCp1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+void TIniFile::LoadFromText(const QString &text)
+{
+    FSections.clear();
+    FIndex.clear();
+    FSections.push_back(TSection{});
+    int current = 0;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (i == lines.size() - 1 && line.isEmpty())
+            break;  // the final line break
+        const QString t = line.trimmed();
+        if (t.startsWith(u'[') && t.endsWith(u']')) {
+            const QString name = t.mid(1, t.size() - 2).trimmed();
+            const auto it = FIndex.constFind(name.toLower());
+            if (it != FIndex.constEnd()) {
+                current = *it;  // a repeated header continues its section
+            } else {
+                FSections.push_back(TSection{name, {}, {}});
+                current = FSections.size() - 1;
+                FIndex.insert(name.toLower(), current);
+            }
+            continue;
+        }
+        TSection &s = FSections[current];
+        const int eq = line.indexOf(u'=');
+        const bool comment = t.startsWith(u';') || t.startsWith(u'#');
+        if (eq > 0 && !comment && current > 0) {
+            const QString key = line.left(eq).trimmed();
+            if (!key.isEmpty()) {
+                if (!s.Index.contains(key.toLower())) {
+                    s.Lines.push_back(TLine{key, line.mid(eq + 1).trimmed()});
+                    s.Index.insert(key.toLower(), s.Lines.size() - 1);
+                }
+                continue;
+            }
+        }
+        s.Lines.push_back(TLine{QString(), line});
+    }
+}
+
+const TIniFile::TSection *TIniFile::Find(const QString &section) const
+{
+    const auto it = FIndex.constFind(section.toLower());
+    return it == FIndex.constEnd() ? nullptr : &FSections[*it];
+}
+
+TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
+{
+    const auto it = FIndex.constFind(section.toLower());
+    if (it != FIndex.constEnd())
+        return FSections[*it];
+    FSections.push_back(TSection{section, {}, {}});
+    FIndex.insert(section.toLower(), FSections.size() - 1);
+    return FSections.back();
+}
+
+void TIniFile::Reindex(TSection &s)
+{
+    s.Index.clear();
+    for (int i = 0; i < s.Lines.size(); ++i)
+        if (!s.Lines[i].Key.isEmpty())
+            s.Index.insert(s.Lines[i].Key.toLower(), i);
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const TSection *s = Find(section);
+    if (!s)
+        return def;
+    const auto it = s->Index.constFind(key.toLower());
+    return it == s->Index.constEnd() ? def : s->Lines[*it].Value;
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    const QString v = ReadString(section, key, QString()).trimmed();
+    if (v.isEmpty())
+        return def;
+    bool ok = false;
+    const int r = v.toInt(&ok, 10);
+    return ok ? r : def;
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString &section, const QString &key, double def) const
+{
+    double v = 0;
+    return loc::TryStrToFloat(ReadString(section, key, QString()), v) ? v : def;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    TSection &s = FindOrAdd(section);
+    // Line breaks would split the entry; the file has no escape for them.
+    QString v = value;
+    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    const auto it = s.Index.constFind(key.toLower());
+    if (it != s.Index.constEnd()) {
+        s.Lines[*it].Value = v;
+        return;
+    }
+    // New keys go after the last key, before trailing blank lines.
+    int pos = s.Lines.size();
+    while (pos > 0 && s.Lines[pos - 1].Key.isEmpty() && s.Lines[pos - 1].Value.trimmed().isEmpty())
+        --pos;
+    s.Lines.insert(pos, TLine{key, v});
+    Reindex(s);
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, loc::FloatToStr(value));
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    return Find(section) != nullptr;
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    const TSection *s = Find(section);
+    return s && s->Index.contains(key.toLower());
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    QStringList r;
+    for (int i = 1; i < FSections.size(); ++i)
+        r << FSections[i].Name;
+    return r;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    QStringList r;
+    if (const TSection *s = Find(section))
+        for (const TLine &l : s->Lines)
+            if (!l.Key.isEmpty())
+                r << l.Key;
+    return r;
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    const auto it = FIndex.constFind(section.toLower());
+    if (it == FIndex.constEnd())
+        return;
+    FSections.removeAt(*it);
+    FIndex.clear();
+    for (int i = 1; i < FSections.size(); ++i)
+        FIndex.insert(FSections[i].Name.toLower(), i);
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    const auto it = FIndex.constFind(section.toLower());
+    if (it == FIndex.constEnd())
+        return;
+    TSection &s = FSections[*it];
+    const auto k = s.Index.constFind(key.toLower());
+    if (k == s.Index.constEnd())
+        return;
+    s.Lines.removeAt(*k);
+    Reindex(s);
+}
+
+QString TIniFile::ToText() const
+{
+    QString out;
+    for (int i = 0; i < FSections.size(); ++i) {
+        const TSection &s = FSections[i];
+        if (i > 0)
+            out += u'[' + s.Name + QStringLiteral("]\n");
+        for (const TLine &l : s.Lines)
+            out += (l.Key.isEmpty() ? l.Value : l.Key + u'=' + l.Value) + u'\n';
+    }
+    return out;
+}
+
+bool TIniFile::UpdateFile()
+{
+    FError.clear();
+    if (FFileName.isEmpty()) {
+        FError = QStringLiteral("Kein Dateiname angegeben.");
+        return false;
+    }
+    const QFileInfo info(FFileName);
+    QDir().mkpath(info.absolutePath());
+    QSaveFile f(FFileName);
+    // Unbuffered, so that a short write (disk full) is seen here and not lost in a flush.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        FError = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = ToText().toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        FError = f.error() == QFileDevice::NoError ? QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (Datenträger voll?).") : f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        FError = f.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The whole INI file in memory. Section and key names compare without regard to case; lines
+// the program does not know (comments, other sections) survive a rewrite. Read as UTF-8, or
+// as Windows-1252 when the file is not valid UTF-8; written as UTF-8 and replaced atomically.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TIniFile {
+public:
+    TIniFile() = default;
+    // Loads the file at once; a missing or unreadable file reads as empty.
+    explicit TIniFile(const QString &fileName);
+
+    const QString &FileName() const { return FFileName; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // Decimal integers; anything else (also out of 32-bit range) gives def.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // Any integer other than 0 is true.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    // Decimal comma or point.
+    double ReadFloat(const QString &section, const QString &key, double def) const;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+    // Up to 15 significant digits with the decimal comma.
+    void WriteFloat(const QString &section, const QString &key, double value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString &section) const;  // the keys, in file order
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &key);
+
+    // Writes the whole file (creating its folder). On failure the old file stays as it was,
+    // the result is false and ErrorString() says why.
+    bool UpdateFile();
+    const QString &ErrorString() const { return FError; }
+
+    // The text UpdateFile writes.
+    QString ToText() const;
+    void LoadFromText(const QString &text);
+
+    static QString DecodeFileBytes(const QByteArray &bytes);
+
+private:
+    struct TLine {
+        QString Key;    // empty for a line kept verbatim (comment, blank, unparsable)
+        QString Value;  // or the whole verbatim line
+    };
+    struct TSection {
+        QString Name;
+        QVector<TLine> Lines;
+        QHash<QString, int> Index;  // lower-case key -> line
+    };
+
+    const TSection *Find(const QString &section) const;
+    TSection &FindOrAdd(const QString &section);
+    static void Reindex(TSection &s);
+
+    QString FFileName;
+    QString FError;
+    QVector<TSection> FSections;  // [0] holds the lines before the first section header
+    QHash<QString, int> FIndex;   // lower-case section name -> index
+};

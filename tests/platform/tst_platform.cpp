@@ -1,0 +1,312 @@
+#include "platform/datetime.h"
+#include "platform/germanlocale.h"
+#include "platform/inifile.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void encodeDecodeRoundTripAllYears();
+    void knownSerials_data();
+    void knownSerials();
+    void decodeTimeRoundsToMilliseconds_data();
+    void decodeTimeRoundsToMilliseconds();
+    void isoWeeks_data();
+    void isoWeeks();
+    void incMonthClamps_data();
+    void incMonthClamps();
+    void invalidDatesRefused();
+    void formatDateTime_data();
+    void formatDateTime();
+    void floatTexts_data();
+    void floatTexts();
+    void iniCaseInsensitiveAndKeepsOtherContent();
+    void iniValuesAndDefaults();
+    void iniCp1252Fallback();
+    void iniUmlautRoundTrip();
+    void iniFailedWriteKeepsOldFile();
+};
+
+void TestPlatform::encodeDecodeRoundTripAllYears()
+{
+    // Every day of years 1 ... 9999 against Qt's own calendar arithmetic.
+    const QDate epoch(1899, 12, 30);
+    int64_t expected = dt::DaySerial(1, 1, 1);
+    QCOMPARE(expected, epoch.daysTo(QDate(1, 1, 1)));
+    for (int y = 1; y <= 9999; ++y)
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= dt::DaysInMonth(y, m); ++d) {
+                const TDateTime v = dt::EncodeDate(y, m, d);
+                if (int64_t(v) != expected)
+                    QFAIL(qPrintable(QStringLiteral("serial of %1-%2-%3").arg(y).arg(m).arg(d)));
+                const dt::TYmd r = dt::DecodeDate(v + 0.75);
+                if (r.Year != y || r.Month != m || r.Day != d)
+                    QFAIL(qPrintable(QStringLiteral("decode of %1-%2-%3").arg(y).arg(m).arg(d)));
+                ++expected;
+            }
+    QCOMPARE(expected - 1, epoch.daysTo(QDate(9999, 12, 31)));
+}
+
+void TestPlatform::knownSerials_data()
+{
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("m");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<int>("serial");
+    QTest::addColumn<int>("dow");  // 1 = Sunday
+    QTest::addColumn<int>("iso");  // 0 = Monday
+    QTest::addRow("epoch Saturday") << 1899 << 12 << 30 << 0 << 7 << 5;
+    QTest::addRow("1 Jan 1900 Monday") << 1900 << 1 << 1 << 2 << 2 << 0;
+    QTest::addRow("24 Dec 2024 Tuesday") << 2024 << 12 << 24 << 45650 << 3 << 1;
+    QTest::addRow("before epoch") << 1899 << 12 << 29 << -1 << 6 << 4;
+    QTest::addRow("year 1 Monday") << 1 << 1 << 1 << -693593 << 2 << 0;
+}
+
+void TestPlatform::knownSerials()
+{
+    QFETCH(int, y);
+    QFETCH(int, m);
+    QFETCH(int, d);
+    QFETCH(int, serial);
+    QFETCH(int, dow);
+    QFETCH(int, iso);
+    const TDateTime v = dt::EncodeDate(y, m, d);
+    QCOMPARE(v, double(serial));
+    QCOMPARE(dt::DayOfWeek(v + 0.5), dow);
+    QCOMPARE(dt::IsoWeekday(v + 0.5), iso);
+}
+
+void TestPlatform::decodeTimeRoundsToMilliseconds_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("s");
+    QTest::addRow("quarter past midnight sample") << 45650.0 + 15.0 / 1440.0 << 24 << 0 << 15 << 0;
+    QTest::addRow("just below midnight") << 45650.0 + 0.999999999 << 25 << 0 << 0 << 0;
+    QTest::addRow("noon") << 45650.5 << 24 << 12 << 0 << 0;
+    QTest::addRow("before epoch quarter day") << -0.75 << 29 << 6 << 0 << 0;
+}
+
+void TestPlatform::decodeTimeRoundsToMilliseconds()
+{
+    QFETCH(double, value);
+    QFETCH(int, day);
+    QFETCH(int, h);
+    QFETCH(int, n);
+    QFETCH(int, s);
+    const dt::THmsm t = dt::DecodeTime(value);
+    QCOMPARE(dt::DecodeDate(value).Day, day);
+    QCOMPARE(t.Hour, h);
+    QCOMPARE(t.Minute, n);
+    QCOMPARE(t.Second, s);
+    QCOMPARE(t.MSec, 0);
+}
+
+void TestPlatform::isoWeeks_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addRow("2021-01-01 in week 53 of 2020") << QDate(2021, 1, 1);
+    QTest::addRow("2024-12-30 in week 1 of 2025") << QDate(2024, 12, 30);
+    QTest::addRow("2026-01-01") << QDate(2026, 1, 1);
+    QTest::addRow("2015-12-31") << QDate(2015, 12, 31);
+    QTest::addRow("2008-12-29") << QDate(2008, 12, 29);
+}
+
+void TestPlatform::isoWeeks()
+{
+    QFETCH(QDate, date);
+    // Qt's own ISO week as the independent reference, over a week of days around each date.
+    for (int i = -3; i <= 3; ++i) {
+        const QDate q = date.addDays(i);
+        int qy = 0;
+        const int qw = q.weekNumber(&qy);
+        int y = 0;
+        QCOMPARE(dt::IsoWeekOf(dt::EncodeDate(q.year(), q.month(), q.day()), &y), qw);
+        QCOMPARE(y, qy);
+        const TDateTime monday = dt::MondayOfIsoWeek(qy, qw);
+        QCOMPARE(dt::IsoWeekday(monday), 0);
+        QVERIFY(dt::EncodeDate(q.year(), q.month(), q.day()) - monday < 7);
+    }
+    QCOMPARE(dt::IsoWeeksInYear(2020), 53);
+    QCOMPARE(dt::IsoWeeksInYear(2021), 52);
+}
+
+void TestPlatform::incMonthClamps_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<QDate>("to");
+    QTest::addRow("31 Jan + 1 in a leap year") << QDate(2024, 1, 31) << 1 << QDate(2024, 2, 29);
+    QTest::addRow("31 Mar - 1") << QDate(2023, 3, 31) << -1 << QDate(2023, 2, 28);
+    QTest::addRow("across years") << QDate(2024, 11, 15) << 3 << QDate(2025, 2, 15);
+    QTest::addRow("past 9999 clamps") << QDate(9999, 6, 1) << 24 << QDate(9999, 12, 1);
+    QTest::addRow("before year 1 clamps") << QDate(1, 3, 1) << -5 << QDate(1, 1, 1);
+}
+
+void TestPlatform::incMonthClamps()
+{
+    QFETCH(QDate, from);
+    QFETCH(int, months);
+    QFETCH(QDate, to);
+    const TDateTime r = dt::IncMonth(dt::EncodeDate(from.year(), from.month(), from.day()) + 0.25, months);
+    QCOMPARE(r, dt::EncodeDate(to.year(), to.month(), to.day()) + 0.25);
+}
+
+void TestPlatform::invalidDatesRefused()
+{
+    TDateTime v = 0;
+    QVERIFY(!dt::TryEncodeDate(2023, 2, 29, v));
+    QVERIFY(!dt::TryEncodeDate(0, 1, 1, v));
+    QVERIFY(!dt::TryEncodeDate(10000, 1, 1, v));
+    QVERIFY(!dt::TryEncodeDate(2024, 13, 1, v));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, dt::EncodeDate(2024, 4, 31));
+    QVERIFY(!dt::TryEncodeTime(24, 0, 0, 0, v));
+}
+
+void TestPlatform::formatDateTime_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("short date") << "dd/mm/yyyy" << "05.03.2024";
+    QTest::addRow("long time") << "hh:nn:ss" << "08:05:09";
+    QTest::addRow("names") << "dddd, d. mmmm yyyy" << "Dienstag, 5. März 2024";
+    QTest::addRow("minute after hour") << "h:mm" << "8:05";
+    QTest::addRow("quoted text") << "'Jahr' yy" << "Jahr 24";
+    QTest::addRow("short day") << "ddd" << "Di";
+}
+
+void TestPlatform::formatDateTime()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    const TDateTime v = dt::EncodeDate(2024, 3, 5) + dt::EncodeTime(8, 5, 9);
+    QCOMPARE(loc::FormatDateTime(pattern, v), expected);
+}
+
+void TestPlatform::floatTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("latitude") << 52.52 << "52,52";
+    QTest::addRow("whole") << 50.0 << "50";
+    QTest::addRow("negative") << -13.4 << "-13,4";
+    QTest::addRow("small") << 1e-7 << "1E-7";
+    QTest::addRow("large") << 1e15 << "1E15";
+    QTest::addRow("15 digits") << 0.1 + 0.2 << "0,3";
+}
+
+void TestPlatform::floatTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(loc::FloatToStr(value), text);
+    double back = 0;
+    QVERIFY(loc::TryStrToFloat(text, back));
+    QVERIFY(qAbs(back - value) <= 1e-14 * qMax(1.0, qAbs(value)));
+}
+
+void TestPlatform::iniCaseInsensitiveAndKeepsOtherContent()
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("a.ini");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; Kommentar\n[Config]\nTop=10\n\n[Other]\nx = y\n; bleibt\n");
+    f.close();
+
+    TIniFile ini(name);
+    QCOMPARE(ini.ReadInteger("CONFIG", "top", 0), 10);
+    QCOMPARE(ini.ReadString("other", "X", ""), QString("y"));
+    ini.WriteInteger("config", "TOP", 20);
+    ini.WriteString("Config", "Left", "5");
+    ini.WriteString("New", "k", "v");
+    QVERIFY(ini.UpdateFile());
+
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QCOMPARE(text, QString("; Kommentar\n[Config]\nTop=20\nLeft=5\n\n[Other]\nx=y\n; bleibt\n[New]\nk=v\n"));
+
+    TIniFile again(name);
+    again.EraseSection("OTHER");
+    QVERIFY(!again.SectionExists("Other"));
+    QCOMPARE(again.ReadSections(), QStringList({"Config", "New"}));
+    QCOMPARE(again.ReadInteger("new", "k", -3), -3);
+}
+
+void TestPlatform::iniValuesAndDefaults()
+{
+    TIniFile ini;
+    ini.LoadFromText("[S]\nI=42\nBad=4x\nHuge=99999999999\nB=7\nF1=52,52\nF2=13.4\nF3=abc\n");
+    QCOMPARE(ini.ReadInteger("S", "I", 0), 42);
+    QCOMPARE(ini.ReadInteger("S", "Bad", -1), -1);
+    QCOMPARE(ini.ReadInteger("S", "Huge", -1), -1);
+    QCOMPARE(ini.ReadInteger("S", "Missing", 9), 9);
+    QCOMPARE(ini.ReadBool("S", "B", false), true);
+    QCOMPARE(ini.ReadFloat("S", "F1", 0), 52.52);
+    QCOMPARE(ini.ReadFloat("S", "F2", 0), 13.4);
+    QCOMPARE(ini.ReadFloat("S", "F3", 50.0), 50.0);
+    ini.WriteFloat("S", "F1", 52.5);
+    QCOMPARE(ini.ReadString("S", "F1", ""), QString("52,5"));
+}
+
+void TestPlatform::iniCp1252Fallback()
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("old.ini");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Holiday000]\nName=Gr\xfcndonnerstag \x80\n");
+    f.close();
+    TIniFile ini(name);
+    QCOMPARE(ini.ReadString("Holiday000", "Name", ""), QString::fromUtf8("Gründonnerstag €"));
+}
+
+void TestPlatform::iniUmlautRoundTrip()
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("u.ini");
+    const QString text = QString::fromUtf8("Frühlingsanfang – Maß äöüÄÖÜß");
+    TIniFile ini(name);
+    ini.WriteString("Holiday000", "Name", text);
+    QVERIFY(ini.UpdateFile());
+    QCOMPARE(TIniFile(name).ReadString("holiday000", "name", ""), text);
+}
+
+void TestPlatform::iniFailedWriteKeepsOldFile()
+{
+    // A file-size limit makes the write fail even for root, as a full disk would.
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("keep.ini");
+    {
+        TIniFile ini(name);
+        ini.WriteString("A", "k", "alt");
+        QVERIFY(ini.UpdateFile());
+    }
+    TIniFile ini(name);
+    ini.WriteString("A", "k", QString(4096, u'n'));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = ini.UpdateFile();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    QVERIFY(!ok);
+    QVERIFY(!ini.ErrorString().isEmpty());
+    QCOMPARE(TIniFile(name).ReadString("A", "k", ""), QString("alt"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList({"keep.ini"}));
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
