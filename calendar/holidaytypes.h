@@ -68,3 +68,8 @@ constexpr int Which(int32_t d) { return (d >> 4) & 0x03; }
 constexpr int Period(int32_t d) { return (d >> 8) & 0x3F; }       // the queries read bits 8-13
 constexpr int StartWeek(int32_t d) { return (d >> 16) & 0x3F; }
 }  // namespace holiday_day
+
+#include <functional>
+
+// The month grids' colour callback.
+using TDateQuery = std::function<THolidayView(TDateTime)>;

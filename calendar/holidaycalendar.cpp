@@ -1,0 +1,350 @@
+#include "calendar/holidaycalendar.h"
+
+#include "platform/germanlocale.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Rows may only hold dates the date functions can take apart.
+const int64_t FirstSerial = dt::DaySerial(dt::MinYear, 1, 1);
+const int64_t LastSerial = dt::DaySerial(dt::MaxYear + 1, 12, 31);
+
+// The second year of the table may be 10000, so no range check on the year here.
+bool DayExists(int year, int month, int day)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= dt::DaysInMonth(year, month);
+}
+
+int ClampYear(int year)
+{
+    return std::clamp(year, dt::MinYear, dt::MaxYear);
+}
+
+}  // namespace
+
+TDateTime EasterSunday(int year)
+{
+    // Gauss's Easter formula in Lichtenberg's form.
+    const int k = year / 100;
+    const int m = 15 + (3 * k + 3) / 4 - (8 * k + 13) / 25;
+    const int s = 2 - (3 * k + 3) / 4;
+    const int a = year % 19;
+    const int d = (19 * a + m) % 30;
+    const int r = d / 29 + (d / 28 - d / 29) * (a / 11);
+    const int og = 21 + d - r;
+    const int sz = 7 - (year + year / 4 + s) % 7;
+    const int oe = 7 - (og - sz) % 7;
+    const int os = og + oe;
+    return os > 31 ? double(dt::DaySerial(year, 4, os - 31)) : double(dt::DaySerial(year, 3, os));
+}
+
+TDateTime FirstAdvent(int year)
+{
+    const double dec24 = double(dt::DaySerial(year, 12, 24));
+    return dec24 - dt::DayOfWeek(dec24) - 20;
+}
+
+QString DayMonthText(TDateTime date)
+{
+    const dt::TYmd d = dt::DecodeDate(date);
+    return QString::number(d.Day) + loc::DateSeparator + QString::number(d.Month) + loc::DateSeparator;
+}
+
+THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year)
+    : THolidayCalendar(posInfo, year, paths::DataFile(QStringLiteral("Holidays.ini")))
+{
+}
+
+THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile)
+    : FPosInfo(posInfo)
+{
+    ReadHolidayFile(shippedFile, true, hvHoliday);
+    ComputeDates(year);
+}
+
+THolidayCalendar::THolidayCalendar(const THolidayCalendar &other)
+{
+    Assign(other);
+}
+
+THolidayCalendar &THolidayCalendar::operator=(const THolidayCalendar &other)
+{
+    if (this != &other)
+        Assign(other);
+    return *this;
+}
+
+THolidayCalendar::~THolidayCalendar() = default;
+
+void THolidayCalendar::Assign(const THolidayCalendar &other)
+{
+    FIniName = other.FIniName;
+    FPosInfo = other.FPosInfo;
+    FShowSeasons = other.FShowSeasons;
+    FShowMoonCycles = other.FShowMoonCycles;
+    FHolidays = other.FHolidays;
+    ComputeDates(other.FYear);
+}
+
+void THolidayCalendar::AssignHolidayList(const THolidayList &list)
+{
+    FHolidays = list;
+    ComputeDates(FYear);
+}
+
+void THolidayCalendar::SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds)
+{
+    FPosInfo = TPosInfo{name, lat, lon, tz, ds};
+}
+
+void THolidayCalendar::SetOptions(bool showSeasons, bool showMoonCycles)
+{
+    FShowSeasons = showSeasons;
+    FShowMoonCycles = showMoonCycles;
+}
+
+void THolidayCalendar::SetHolidayCount(int count)
+{
+    FHolidays.resize(std::max(0, count));
+}
+
+THoliday THolidayCalendar::Holiday(int n) const
+{
+    return n >= 0 && n < FHolidays.size() ? FHolidays[n] : THoliday{};
+}
+
+void THolidayCalendar::SetHoliday(int n, const THoliday &holiday)
+{
+    if (n >= 0 && n < FHolidays.size())
+        FHolidays[n] = holiday;
+}
+
+void THolidayCalendar::Update()
+{
+    ComputeDates(FYear);
+}
+
+void THolidayCalendar::ChangeYear(int year)
+{
+    if (ClampYear(year) != FYear)
+        ComputeDates(year);
+}
+
+bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
+{
+    using namespace holiday_day;
+    int64_t d = 0;
+    switch (h.HType) {
+    case htFix:
+        if (!DayExists(y, FixMonth(h.Day), FixDay(h.Day)))
+            return false;
+        d = dt::DaySerial(y, FixMonth(h.Day), FixDay(h.Day));
+        break;
+    case htEaster:
+        d = int64_t(EasterSunday(y)) + h.Offset;
+        break;
+    case htAdvent:
+        d = int64_t(FirstAdvent(y)) + h.Offset;
+        break;
+    case htMonth: {
+        const int w = Weekday(h.Day);
+        const int m = FixMonth(h.Day);
+        if (w > 6 || m < 1 || m > 12)
+            return false;
+        const double first = double(dt::DaySerial(y, m, 1));
+        const double last = double(dt::DaySerial(y, m, dt::DaysInMonth(y, m)));
+        const int wF = dt::IsoWeekday(first);
+        const int wL = dt::IsoWeekday(last);
+        switch (Which(h.Day)) {
+        case 0: d = int64_t(first) + (w + 7 - wF) % 7; break;
+        case 2: d = int64_t(first) + 7 + (w + 7 - wF) % 7; break;
+        case 1: d = int64_t(last) - (wL + 7 - w) % 7; break;
+        default: d = int64_t(last) - 7 - (wL + 7 - w) % 7; break;
+        }
+        break;
+    }
+    case htWeek: {
+        const int w = Weekday(h.Day);
+        const int p = Period(h.Day);
+        const int s = std::max(1, StartWeek(h.Day));
+        if (w > 6 || p == 0 || s > dt::IsoWeeksInYear(y))
+            return false;
+        d = int64_t(dt::MondayOfIsoWeek(y, s)) + w;
+        if (dt::YearOf(double(d)) == y - 1)
+            d += int64_t(p) * 7;
+        break;
+    }
+    case htAuto:
+        if (y != h.Offset || !DayExists(y, FixMonth(h.Day), FixDay(h.Day)))
+            return false;
+        d = dt::DaySerial(y, FixMonth(h.Day), FixDay(h.Day));
+        break;
+    default:
+        return false;
+    }
+    if (d < FirstSerial || d > LastSerial)
+        return false;
+    date = double(d);
+    return true;
+}
+
+void THolidayCalendar::ComputeDates(int year)
+{
+    FYear = ClampYear(year);
+    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
+                                   [](const THoliday &h) { return h.HType == htAuto; }),
+                    FHolidays.end());
+    if (FShowSeasons) {
+        AddSeasons(FYear);
+        AddSeasons(FYear + 1);
+    }
+    if (FShowMoonCycles) {
+        AddMoonPhases(FYear);
+        AddMoonPhases(FYear + 1);
+    }
+    FDates.clear();
+    FDates.reserve(FHolidays.size() * 2);
+    for (int y = FYear; y <= FYear + 1; ++y)
+        for (int i = 0; i < FHolidays.size(); ++i) {
+            TDateTime date = 0;
+            if (RuleDate(FHolidays[i], y, date))
+                FDates.push_back(THolidayRef{date, i});
+        }
+}
+
+void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
+{
+    const dt::TYmd d = dt::DecodeDate(moment);
+    THoliday h;
+    h.Name = name;
+    h.Active = true;
+    h.HView = view;
+    h.HType = htAuto;
+    h.Day = holiday_day::Fix(d.Day, d.Month);
+    h.Mult = 0;
+    h.Offset = d.Year;
+    FHolidays.push_back(h);
+}
+
+bool THolidayCalendar::InYears(TDateTime date) const
+{
+    const int y = dt::YearOf(date);
+    return y == FYear || y == FYear + 1;
+}
+
+bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
+{
+    const THoliday &h = FHolidays[row.Index];
+    const int64_t x = dt::WholeDays(date);
+    const int64_t t = dt::WholeDays(row.Date);
+    if (h.HType == htWeek) {
+        const int64_t p = holiday_day::Period(h.Day);
+        if (p == 0 || x < t || dt::YearOf(date) != dt::YearOf(row.Date))
+            return false;
+        return (x - t) % (p * 7) <= h.Mult;
+    }
+    if (h.Mult == 0)
+        return x == t;
+    if (h.Mult > 0)
+        return t <= x && x <= t + h.Mult;
+    return t + h.Mult <= x && x <= t;
+}
+
+THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
+{
+    if (!InYears(date))
+        return hvNone;
+    int result = hvNone;
+    for (const THolidayRef &row : FDates) {
+        const THoliday &h = FHolidays[row.Index];
+        if (!h.Active || !Covers(row, date))
+            continue;
+        // A group number outside the known ones colours nothing.
+        result = h.HView >= hvNone && h.HView <= hvMoon ? h.HView : hvNone;
+        if (result != hvNone && result != hvHidden)
+            break;
+    }
+    return THolidayView(result);
+}
+
+int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
+{
+    if (!InYears(date) || first > FDates.size() - 1)
+        return -1;
+    for (int i = std::max(0, first); i < FDates.size(); ++i) {
+        const THoliday &h = FHolidays[FDates[i].Index];
+        if (h.Active && InSet(viewFilter, h.HView) && Covers(FDates[i], date))
+            return i;
+    }
+    return -1;
+}
+
+int THolidayCalendar::GetHolidayIndex(int dateIndex) const
+{
+    if (dateIndex < 0 || dateIndex >= FDates.size())
+        return -1;
+    return FDates[dateIndex].Index;
+}
+
+int THolidayCalendar::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
+{
+    return GetHolidayIndex(FindNextMatchingHoliday(date, 0, viewFilter));
+}
+
+QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) const
+{
+    return GetHolidayNames(date, types, AllHolidayViews);
+}
+
+QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
+{
+    if (!InYears(date))
+        return QString();
+    QString hidden;
+    QString others;
+    for (const THolidayRef &row : FDates) {
+        const THoliday &h = FHolidays[row.Index];
+        if (!h.Active || !InSet(types, h.HType) || !InSet(viewFilter, h.HView) || !Covers(row, date))
+            continue;
+        if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
+            continue;
+        QString &text = h.HView == hvHidden ? hidden : others;
+        text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + h.Name;
+    }
+    return (others + hidden).mid(1);
+}
+
+TDateTime THolidayCalendar::GetHolidayDate(int index) const
+{
+    for (const THolidayRef &row : FDates)
+        if (row.Index == index)
+            return row.Date;
+    return 0;
+}
+
+int THolidayCalendar::GetMoonPhase(TDateTime date) const
+{
+    if (!InYears(date))
+        return -1;
+    int result = -1;
+    const int64_t day = dt::WholeDays(date);
+    for (const THolidayRef &row : FDates) {
+        const THoliday &h = FHolidays[row.Index];
+        if (!h.Active || h.HType != htAuto || h.HView != hvMoon || dt::WholeDays(row.Date) != day)
+            continue;
+        if (h.Name.size() >= 2 && h.Name[0] == u'#' && h.Name[1].isDigit())
+            result = h.Name[1].digitValue();
+    }
+    return result;
+}
+
+void THolidayCalendar::AddSeasons(int /*year*/)
+{
+}
+
+void THolidayCalendar::AddMoonPhases(int /*year*/)
+{
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The rules, the user's location and the date table of two consecutive years.
+
+#include "calendar/holidaytypes.h"
+
+#include <QString>
+#include <QVector>
+
+// Easter Sunday (Gregorian) of a year, as a whole day.
+TDateTime EasterSunday(int year);
+// First Sunday of Advent of a year.
+TDateTime FirstAdvent(int year);
+// Day and month with the date separator, no leading zeros: 5.3.
+QString DayMonthText(TDateTime date);
+
+class THolidayCalendar {
+public:
+    // Reads the shipped rules ("Holidays.ini" beside the executable); seasons and moon phases off.
+    THolidayCalendar(const TPosInfo &posInfo, int year);
+    // The same with the shipped rules taken from the named file.
+    THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile);
+    // CreateFrom
+    THolidayCalendar(const THolidayCalendar &other);
+    THolidayCalendar &operator=(const THolidayCalendar &other);
+    virtual ~THolidayCalendar();
+
+    void Assign(const THolidayCalendar &other);
+    void AssignHolidayList(const THolidayList &list);
+
+    void SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds);
+    const TPosInfo &PosInfo() const { return FPosInfo; }
+    bool ShowMoonCycles() const { return FShowMoonCycles; }
+    bool ShowSeasons() const { return FShowSeasons; }
+    void SetOptions(bool showSeasons, bool showMoonCycles);
+
+    int HolidayCount() const { return FHolidays.size(); }
+    // New rules are empty: no name, inactive, hvNone, htFix, all numbers 0.
+    void SetHolidayCount(int count);
+    // An index outside the list gives an empty rule on reading and is ignored on writing.
+    THoliday Holiday(int n) const;
+    void SetHoliday(int n, const THoliday &holiday);
+    const THolidayList &Holidays() const { return FHolidays; }
+
+    int Year() const { return FYear; }
+    const QVector<THolidayRef> &Dates() const { return FDates; }
+    const QString &IniName() const { return FIniName; }
+
+    void Update();
+    // Rebuilds only when the year differs; years are kept within 1 ... 9999.
+    void ChangeYear(int year);
+
+    // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text.
+    THolidayView GetHolidayView(TDateTime date) const;
+    int FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const;
+    int GetHolidayIndex(int dateIndex) const;
+    int GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const;
+    QString GetHolidayNames(TDateTime date, THolidayTypes types) const;
+    QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
+    // The date of rule index's first row; 0 when it has none.
+    TDateTime GetHolidayDate(int index) const;
+    // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
+    int GetMoonPhase(TDateTime date) const;
+
+    // Whether table row `row` covers the day.
+    bool Covers(const THolidayRef &row, TDateTime date) const;
+
+    // Rule files.
+    void InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView);
+    // Writes the rules into IniName(). False (and error set) when the file could not be
+    // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
+    bool SaveData(QString *error = nullptr) const;
+    void ImportData(const QString &fileName, THolidayView defaultView);
+    // False (and error set) when the file could not be written; a group without stored rules
+    // writes nothing and succeeds.
+    bool ExportData(const QString &fileName, THolidayView view, QString *error = nullptr) const;
+    void DeleteData(THolidayView view);
+    void DeleteData(THolidayType type);
+
+    // The name of rule section `index` ("Holiday" and at least three digits).
+    static QString SectionName(int index);
+    // Whether two rules are the same rule for the readers.
+    static bool IsDuplicate(const THoliday &a, const THoliday &b);
+
+private:
+    void ComputeDates(int year);
+    void AddSeasons(int year);
+    void AddMoonPhases(int year);
+    void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
+    bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
+    bool InYears(TDateTime date) const;
+    void ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView);
+
+    int FYear = 0;
+    TPosInfo FPosInfo;
+    QVector<THolidayRef> FDates;
+    THolidayList FHolidays;
+    QString FIniName;
+    bool FShowSeasons = false;
+    bool FShowMoonCycles = false;
+};

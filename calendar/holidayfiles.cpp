@@ -1,0 +1,184 @@
+// The rule files: the shipped rules, the user's rules in the program INI file, and the
+// appointment files of one group.
+
+#include "calendar/holidaycalendar.h"
+
+#include "platform/inifile.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+const QString HolidaysSection = QStringLiteral("Holidays");
+
+bool UsesDay(int type)
+{
+    return type == htFix || type == htMonth || type == htWeek;
+}
+
+// What the duplicate test compares, as one hashable key.
+QString DuplicateKey(const THoliday &h)
+{
+    return h.Name.toLower() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
+        + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset);
+}
+
+void WriteRule(TIniFile &ini, const QString &section, const THoliday &h)
+{
+    ini.EraseSection(section);
+    ini.WriteString(section, QStringLiteral("Name"), h.Name);
+    ini.WriteBool(section, QStringLiteral("Active"), h.Active);
+    ini.WriteInteger(section, QStringLiteral("View"), h.HView);
+    ini.WriteInteger(section, QStringLiteral("Type"), h.HType);
+    ini.WriteInteger(section, QStringLiteral("Mult"), h.Mult);
+    ini.WriteInteger(section, QStringLiteral("Day"), UsesDay(h.HType) ? h.Day : h.Offset);
+}
+
+bool Commit(TIniFile &ini, QString *error)
+{
+    if (ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
+}
+
+}  // namespace
+
+QString THolidayCalendar::SectionName(int index)
+{
+    return QStringLiteral("Holiday") + QString::number(index).rightJustified(3, u'0');
+}
+
+bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
+{
+    if (a.HType != b.HType || a.Mult != b.Mult || a.Name.compare(b.Name, Qt::CaseInsensitive) != 0)
+        return false;
+    return UsesDay(a.HType) ? a.Day == b.Day : a.Offset == b.Offset;
+}
+
+void THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView)
+{
+    const TIniFile ini(fileName);
+    const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
+
+    // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
+    // file's sections instead of every index below it.
+    static const QRegularExpression pattern(QStringLiteral("^holiday(\\d{3,})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QVector<QPair<int, QString>> sections;
+    for (const QString &name : ini.ReadSections()) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const int index = m.captured(1).toInt(&ok);
+        // "Holiday0007" is not the name of index 7.
+        if (ok && index < count && SectionName(index).compare(name, Qt::CaseInsensitive) == 0)
+            sections.push_back({index, name});
+    }
+    std::sort(sections.begin(), sections.end());
+
+    QSet<QString> known;
+    if (!replace)
+        for (const THoliday &h : FHolidays)
+            known.insert(DuplicateKey(h));
+    bool emptied = false;
+    for (const auto &[index, section] : sections) {
+        THoliday h;
+        h.Name = ini.ReadString(section, QStringLiteral("Name"), QString());
+        if (h.Name.isEmpty())
+            continue;
+        h.Active = ini.ReadBool(section, QStringLiteral("Active"), false);
+        h.HView = ini.ReadInteger(section, QStringLiteral("View"), defaultView);
+        h.HType = ini.ReadInteger(section, QStringLiteral("Type"), htFix);
+        h.Mult = ini.ReadInteger(section, QStringLiteral("Mult"), 0);
+        h.Day = 257;
+        h.Offset = 0;
+        const int d = ini.ReadInteger(section, QStringLiteral("Day"), 0);
+        if (h.HType == htFix || h.HType == htMonth) {
+            if (d > 0)
+                h.Day = d;
+        } else if (h.HType == htWeek) {
+            h.Day = d > 0 ? d : 1040;
+        } else {
+            h.Offset = d;
+        }
+        const QString key = DuplicateKey(h);
+        if (replace && !emptied) {
+            FHolidays.clear();
+            emptied = true;
+        }
+        if (known.contains(key))
+            continue;
+        known.insert(key);
+        FHolidays.push_back(h);
+    }
+}
+
+void THolidayCalendar::InitData(const QString &iniName, bool showSeasons, bool showMoonCycles,
+                                THolidayView defaultView)
+{
+    FIniName = iniName;
+    FShowSeasons = showSeasons;
+    FShowMoonCycles = showMoonCycles;
+    if (iniName.isEmpty() || !QFileInfo::exists(iniName))
+        return;
+    ReadHolidayFile(iniName, true, defaultView);
+    ComputeDates(FYear);
+}
+
+bool THolidayCalendar::SaveData(QString *error) const
+{
+    if (FIniName.isEmpty())
+        return true;
+    TIniFile ini(FIniName);
+    int k = 0;
+    for (const THoliday &h : FHolidays)
+        if (h.HType != htAuto)
+            WriteRule(ini, SectionName(k++), h);
+    ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
+    return Commit(ini, error);
+}
+
+void THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    ReadHolidayFile(fileName, false, defaultView);
+    ComputeDates(FYear);
+}
+
+bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
+{
+    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.HType != htAuto; };
+    const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
+    if (n == 0)
+        return true;
+    TIniFile ini(fileName);
+    ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), n);
+    int k = 0;
+    for (const THoliday &h : FHolidays)
+        if (chosen(h))
+            WriteRule(ini, SectionName(k++), h);
+    return Commit(ini, error);
+}
+
+void THolidayCalendar::DeleteData(THolidayView view)
+{
+    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
+                                   [view](const THoliday &h) { return h.HView == view; }),
+                    FHolidays.end());
+    ComputeDates(FYear);
+}
+
+void THolidayCalendar::DeleteData(THolidayType type)
+{
+    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
+                                   [type](const THoliday &h) { return h.HType == type; }),
+                    FHolidays.end());
+    ComputeDates(FYear);
+}

@@ -1,0 +1,606 @@
+#include "calendar/holidaycalendar.h"
+#include "calendar/yearlist.h"
+#include "platform/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+TDateTime D(int y, int m, int d)
+{
+    return dt::EncodeDate(y, m, d);
+}
+
+THoliday Rule(const QString &name, int type, int32_t day, int32_t mult = 0, int32_t offset = 0,
+              int view = hvHoliday, bool active = true)
+{
+    THoliday h;
+    h.Name = name;
+    h.Active = active;
+    h.HView = view;
+    h.HType = type;
+    h.Day = day;
+    h.Mult = mult;
+    h.Offset = offset;
+    return h;
+}
+
+THolidayCalendar Calendar(int year, const THolidayList &rules)
+{
+    THolidayCalendar c(TPosInfo{}, year, QString());
+    c.AssignHolidayList(rules);
+    return c;
+}
+
+// Anonymous Gregorian algorithm (Meeus/Jones/Butcher), independent of the program's form.
+QDate EasterReference(int y)
+{
+    const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4;
+    const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+    return QDate(y, month, day);
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+class TestCalendar : public QObject {
+    Q_OBJECT
+private slots:
+    void easterAndAdvent_data();
+    void easterAndAdvent();
+    void easterMatchesIndependentAlgorithm();
+    void adventIsFourthSundayBeforeChristmas();
+    void ruleDates_data();
+    void ruleDates();
+    void weeklyRuleOccurrences_data();
+    void weeklyRuleOccurrences();
+    void coverage_data();
+    void coverage();
+    void viewPriority();
+    void namesAndSeparators();
+    void findNextAndIndexQueries();
+    void rebuildOnlyWhenAsked();
+    void dayMonthText();
+    void copyAndAssign();
+
+    void readerDefaultsAndDuplicates();
+    void initDataReplacesShippedRules();
+    void initDataCountZeroKeepsShipped();
+    void importSkipsDuplicates();
+    void saveLeavesOldSectionsAndSkipsAuto();
+    void saveFailureReported();
+    void exportKeepsOtherContent();
+    void hostileValues();
+    void deleteByGroupAndKind();
+    void umlautRoundTrip();
+
+    void yearListTexts();
+    void shippedRules2026();
+};
+
+void TestCalendar::easterAndAdvent_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("easter");
+    QTest::addColumn<QDate>("advent");
+    QTest::addRow("2024") << 2024 << QDate(2024, 3, 31) << QDate(2024, 12, 1);
+    QTest::addRow("2025") << 2025 << QDate(2025, 4, 20) << QDate(2025, 11, 30);
+    QTest::addRow("2023 Christmas Eve on Sunday") << 2023 << QDate(2023, 4, 9) << QDate(2023, 12, 3);
+    QTest::addRow("2022") << 2022 << QDate(2022, 4, 17) << QDate(2022, 11, 27);
+    QTest::addRow("1981") << 1981 << QDate(1981, 4, 19) << QDate(1981, 11, 29);
+    QTest::addRow("1954") << 1954 << QDate(1954, 4, 18) << QDate(1954, 11, 28);
+    QTest::addRow("2285 earliest") << 2285 << QDate(2285, 3, 22) << QDate(2285, 11, 29);
+}
+
+void TestCalendar::easterAndAdvent()
+{
+    QFETCH(int, year);
+    QFETCH(QDate, easter);
+    QFETCH(QDate, advent);
+    QCOMPARE(EasterSunday(year), D(easter.year(), easter.month(), easter.day()));
+    QCOMPARE(FirstAdvent(year), D(advent.year(), advent.month(), advent.day()));
+}
+
+void TestCalendar::easterMatchesIndependentAlgorithm()
+{
+    for (int y = 1583; y <= 9999; ++y) {
+        const QDate e = EasterReference(y);
+        if (EasterSunday(y) != D(y, e.month(), e.day()))
+            QFAIL(qPrintable(QStringLiteral("Easter %1").arg(y)));
+    }
+}
+
+void TestCalendar::adventIsFourthSundayBeforeChristmas()
+{
+    for (int y = 1; y <= 9999; ++y) {
+        const TDateTime a = FirstAdvent(y);
+        const TDateTime christmas = D(y, 12, 25);
+        if (dt::DayOfWeek(a) != 1 || christmas - a < 22 || christmas - a > 28)
+            QFAIL(qPrintable(QStringLiteral("Advent %1").arg(y)));
+    }
+}
+
+void TestCalendar::ruleDates_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("expected");  // invalid: no row in that year
+    QTest::addRow("fixed 24 Dec") << int(htFix) << holiday_day::Fix(24, 12) << 0 << 2024 << QDate(2024, 12, 24);
+    QTest::addRow("fixed 29 Feb in leap year") << int(htFix) << holiday_day::Fix(29, 2) << 0 << 2024 << QDate(2024, 2, 29);
+    QTest::addRow("fixed 29 Feb in common year") << int(htFix) << holiday_day::Fix(29, 2) << 0 << 2025 << QDate();
+    QTest::addRow("fixed 31 April") << int(htFix) << holiday_day::Fix(31, 4) << 0 << 2024 << QDate();
+    QTest::addRow("fixed month 13") << int(htFix) << holiday_day::Fix(1, 13) << 0 << 2024 << QDate();
+    QTest::addRow("Good Friday") << int(htEaster) << 257 << -2 << 2024 << QDate(2024, 3, 29);
+    QTest::addRow("Ascension Day") << int(htEaster) << 257 << 39 << 2024 << QDate(2024, 5, 9);
+    QTest::addRow("Whit Sunday") << int(htEaster) << 257 << 49 << 2024 << QDate(2024, 5, 19);
+    QTest::addRow("Advent - 11 Wednesday") << int(htAdvent) << 257 << -11 << 2024 << QDate(2024, 11, 20);
+    QTest::addRow("first Monday September") << int(htMonth) << holiday_day::Month(0, 0, 9) << 0 << 2024 << QDate(2024, 9, 2);
+    QTest::addRow("last Monday May") << int(htMonth) << holiday_day::Month(0, 1, 5) << 0 << 2024 << QDate(2024, 5, 27);
+    QTest::addRow("second Sunday May") << int(htMonth) << holiday_day::Month(6, 2, 5) << 0 << 2024 << QDate(2024, 5, 12);
+    QTest::addRow("second-to-last Friday Feb") << int(htMonth) << holiday_day::Month(4, 3, 2) << 0 << 2024 << QDate(2024, 2, 16);
+    QTest::addRow("last Sunday March on the 31st") << int(htMonth) << holiday_day::Month(6, 1, 3) << 0 << 2024 << QDate(2024, 3, 31);
+    QTest::addRow("weekday 7 is no weekday") << int(htMonth) << holiday_day::Month(7, 0, 3) << 0 << 2024 << QDate();
+    QTest::addRow("weekly week 53 in 53-week year") << int(htWeek) << holiday_day::Week(0, 1, 53) << 0 << 2020 << QDate(2020, 12, 28);
+    QTest::addRow("weekly week 53 in 52-week year") << int(htWeek) << holiday_day::Week(0, 1, 53) << 0 << 2021 << QDate();
+    QTest::addRow("weekly period 0") << int(htWeek) << holiday_day::Week(2, 0, 1) << 0 << 2025 << QDate();
+    QTest::addRow("unknown kind 9") << 9 << 257 << 0 << 2024 << QDate();
+}
+
+void TestCalendar::ruleDates()
+{
+    QFETCH(int, type);
+    QFETCH(int, day);
+    QFETCH(int, offset);
+    QFETCH(int, year);
+    QFETCH(QDate, expected);
+    const THolidayCalendar c = Calendar(year, {Rule("R", type, day, 0, offset)});
+    if (!expected.isValid()) {
+        for (const THolidayRef &r : c.Dates())
+            QVERIFY2(dt::YearOf(r.Date) != year, "a row for a day that does not exist");
+        QCOMPARE(c.GetHolidayNames(D(year, 6, 1), AllHolidayTypes), QString());
+        return;
+    }
+    const TDateTime e = D(expected.year(), expected.month(), expected.day());
+    QVERIFY(!c.Dates().isEmpty());
+    QCOMPARE(c.Dates().first().Date, e);
+    QCOMPARE(c.GetHolidayDate(0), e);
+    QCOMPARE(c.GetHolidayView(e + 0.7), hvHoliday);
+    QCOMPARE(c.GetHolidayView(e + 1), hvNone);
+}
+
+void TestCalendar::weeklyRuleOccurrences_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QList<QDate>>("firstDates");
+    QTest::addRow("every 2 weeks Wednesday 2025")
+        << holiday_day::Week(2, 2, 1) << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}, {2025, 1, 29}};
+    QTest::addRow("every 2 weeks Monday 2026 starts after New Year")
+        << holiday_day::Week(0, 2, 1) << 2026 << QList<QDate>{{2026, 1, 12}, {2026, 1, 26}};
+    QTest::addRow("start week 0 counts as 1")
+        << holiday_day::Week(2, 2, 0) << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}};
+    QTest::addRow("weekly from week 10")
+        << holiday_day::Week(4, 1, 10) << 2024 << QList<QDate>{{2024, 3, 8}, {2024, 3, 15}};
+}
+
+void TestCalendar::weeklyRuleOccurrences()
+{
+    QFETCH(int, day);
+    QFETCH(int, year);
+    QFETCH(QList<QDate>, firstDates);
+    const THolidayCalendar c = Calendar(year, {Rule("W", htWeek, day, 0, 0, hvPrivate)});
+    QList<QDate> found;
+    for (QDate q(year, 1, 1); q.year() == year && found.size() < firstDates.size(); q = q.addDays(1))
+        if (c.GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
+            found << q;
+    QCOMPARE(found, firstDates);
+    // The pattern restarts at the start week of the next year: nothing after the end of the
+    // year is covered by this year's row.
+    QCOMPARE(c.GetHolidayView(D(year, 12, 31)) == hvPrivate,
+             c.FindNextMatchingHoliday(D(year, 12, 31), 0, AllHolidayViews) >= 0);
+}
+
+void TestCalendar::coverage_data()
+{
+    QTest::addColumn<THoliday>("rule");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("covered");
+    const THoliday r0 = Rule("A", htFix, holiday_day::Fix(10, 6));
+    const THoliday r2 = Rule("A", htFix, holiday_day::Fix(10, 6), 2);
+    const THoliday rm2 = Rule("A", htFix, holiday_day::Fix(10, 6), -2);
+    const THoliday silvester = Rule("A", htFix, holiday_day::Fix(31, 12), 2);
+    const THoliday weekly1 = Rule("W", htWeek, holiday_day::Week(2, 2, 1), 1);
+    const THoliday weeklyNeg = Rule("W", htWeek, holiday_day::Week(2, 2, 1), -1);
+    QTest::addRow("single day itself") << r0 << QDate(2025, 6, 10) << true;
+    QTest::addRow("single day next") << r0 << QDate(2025, 6, 11) << false;
+    QTest::addRow("+2 last day") << r2 << QDate(2025, 6, 12) << true;
+    QTest::addRow("+2 past") << r2 << QDate(2025, 6, 13) << false;
+    QTest::addRow("+2 before") << r2 << QDate(2025, 6, 9) << false;
+    QTest::addRow("-2 first day") << rm2 << QDate(2025, 6, 8) << true;
+    QTest::addRow("-2 after") << rm2 << QDate(2025, 6, 11) << false;
+    QTest::addRow("31 Dec +2 covers 2 Jan next year") << silvester << QDate(2026, 1, 2) << true;
+    QTest::addRow("31 Dec +2 not 3 Jan") << silvester << QDate(2026, 1, 3) << false;
+    QTest::addRow("weekly +1 occurrence") << weekly1 << QDate(2025, 1, 15) << true;
+    QTest::addRow("weekly +1 day after") << weekly1 << QDate(2025, 1, 16) << true;
+    QTest::addRow("weekly +1 two days after") << weekly1 << QDate(2025, 1, 17) << false;
+    QTest::addRow("weekly off week") << weekly1 << QDate(2025, 1, 8) << false;
+    QTest::addRow("weekly negative covers nothing") << weeklyNeg << QDate(2025, 1, 15) << false;
+}
+
+void TestCalendar::coverage()
+{
+    QFETCH(THoliday, rule);
+    QFETCH(QDate, day);
+    QFETCH(bool, covered);
+    const THolidayCalendar c = Calendar(2025, {rule});
+    QCOMPARE(c.GetHolidayView(D(day.year(), day.month(), day.day()) + 0.5) != hvNone, covered);
+}
+
+void TestCalendar::viewPriority()
+{
+    const int day = holiday_day::Fix(5, 3);
+    THolidayCalendar c = Calendar(2024, {Rule("versteckt", htFix, day, 0, 0, hvHidden),
+                                         Rule("privat", htFix, day, 0, 0, hvPrivate),
+                                         Rule("nur versteckt", htFix, holiday_day::Fix(6, 3), 0, 0, hvHidden),
+                                         Rule("aus", htFix, holiday_day::Fix(7, 3), 0, 0, hvHoliday, false),
+                                         Rule("Feiertag", htFix, holiday_day::Fix(8, 3)),
+                                         Rule("privat später", htFix, holiday_day::Fix(8, 3), 0, 0, hvPrivate)});
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 5)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 6)), hvHidden);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 7)), hvNone);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 8)), hvHoliday);
+    QCOMPARE(c.GetHolidayView(D(2025, 3, 8)), hvHoliday);
+    QCOMPARE(c.GetHolidayView(D(2026, 3, 8)), hvNone);
+    QCOMPARE(c.GetHolidayView(D(2023, 3, 8)), hvNone);
+}
+
+void TestCalendar::namesAndSeparators()
+{
+    const int day = holiday_day::Fix(1, 5);
+    const THolidayCalendar c = Calendar(2024, {Rule("Tag der Arbeit", htFix, day),
+                                               Rule("Geheim", htFix, day, 0, 0, hvHidden),
+                                               Rule("Maifeier", htFix, day, 0, 0, hvOther),
+                                               Rule("#4", htFix, day, 0, 0, hvOther),
+                                               Rule("", htFix, day, 0, 0, hvOther),
+                                               Rule("Chor", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
+                                               Rule("Turnen", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate)});
+    // 1 May 2024 is a Wednesday.
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
+             QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
+    QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
+}
+
+void TestCalendar::findNextAndIndexQueries()
+{
+    const int day = holiday_day::Fix(24, 12);
+    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1)),
+                                               Rule("B", htFix, day, 0, 0, hvOther),
+                                               Rule("C", htFix, day, 0, 0, hvPrivate)});
+    const TDateTime x = D(2024, 12, 24);
+    const int first = c.FindNextMatchingHoliday(x, 0, AllHolidayViews);
+    QCOMPARE(c.GetHolidayIndex(first), 1);
+    const int second = c.FindNextMatchingHoliday(x, first + 1, AllHolidayViews);
+    QCOMPARE(c.GetHolidayIndex(second), 2);
+    QCOMPARE(c.FindNextMatchingHoliday(x, second + 1, AllHolidayViews), -1);
+    QCOMPARE(c.FindNextMatchingHoliday(x, 1000, AllHolidayViews), -1);
+    QCOMPARE(c.GetHolidayIndex(x, SetOf(hvPrivate)), 2);
+    QCOMPARE(c.GetHolidayIndex(-1), -1);
+    QCOMPARE(c.GetHolidayIndex(D(2024, 12, 25), AllHolidayViews), -1);
+    QCOMPARE(c.GetHolidayDate(7), 0.0);
+    // Rows are ordered by year block, then rule index.
+    QCOMPARE(c.Dates().size(), 6);
+    QCOMPARE(c.Dates()[3].Date, D(2025, 1, 1));
+}
+
+void TestCalendar::rebuildOnlyWhenAsked()
+{
+    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
+    c.SetHoliday(0, Rule("A", htFix, holiday_day::Fix(2, 1)));
+    c.ChangeYear(2024);
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvHoliday);  // stale until a rebuild
+    c.Update();
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 2)), hvHoliday);
+    c.SetHoliday(5, Rule("ignored", htFix, 257));
+    QCOMPARE(c.HolidayCount(), 1);
+    QCOMPARE(c.Holiday(5).Name, QString());
+    c.SetHolidayCount(3);
+    QCOMPARE(c.Holiday(2), THoliday{});
+    c.ChangeYear(0);
+    QCOMPARE(c.Year(), 1);
+    c.ChangeYear(20000);
+    QCOMPARE(c.Year(), 9999);
+    QCOMPARE(c.GetHolidayView(D(9999, 1, 2)), hvHoliday);
+}
+
+void TestCalendar::dayMonthText()
+{
+    QCOMPARE(DayMonthText(D(2024, 3, 5) + 0.9), QString("5.3."));
+    QCOMPARE(DayMonthText(D(2024, 12, 24)), QString("24.12."));
+}
+
+void TestCalendar::copyAndAssign()
+{
+    THolidayCalendar a = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
+    a.SetPosInfo("Berlin", 52.52, 13.4, 1, true);
+    a.InitData("/nonexistent/x.ini", false, false, hvHoliday);
+    THolidayCalendar b(a);
+    b.SetHoliday(0, Rule("B", htFix, holiday_day::Fix(2, 1)));
+    QCOMPARE(a.Holiday(0).Name, QString("A"));
+    QCOMPARE(b.PosInfo().LocName, QString("Berlin"));
+    QCOMPARE(b.IniName(), QString("/nonexistent/x.ini"));
+    a.Assign(b);
+    QCOMPARE(a.GetHolidayView(D(2024, 1, 2)), hvHoliday);
+}
+
+void TestCalendar::readerDefaultsAndDuplicates()
+{
+    QTemporaryDir tmp;
+    const QString f = WriteFile(tmp, "h.ini",
+        "[Holidays]\nCount=7\n"
+        "[Holiday000]\nName=Fest\nActive=1\nType=0\n"              // Day missing: 1 January
+        "[Holiday001]\nName=Woche\nActive=1\nType=4\nView=3\n"     // Monday every 4 weeks from week 1
+        "[Holiday002]\nName=Ostern\nActive=1\nType=1\n"            // offset 0
+        "[Holiday003]\nActive=1\nType=0\nDay=600\n"                 // no name: skipped
+        "[Holiday004]\nName=FEST\nActive=0\nView=2\nType=0\nDay=257\n"  // duplicate of 000
+        "[Holiday005]\nName=Fest\nActive=1\nType=0\nMult=1\nDay=257\n"  // other extent: kept
+        "[Holiday006]\nName=Zahl\nActive=x\nType=0\nDay=abc\n"      // unparsable values
+        "[Holiday007]\nName=Jenseits\nActive=1\n");                 // beyond Count
+    const THolidayCalendar c(TPosInfo{}, 2024, f);
+    QCOMPARE(c.HolidayCount(), 5);
+    QCOMPARE(c.Holiday(0), Rule("Fest", htFix, 257, 0, 0, hvHoliday, true));
+    QCOMPARE(c.Holiday(1), Rule("Woche", htWeek, 1040, 0, 0, hvPrivate, true));
+    QCOMPARE(c.Holiday(2), Rule("Ostern", htEaster, 257, 0, 0, hvHoliday, true));
+    QCOMPARE(c.Holiday(3).Mult, 1);
+    QCOMPARE(c.Holiday(4), Rule("Zahl", htFix, 257, 0, 0, hvHoliday, false));
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 31)), hvHoliday);
+}
+
+void TestCalendar::initDataReplacesShippedRules()
+{
+    QTemporaryDir tmp;
+    const QString shipped = WriteFile(tmp, "Holidays.ini",
+        "[Holidays]\nCount=2\n[Holiday000]\nName=A\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+        "[Holiday001]\nName=S\nActive=1\nView=1\nType=0\nMult=0\nDay=258\n");
+    const QString user = WriteFile(tmp, "user.ini",
+        "[Holidays]\nCount=3\n[Holiday000]\nName=B\nActive=1\nView=3\nType=0\nMult=0\nDay=600\n"
+        "[Holiday001]\nName=a\nActive=0\nView=2\nType=0\nMult=0\nDay=257\n"
+        "[Holiday002]\nName=B\nActive=0\nView=1\nType=0\nMult=0\nDay=600\n");
+    THolidayCalendar c(TPosInfo{}, 2024, shipped);
+    QCOMPARE(c.HolidayCount(), 2);
+    c.InitData(user, false, false, hvHoliday);
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.Holiday(0).Name, QString("B"));
+    QCOMPARE(c.Holiday(0).HView, int(hvPrivate));
+    QCOMPARE(c.Holiday(1), Rule("a", htFix, 257, 0, 0, hvOther, false));
+    QCOMPARE(c.IniName(), user);
+}
+
+void TestCalendar::initDataCountZeroKeepsShipped()
+{
+    QTemporaryDir tmp;
+    const QString shipped = WriteFile(tmp, "Holidays.ini",
+        "[Holidays]\nCount=1\n[Holiday000]\nName=A\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n");
+    const QString user = WriteFile(tmp, "user.ini",
+        "[Config]\nTop=1\n[Holidays]\nCount=0\n[Holiday000]\nName=Alt\nActive=1\n");
+    THolidayCalendar c(TPosInfo{}, 2024, shipped);
+    c.InitData(user, false, false, hvHoliday);
+    QCOMPARE(c.HolidayCount(), 1);
+    QCOMPARE(c.Holiday(0).Name, QString("A"));
+    c.InitData(tmp.filePath("missing.ini"), false, false, hvHoliday);
+    QCOMPARE(c.HolidayCount(), 1);
+}
+
+void TestCalendar::importSkipsDuplicates()
+{
+    QTemporaryDir tmp;
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate),
+                                         Rule("Ostern", htEaster, 257, 0, 0)});
+    const QString f = WriteFile(tmp, "t.trv",
+        "[Holidays]\nCount=4\n[Holiday000]\nName=GEBURTSTAG\nActive=0\nView=1\nType=0\nMult=0\nDay=1027\n"
+        "[Holiday001]\nName=ostern\nActive=1\nView=3\nType=1\nMult=0\nDay=0\n"
+        "[Holiday002]\nName=Neu\nActive=1\nType=0\nMult=0\nDay=1028\n"
+        "[Holiday003]\nName=neu\nActive=1\nType=0\nMult=0\nDay=1028\n");
+    c.ImportData(f, hvPrivate);
+    QCOMPARE(c.HolidayCount(), 3);
+    QCOMPARE(c.Holiday(2).Name, QString("Neu"));
+    QCOMPARE(c.Holiday(2).HView, int(hvPrivate));
+    QCOMPARE(c.GetHolidayView(D(2024, 4, 4)), hvPrivate);
+    c.ImportData(tmp.filePath("none.trv"), hvPrivate);
+    QCOMPARE(c.HolidayCount(), 3);
+}
+
+void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath("p.ini");
+    THolidayList rules;
+    for (int i = 0; i < 12; ++i)
+        rules << Rule(QString("R%1").arg(i), htFix, holiday_day::Fix(i + 1, 1));
+    rules << Rule("Frühlingsanfang", htAuto, holiday_day::Fix(20, 3), 0, 2024, hvOther);
+    THolidayCalendar c = Calendar(2024, rules);
+    c.InitData(ini, false, false, hvHoliday);
+    QVERIFY(c.SaveData());
+    rules.remove(10, 3);
+    c.AssignHolidayList(rules);
+    QVERIFY(c.SaveData());
+    const TIniFile f(ini);
+    QCOMPARE(f.ReadInteger("Holidays", "Count", -1), 10);
+    QVERIFY(f.SectionExists("Holiday010"));
+    QVERIFY(f.SectionExists("Holiday011"));
+    QVERIFY(!f.SectionExists("Holiday012"));
+    QCOMPARE(f.ReadSection("Holiday003"), QStringList({"Name", "Active", "View", "Type", "Mult", "Day"}));
+    QCOMPARE(f.ReadString("Holiday003", "Day", ""), QString("260"));
+    QVERIFY(!ReadBytes(ini).contains("Frühlingsanfang"));
+}
+
+void TestCalendar::saveFailureReported()
+{
+    QTemporaryDir tmp;
+    const QString blocker = WriteFile(tmp, "file", "x");
+    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257)});
+    c.InitData(blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
+    QString error;
+    QVERIFY(!c.SaveData(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!c.ExportData(blocker + "/e.trv", hvHoliday, &error));
+}
+
+void TestCalendar::exportKeepsOtherContent()
+{
+    QTemporaryDir tmp;
+    const QString ini = WriteFile(tmp, "p.ini", "[Config]\nTop=5\n[Holidays]\nCount=9\n");
+    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
+                                               Rule("B", htFix, 258, 0, 0, hvHoliday),
+                                               Rule("C", htEaster, 257, 0, 3, hvPrivate)});
+    QVERIFY(c.ExportData(ini, hvPrivate));
+    const TIniFile f(ini);
+    QCOMPARE(f.ReadInteger("Config", "Top", 0), 5);
+    QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 2);
+    QCOMPARE(f.ReadString("Holiday001", "Name", ""), QString("C"));
+    QCOMPARE(f.ReadInteger("Holiday001", "Day", 0), 3);
+
+    const QByteArray before = ReadBytes(ini);
+    QVERIFY(c.ExportData(ini, hvHidden));
+    QCOMPARE(ReadBytes(ini), before);
+    QVERIFY(c.ExportData(tmp.filePath("none.trv"), hvOther));
+    QVERIFY(!QFile::exists(tmp.filePath("none.trv")));
+}
+
+void TestCalendar::hostileValues()
+{
+    QTemporaryDir tmp;
+    const QString f = WriteFile(tmp, "h.ini",
+        "[Holidays]\nCount=2000000000\n"
+        "[Holiday000]\nName=Riesig\nActive=1\nType=1\nMult=2147483647\nDay=2147483647\n"
+        "[Holiday001]\nName=Negativ\nActive=1\nType=2\nMult=-2147483648\nDay=-2147483648\n"
+        "[Holiday002]\nName=Typ\nActive=1\nType=77\nDay=5\n"
+        "[Holiday003]\nName=Tag\nActive=1\nType=0\nDay=-5\nView=200\n"
+        "[Holiday004]\nName=Woche\nActive=1\nType=4\nDay=4128767\nMult=2147483647\n"
+        "[Holiday2000000001]\nName=Weit\nActive=1\n");
+    THolidayCalendar c(TPosInfo{}, 2024, f);
+    QCOMPARE(c.HolidayCount(), 5);  // the section past "Count" is not read
+    QCOMPARE(c.Holiday(2).HType, 77);
+    QCOMPARE(c.Holiday(3).Day, 257);
+    for (int y : {1, 2024, 9999}) {
+        c.ChangeYear(y);
+        for (const THolidayRef &r : c.Dates())
+            QVERIFY(r.Index != 2);
+        const QVector<TYearListItem> list = BuildYearList(c, y);
+        QVERIFY(!list.isEmpty());
+        c.GetHolidayNames(dt::EncodeDate(y, 1, 1), AllHolidayTypes);
+    }
+    QCOMPARE(c.GetHolidayView(D(9999, 1, 1)), hvNone);  // group 200 colours nothing
+}
+
+void TestCalendar::deleteByGroupAndKind()
+{
+    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
+                                         Rule("B", htEaster, 257, 0, 0, hvHoliday),
+                                         Rule("C", htFix, 258, 0, 0, hvPrivate),
+                                         Rule("D", htEaster, 257, 0, 1, hvOther)});
+    c.DeleteData(hvPrivate);
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.Holiday(0).Name, QString("B"));
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
+    c.DeleteData(htEaster);
+    QCOMPARE(c.HolidayCount(), 0);
+    QVERIFY(c.Dates().isEmpty());
+}
+
+void TestCalendar::umlautRoundTrip()
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath("u.ini");
+    const QString name = QString::fromUtf8("Mariä Himmelfahrt – Grüße");
+    THolidayCalendar c = Calendar(2024, {Rule(name, htFix, holiday_day::Fix(15, 8))});
+    c.InitData(ini, false, false, hvHoliday);
+    QVERIFY(c.SaveData());
+    THolidayCalendar d = Calendar(2024, {});
+    d.InitData(ini, false, false, hvHoliday);
+    QCOMPARE(d.Holiday(0).Name, name);
+}
+
+void TestCalendar::yearListTexts()
+{
+    THolidayCalendar c = Calendar(2023, {Rule("Heiligabend", htFix, holiday_day::Fix(24, 12), 0, 0, hvOther),
+                                         Rule("Weihnachtsferien", htFix, holiday_day::Fix(24, 12), 2, 0, hvPrivate),
+                                         Rule("Zwei", htFix, holiday_day::Fix(1, 5), 1, 0, hvPrivate),
+                                         Rule("Rückwärts", htFix, holiday_day::Fix(10, 5), -3, 0, hvPrivate),
+                                         Rule("Chor", htWeek, holiday_day::Week(2, 2, 1), 0, 0, hvPrivate),
+                                         Rule("Versteckt", htFix, holiday_day::Fix(2, 1), 0, 0, hvHidden),
+                                         Rule("Aus", htFix, holiday_day::Fix(3, 1), 0, 0, hvHoliday, false),
+                                         Rule("Neujahr", htFix, holiday_day::Fix(1, 1))});
+    const QVector<TYearListItem> items = BuildYearList(c, 2024);
+    QCOMPARE(c.Year(), 2024);
+    QStringList texts;
+    for (const TYearListItem &i : items)
+        texts << i.Text;
+    QCOMPARE(texts, QStringList({"Neujahr:  1.1.", "Chor:  3.1. (2 W)", "Zwei:  1.5./2.5.",
+                                 "Rückwärts:  7.5.-10.5.", "Heiligabend:  24.12.",
+                                 "Weihnachtsferien:  24.12.-26.12."}));
+    QCOMPARE(items[1].DaySerial, int64_t(D(2024, 1, 3)));
+    QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));
+}
+
+void TestCalendar::shippedRules2026()
+{
+    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+    THolidayCalendar c(TPosInfo{}, 2026, shipped);
+    QVERIFY(c.HolidayCount() > 30);
+    struct {
+        const char *name;
+        QDate date;
+    } const expected[] = {
+        {"Neujahr", {2026, 1, 1}}, {"Karfreitag", {2026, 4, 3}}, {"Ostermontag", {2026, 4, 6}},
+        {"Tag der Arbeit", {2026, 5, 1}}, {"Christi Himmelfahrt", {2026, 5, 14}},
+        {"Pfingstmontag", {2026, 5, 25}}, {"Tag der Deutschen Einheit", {2026, 10, 3}},
+        {"Rosenmontag", {2026, 2, 16}}, {"Muttertag", {2026, 5, 10}},
+        {"Beginn der Sommerzeit", {2026, 3, 29}}, {"Ende der Sommerzeit", {2026, 10, 25}},
+        {"Erntedankfest", {2026, 10, 4}}, {"Volkstrauertag", {2026, 11, 15}},
+        {"Totensonntag", {2026, 11, 22}}, {"1. Advent", {2026, 11, 29}},
+        {"4. Advent", {2026, 12, 20}}, {"Buß- und Bettag (SN)", {2026, 11, 18}},
+        {"Fronleichnam (BW, BY, HE, NW, RP, SL)", {2026, 6, 4}},
+    };
+    for (const auto &e : expected) {
+        int index = -1;
+        for (int i = 0; i < c.HolidayCount(); ++i)
+            if (c.Holiday(i).Name == QString::fromUtf8(e.name))
+                index = i;
+        QVERIFY2(index >= 0, e.name);
+        QCOMPARE(c.GetHolidayDate(index), D(e.date.year(), e.date.month(), e.date.day()));
+    }
+    // Holidays of single states are offered but switched off.
+    const QString names = c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes);
+    QCOMPARE(names, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCalendar)
+#include "tst_calendar.moc"
