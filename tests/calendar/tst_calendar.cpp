@@ -502,22 +502,25 @@ void TestCalendar::hostileValues()
         "[Holiday000]\nName=Riesig\nActive=1\nType=1\nMult=2147483647\nDay=2147483647\n"
         "[Holiday001]\nName=Negativ\nActive=1\nType=2\nMult=-2147483648\nDay=-2147483648\n"
         "[Holiday002]\nName=Typ\nActive=1\nType=77\nDay=5\n"
-        "[Holiday003]\nName=Tag\nActive=1\nType=0\nDay=-5\nView=200\n"
+        "[Holiday003]\nName=Tag\nActive=1\nType=0\nDay=-5\nView=3\n"
+        "[Holiday005]\nName=Gruppe\nActive=1\nType=0\nDay=258\nView=200\n"
         "[Holiday004]\nName=Woche\nActive=1\nType=4\nDay=4128767\nMult=2147483647\n"
         "[Holiday2000000001]\nName=Weit\nActive=1\n");
     THolidayCalendar c(TPosInfo{}, 2024, f);
-    QCOMPARE(c.HolidayCount(), 5);  // the section past "Count" is not read
+    QCOMPARE(c.HolidayCount(), 6);  // the section past "Count" is not read
     QCOMPARE(c.Holiday(2).HType, 77);
     QCOMPARE(c.Holiday(3).Day, 257);
     for (int y : {1, 2024, 9999}) {
         c.ChangeYear(y);
         for (const THolidayRef &r : c.Dates())
             QVERIFY(r.Index != 2);
+        // Only the rule whose bad day fell back to 1 January is listable.
         const QVector<TYearListItem> list = BuildYearList(c, y);
-        QVERIFY(!list.isEmpty());
-        c.GetHolidayNames(dt::EncodeDate(y, 1, 1), AllHolidayTypes);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].Text, QString("Tag:  1.1."));
+        QCOMPARE(c.GetHolidayNames(D(y, 1, 2), AllHolidayTypes), QString());  // no known group
+        QCOMPARE(c.GetHolidayView(D(y, 1, 2)), hvNone);  // group 200 colours nothing
     }
-    QCOMPARE(c.GetHolidayView(D(9999, 1, 1)), hvNone);  // group 200 colours nothing
 }
 
 void TestCalendar::deleteByGroupAndKind()
