@@ -1,0 +1,55 @@
+#include "app/mainwindow.h"
+#include "app/singleinstance.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int TermPipe[2] = {-1, -1};
+
+void OnTerm(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(TermPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnevik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TSingleInstance instance;
+    if (!instance.Start())
+        return 0;
+
+    TfrmTarnevik window(QApplication::arguments().mid(1));
+    QObject::connect(&instance, &TSingleInstance::activationRequested, &window, &TfrmTarnevik::Activate);
+
+    // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, TermPipe) == 0) {
+        auto *notifier = new QSocketNotifier(TermPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(TermPipe[0], &c, 1);
+            window.close();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnTerm;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+
+    window.ShowForm();
+    return QApplication::exec();
+}

@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include "platform/inifile.h"
+#include "platform/version.h"
+
+#include <QDir>
+
+namespace {
+const QString Config = QStringLiteral("Config");
+}
+
+TConfig ReadConfig(const QString &iniName, const QString &exeDir)
+{
+    const TIniFile ini(iniName);
+    TConfig c;
+    c.Top = ini.ReadInteger(Config, QStringLiteral("Top"), c.Top);
+    c.Left = ini.ReadInteger(Config, QStringLiteral("Left"), c.Left);
+    c.Options = TTarnevikOptions(ini.ReadInteger(Config, QStringLiteral("Options"), 0));
+    c.DataPath = ini.ReadString(Config, QStringLiteral("DataPath"), exeDir);
+    c.Pos.LocName = ini.ReadString(Config, QStringLiteral("Location"), QString());
+    c.Pos.Latitude = ini.ReadFloat(Config, QStringLiteral("Latitidue"), 50.0);
+    c.Pos.TimeZone = ini.ReadInteger(Config, QStringLiteral("TimeZone"), 1);
+    c.Pos.Longitude = ini.ReadFloat(Config, QStringLiteral("Longitude"), 15.0);
+    c.Pos.UseDaylightSaving = ini.ReadBool(Config, QStringLiteral("DaylightSaving"), false);
+    return c;
+}
+
+bool WriteConfig(const QString &iniName, const TConfig &c, QString *error)
+{
+    TIniFile ini(iniName);
+    ini.WriteInteger(Config, QStringLiteral("Top"), c.Top);
+    ini.WriteInteger(Config, QStringLiteral("Left"), c.Left);
+    ini.WriteInteger(Config, QStringLiteral("Options"), int(c.Options));
+    ini.WriteString(Config, QStringLiteral("DataPath"), c.DataPath);
+    ini.WriteString(Config, QStringLiteral("Location"), c.Pos.LocName);
+    ini.WriteFloat(Config, QStringLiteral("Latitidue"), c.Pos.Latitude);
+    ini.WriteFloat(Config, QStringLiteral("Longitude"), c.Pos.Longitude);
+    ini.WriteInteger(Config, QStringLiteral("TimeZone"), c.Pos.TimeZone);
+    ini.WriteBool(Config, QStringLiteral("DaylightSaving"), c.Pos.UseDaylightSaving);
+    if (ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
+}
+
+bool MatchOption(const QString &rest, const QString &keyword)
+{
+    return keyword.startsWith(rest.toLower());
+}
+
+bool MatchOptionValue(const QString &rest, const QString &keyword, QString &value)
+{
+    const int colon = rest.indexOf(u':');
+    if (colon < 0 || !MatchOption(rest.left(colon), keyword))
+        return false;
+    value = rest.mid(colon + 1);
+    return true;
+}
+
+QString AddDefaultExt(const QString &name, const QString &ext)
+{
+    const int slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const int dot = name.lastIndexOf(u'.');
+    if (dot > slash && name.mid(dot + 1).compare(ext, Qt::CaseInsensitive) == 0)
+        return name;
+    QString base = name;
+    if (base.endsWith(u'.'))
+        base.chop(1);
+    return base + u'.' + ext;
+}
+
+QString ResolveIniValue(const QString &value, const QString &exeDir)
+{
+    if (QDir::isAbsolutePath(value))
+        return value;
+    QString dir = exeDir;
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return QDir::cleanPath(dir + value);
+}
+
+TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir)
+{
+    TCommandLine r;
+    for (const QString &arg : args) {
+        if (arg.isEmpty() || (arg[0] != u'/' && arg[0] != u'-'))
+            continue;
+        const QString rest = arg.mid(1);
+        QString value;
+        if (MatchOption(rest, QStringLiteral("auto")))
+            r.InAuto = true;
+        else if (MatchOptionValue(rest, QStringLiteral("ini"), value) && !value.isEmpty())
+            r.IniName = AddDefaultExt(ResolveIniValue(value, exeDir), QStringLiteral("ini"));
+    }
+    return r;
+}
+
+QString DefaultIniName(const QString &configFolder, const QString &prgName)
+{
+    const QString file = prgName + QStringLiteral(".ini");
+    return configFolder.isEmpty() ? file : configFolder + u'/' + file;
+}
+
+TFileVersionInfo ReadVersionInfo()
+{
+    TFileVersionInfo v;
+    v.Company = QStringLiteral("Tarnevik-Projekt");
+    v.Description = QStringLiteral("Immerwährender Kalender");
+    v.Version = QStringLiteral(TARNEVIK_VERSION ".0");
+    v.InternalName = QStringLiteral("Tarnevik");
+    v.Copyright = QStringLiteral("© 2024–2026 Tarnevik-Projekt");
+    v.Comment = QStringLiteral("Vers. ") + v.Version.left(v.Version.lastIndexOf(u'.'));
+    return v;
+}
+
+QString ProgVersName(const TFileVersionInfo &info)
+{
+    return info.InternalName + QStringLiteral(" (") + info.Comment + u')';
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Start-up configuration: command line, program INI file name, the "Config" section and the
+// version texts. Qt Core only, shared by the window and the command-line tool.
+
+#include "calendar/holidaytypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum TTarnevikOption : uint8_t { toAutostart, toSystray, toSeasons, toMoonCycles, toSunMoon };
+using TTarnevikOptions = uint32_t;  // bit n for the n-th option
+
+constexpr bool HasOption(TTarnevikOptions options, TTarnevikOption o) { return options >> o & 1u; }
+constexpr TTarnevikOptions WithOption(TTarnevikOptions options, TTarnevikOption o, bool on)
+{
+    return on ? options | (1u << o) : options & ~(1u << o);
+}
+
+// The "Config" section.
+struct TConfig {
+    int Top = 126;
+    int Left = 469;
+    TTarnevikOptions Options = 0;
+    QString DataPath;  // folder of the last import or export, with a trailing "/"
+    TPosInfo Pos;      // defaults: no name, 50.0 N, 15.0 E, zone 1, no summer time
+};
+
+// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir.
+TConfig ReadConfig(const QString &iniName, const QString &exeDir);
+// Writes the nine keys in their fixed order and replaces the file; false and error set when
+// the file could not be written (the old one then stays whole).
+bool WriteConfig(const QString &iniName, const TConfig &config, QString *error = nullptr);
+
+// True when `rest`, in lower case, is a prefix of `keyword` (the empty text matches).
+bool MatchOption(const QString &rest, const QString &keyword);
+// "ini:file": the part before the first colon must match `keyword`; value gets the rest.
+bool MatchOptionValue(const QString &rest, const QString &keyword, QString &value);
+// Appends "." + ext unless the name already has that extension (ignoring case).
+QString AddDefaultExt(const QString &name, const QString &ext);
+
+struct TCommandLine {
+    bool InAuto = false;
+    QString IniName;  // empty when no "ini" option was given
+};
+// args without the program name; relative "ini" values are taken from exeDir.
+TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir);
+// An absolute value stays; a relative one is resolved against exeDir and cleaned.
+QString ResolveIniValue(const QString &value, const QString &exeDir);
+// configFolder + "/" + prgName + ".ini", or just the file name without a folder.
+QString DefaultIniName(const QString &configFolder, const QString &prgName);
+
+struct TFileVersionInfo {
+    QString Company;
+    QString Description;
+    QString Version;       // "4.5.3.0"
+    QString InternalName;  // "Tarnevik"
+    QString Copyright;
+    QString Comment;       // "Vers. 4.5.3"
+};
+// The version texts compiled into the program.
+TFileVersionInfo ReadVersionInfo();
+// "Tarnevik (Vers. 4.5.3)"
+QString ProgVersName(const TFileVersionInfo &info);

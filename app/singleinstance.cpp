@@ -1,0 +1,95 @@
+#include "app/singleinstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray ActivateCommand = QByteArrayLiteral("activate\n");
+
+bool PeerIsThisUser(qintptr fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+}  // namespace
+
+QString TSingleInstance::ServerName()
+{
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/tarnevik-") + QString::number(getuid()) + QStringLiteral(".sock");
+}
+
+TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent)
+{
+}
+
+TSingleInstance::~TSingleInstance() = default;
+
+bool TSingleInstance::Start()
+{
+    const QString name = ServerName();
+    {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(1000)) {
+            probe.write(ActivateCommand);
+            probe.waitForBytesWritten(1000);
+            probe.disconnectFromServer();
+            return false;
+        }
+    }
+    // Nobody answers: whatever socket file is left belongs to a crashed instance.
+    QLocalServer::removeServer(name);
+    FServer = new QLocalServer(this);
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FServer->listen(name)) {
+        // Without the channel the program still runs; it just cannot be activated.
+        qWarning("Tarnevik: Einzelinstanz-Kanal nicht verfügbar: %s", qPrintable(FServer->errorString()));
+        return true;
+    }
+    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
+    return true;
+}
+
+void TSingleInstance::OnNewConnection()
+{
+    while (QLocalSocket *s = FServer->nextPendingConnection()) {
+        if (!PeerIsThisUser(s->socketDescriptor())) {
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        QPointer<QLocalSocket> socket(s);
+        connect(s, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket)
+                return;
+            // Only the one short command counts; anything else is dropped unread.
+            if (socket->bytesAvailable() > ActivateCommand.size()) {
+                socket->abort();
+                return;
+            }
+            if (socket->canReadLine()) {
+                if (socket->readLine() == ActivateCommand)
+                    emit activationRequested();
+                socket->disconnectFromServer();
+            }
+        });
+        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        // A peer that connects and says nothing does not keep the socket open.
+        QTimer::singleShot(5000, s, [socket] {
+            if (socket)
+                socket->abort();
+        });
+    }
+}

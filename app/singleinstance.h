@@ -1,0 +1,31 @@
+#pragma once
+
+// One running instance per user: a local socket that only this user can reach. A second
+// start sends the activation command and ends; the first shows its window.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class TSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // The socket lives in $XDG_RUNTIME_DIR, else in the temporary folder; its name carries
+    // the user id.
+    static QString ServerName();
+
+    explicit TSingleInstance(QObject *parent = nullptr);
+    ~TSingleInstance() override;
+
+    // True when this process is the first instance and now listens. False when another one
+    // runs; it has then been sent the activation command.
+    bool Start();
+
+signals:
+    void activationRequested();
+
+private:
+    void OnNewConnection();
+    QLocalServer *FServer = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+// Arguments of the command-line tool: the command, its positional values, and options
+// "--name value" (or "--flag").
+
+#include "app/options.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <stdexcept>
+
+// A usage error: the message goes to standard error with exit code 2.
+struct ECliError : std::runtime_error {
+    explicit ECliError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct TCliArgs {
+    QString Command;
+    QStringList Positional;
+    QHash<QString, QString> Values;  // option name without "--" -> value
+    QSet<QString> Flags;
+
+    // valueOptions take a value, flagOptions none; anything else is an error.
+    static TCliArgs Parse(const QStringList &args, const QSet<QString> &valueOptions,
+                          const QSet<QString> &flagOptions);
+};
+
+// The program INI file: --ini, else the window's default file.
+QString CliIniName(const TCliArgs &args);
+// The location: the "Config" section of the INI file, overridden by the location options.
+TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config);
+// A year 1 ... 9999.
+int CliYear(const QString &text);
+// TT.MM.JJJJ or JJJJ-MM-TT.
+TDateTime CliDate(const QString &text);
