@@ -1,0 +1,158 @@
+#include "app/options.h"
+#include "platform/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void matchOption_data();
+    void matchOption();
+    void commandLine_data();
+    void commandLine();
+    void addDefaultExt_data();
+    void addDefaultExt();
+    void defaultIniName();
+    void configDefaults();
+    void configRoundTripKeepsOtherSections();
+    void versionTexts();
+};
+
+void TestOptions::matchOption_data()
+{
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<bool>("matches");
+    QTest::addRow("empty") << "" << true;
+    QTest::addRow("a") << "a" << true;
+    QTest::addRow("Au") << "Au" << true;
+    QTest::addRow("AUTO") << "AUTO" << true;
+    QTest::addRow("autox") << "autox" << false;
+    QTest::addRow("x") << "x" << false;
+}
+
+void TestOptions::matchOption()
+{
+    QFETCH(QString, rest);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchOption(rest, "auto"), matches);
+}
+
+void TestOptions::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("inAuto");
+    QTest::addColumn<QString>("iniName");
+    QTest::addRow("nothing") << QStringList{} << false << "";
+    QTest::addRow("slash alone") << QStringList{"/"} << true << "";
+    QTest::addRow("dash alone") << QStringList{"-"} << true << "";
+    QTest::addRow("/auto") << QStringList{"/auto"} << true << "";
+    QTest::addRow("-I:mycal") << QStringList{"-I:mycal"} << false << "/opt/tv/mycal.ini";
+    QTest::addRow("absolute .INI unchanged") << QStringList{"/ini:/home/u/Kal.INI"} << false << "/home/u/Kal.INI";
+    QTest::addRow("other extension") << QStringList{"-ini:my.cfg"} << false << "/opt/tv/my.cfg.ini";
+    QTest::addRow("trailing dot") << QStringList{"-ini:my."} << false << "/opt/tv/my.ini";
+    QTest::addRow("relative with ..") << QStringList{"-in:../etc/./k"} << false << "/opt/etc/k.ini";
+    QTest::addRow("ini without colon ignored") << QStringList{"-ini"} << false << "";
+    QTest::addRow("later wins") << QStringList{"-i:a", "-i:b"} << false << "/opt/tv/b.ini";
+    QTest::addRow("plain argument ignored") << QStringList{"auto", "x.ini"} << false << "";
+    QTest::addRow("unknown option ignored") << QStringList{"-zz:1", "-au"} << true << "";
+}
+
+void TestOptions::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, inAuto);
+    QFETCH(QString, iniName);
+    const TCommandLine c = ParseCommandLine(args, "/opt/tv/");
+    QCOMPARE(c.InAuto, inAuto);
+    QCOMPARE(c.IniName, iniName);
+}
+
+void TestOptions::addDefaultExt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("no extension") << "a/b" << "a/b.ini";
+    QTest::addRow("ini upper") << "a/b.INI" << "a/b.INI";
+    QTest::addRow("dot in folder only") << "a.d/b" << "a.d/b.ini";
+    QTest::addRow("other extension") << "my.cfg" << "my.cfg.ini";
+}
+
+void TestOptions::addDefaultExt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(AddDefaultExt(name, "ini"), expected);
+}
+
+void TestOptions::defaultIniName()
+{
+    QCOMPARE(DefaultIniName("/home/u/.config", "tarnevik"), QString("/home/u/.config/tarnevik.ini"));
+    QCOMPARE(DefaultIniName("", "tarnevik"), QString("tarnevik.ini"));
+}
+
+void TestOptions::configDefaults()
+{
+    QTemporaryDir tmp;
+    for (const QByteArray &content : {QByteArray(), QByteArray("[Config]\nTop=x\nLatitidue=abc\nTimeZone=1.5\n")}) {
+        const QString name = tmp.filePath("c.ini");
+        QFile f(name);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        f.close();
+        const TConfig c = ReadConfig(name, "/opt/tv/");
+        QCOMPARE(c.Top, 126);
+        QCOMPARE(c.Left, 469);
+        QCOMPARE(c.Options, 0u);
+        QCOMPARE(c.DataPath, QString("/opt/tv/"));
+        QCOMPARE(c.Pos.LocName, QString());
+        QCOMPARE(c.Pos.Latitude, 50.0);
+        QCOMPARE(c.Pos.Longitude, 15.0);
+        QCOMPARE(c.Pos.TimeZone, 1);
+        QCOMPARE(c.Pos.UseDaylightSaving, false);
+    }
+    QCOMPARE(ReadConfig(tmp.filePath("missing.ini"), "/x/").Top, 126);
+}
+
+void TestOptions::configRoundTripKeepsOtherSections()
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("p.ini");
+    {
+        TIniFile ini(name);
+        ini.WriteInteger("Holidays", "Count", 3);
+        ini.WriteString("Printer", "Name", "Drucker");
+        QVERIFY(ini.UpdateFile());
+    }
+    TConfig c;
+    c.Top = 10;
+    c.Left = -20;
+    c.Options = (1u << toSunMoon) | (1u << toSeasons);
+    c.DataPath = "/home/u/Termine/";
+    c.Pos = TPosInfo{QString::fromUtf8("Köln"), 50.9375, 6.96, 1, true};
+    QVERIFY(WriteConfig(name, c));
+    const TIniFile ini(name);
+    QCOMPARE(ini.ReadSection("Config"), QStringList({"Top", "Left", "Options", "DataPath", "Location", "Latitidue",
+                                                     "Longitude", "TimeZone", "DaylightSaving"}));
+    QCOMPARE(ini.ReadString("Config", "Latitidue", ""), QString("50,9375"));
+    QCOMPARE(ini.ReadString("Config", "DaylightSaving", ""), QString("1"));
+    QCOMPARE(ini.ReadInteger("Config", "Options", 0), 20);
+    QCOMPARE(ini.ReadInteger("Holidays", "Count", 0), 3);
+    QCOMPARE(ini.ReadString("Printer", "Name", ""), QString("Drucker"));
+    const TConfig back = ReadConfig(name, "/x/");
+    QCOMPARE(back.Pos.LocName, QString::fromUtf8("Köln"));
+    QCOMPARE(back.Pos.Longitude, 6.96);
+    QCOMPARE(back.Left, -20);
+    QVERIFY(HasOption(back.Options, toSunMoon) && !HasOption(back.Options, toSystray));
+}
+
+void TestOptions::versionTexts()
+{
+    const TFileVersionInfo v = ReadVersionInfo();
+    QCOMPARE(ProgVersName(v), QString("Tarnevik (Vers. 4.5.3)"));
+    QCOMPARE(v.Version, QString("4.5.3.0"));
+}
+
+QTEST_GUILESS_MAIN(TestOptions)
+#include "tst_options.moc"

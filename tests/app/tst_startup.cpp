@@ -1,0 +1,212 @@
+// Starts the real programs: the command-line tool, and the window under a private X server.
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QString Bin(const QString &name)
+{
+    return qEnvironmentVariable("TARNEVIK_BIN_DIR") + u'/' + name;
+}
+
+QString ReadText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cliLists2026();
+    void cliRejectsBadInput_data();
+    void cliRejectsBadInput();
+    void windowSecondInstanceAndExit();
+    void terminationSaves();
+
+private:
+    QProcessEnvironment Env(const QTemporaryDir &home) const;
+    QString WaitForWindow(QProcess &app);
+    QString Tool(const QStringList &args);
+
+    QProcess FXvfb;
+    QString FDisplay;
+};
+
+void TestStartup::initTestCase()
+{
+    FXvfb.setProgram("Xvfb");
+    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    FXvfb.start();
+    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
+    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
+    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+}
+
+void TestStartup::cleanupTestCase()
+{
+    FXvfb.terminate();
+    FXvfb.waitForFinished(5000);
+}
+
+QProcessEnvironment TestStartup::Env(const QTemporaryDir &home) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.remove("XDG_CONFIG_HOME");
+    QDir(home.path()).mkpath("run");
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("DISPLAY", FDisplay);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
+QString TestStartup::Tool(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessEnvironment([this] {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", FDisplay);
+        return e;
+    }());
+    p.start("xdotool", args);
+    if (!p.waitForFinished(10000))
+        return QString();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+QString TestStartup::WaitForWindow(QProcess &app)
+{
+    QString id;
+    app.waitForStarted(10000);
+    for (int i = 0; i < 200 && id.isEmpty() && app.state() == QProcess::Running; ++i) {
+        id = Tool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).section(u'\n', 0, 0);
+        if (id.isEmpty())
+            QTest::qWait(100);
+    }
+    return id;
+}
+
+void TestStartup::cliLists2026()
+{
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(Env(home));
+    p.start(Bin("tarnevik-cli"), {"termine", "2026"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.contains("Neujahr:  1.1."));
+    QVERIFY(lines.contains("Karfreitag:  3.4."));
+    QVERIFY(lines.contains(QString::fromUtf8("Gründonnerstag:  2.4.")));
+    QVERIFY(lines.contains("Heiligabend:  24.12."));
+    QVERIFY(lines.indexOf("Karfreitag:  3.4.") < lines.indexOf("Heiligabend:  24.12."));
+    // Switched-off holidays of single states are not listed.
+    QVERIFY(!lines.join(u'\n').contains("Fronleichnam"));
+
+    // The user's rules replace the shipped ones.
+    const QString ini = home.filePath("eigen.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Holidays]\nCount=1\n[Holiday000]\nName=Ferien\nActive=1\nView=3\nType=0\nMult=2\nDay=3096\n");
+    f.close();
+    p.start(Bin("tarnevik-cli"), {"termine", "2026", "--ini", ini});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("Ferien:  24.12.-26.12.\n"));
+}
+
+void TestStartup::cliRejectsBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addRow("no command") << QStringList{};
+    QTest::addRow("unknown command") << QStringList{"kalender"};
+    QTest::addRow("year 0") << QStringList{"termine", "0"};
+    QTest::addRow("year 10000") << QStringList{"termine", "10000"};
+    QTest::addRow("year text") << QStringList{"termine", "zwei"};
+    QTest::addRow("unknown option") << QStringList{"termine", "2026", "--farbe", "rot"};
+    QTest::addRow("option without value") << QStringList{"termine", "2026", "--ini"};
+    QTest::addRow("missing year") << QStringList{"termine"};
+}
+
+void TestStartup::cliRejectsBadInput()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(Env(home));
+    p.start(Bin("tarnevik-cli"), args);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("Aufruf: tarnevik-cli"), qPrintable(err));
+}
+
+void TestStartup::windowSecondInstanceAndExit()
+{
+    QTemporaryDir home;
+    QProcess app;
+    app.setProcessEnvironment(Env(home));
+    app.start(Bin("tarnevik"));
+    QVERIFY(app.waitForStarted(10000));
+    const QString window = WaitForWindow(app);
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+
+    // A second start hands over to the first and ends without a window of its own.
+    QProcess second;
+    second.setProcessEnvironment(Env(home));
+    second.start(Bin("tarnevik"));
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(app.state(), QProcess::Running);
+    QCOMPARE(Tool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).split(u'\n').size(), 1);
+
+    // The exit button sits at 560, 460 (46 x 46) in the window.
+    Tool({"mousemove", "--window", window, "583", "483", "click", "1"});
+    QVERIFY(app.waitForFinished(15000));
+    QCOMPARE(app.exitCode(), 0);
+
+    const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
+    QVERIFY2(ini.contains("[Config]\nTop=126\nLeft=469\nOptions=0\n"), qPrintable(ini));
+    QVERIFY(ini.contains("Latitidue=50\nLongitude=15\nTimeZone=1\nDaylightSaving=0\n"));
+    QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
+    QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
+    QVERIFY(ini.contains("[Holidays]\nCount=42\n"));
+}
+
+void TestStartup::terminationSaves()
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    QFile f(home.filePath(".config/tarnevik.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
+            "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n[Fremd]\nx=1\n");
+    f.close();
+    QProcess app;
+    app.setProcessEnvironment(Env(home));
+    app.start(Bin("tarnevik"));
+    QVERIFY(!WaitForWindow(app).isEmpty());
+    app.terminate();
+    QVERIFY(app.waitForFinished(15000));
+    const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
+    QVERIFY2(ini.contains("[Config]\nTop=100\nLeft=50\n"), qPrintable(ini));
+    QVERIFY(ini.contains("Location=Berlin\n"));
+    QVERIFY(ini.contains("[Holidays]\nCount=1\n"));
+    QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
+    QVERIFY(!ini.contains("Neujahr"));
+    QVERIFY(ini.contains("[Fremd]\nx=1\n"));
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
