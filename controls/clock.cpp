@@ -22,7 +22,6 @@ TClock::TClock(QWidget *parent) : QWidget(parent)
     resize(66, 66);
     FFaceColor = palette().color(QPalette::Button);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    UpdateGeometry();
     Ticker = new QTimer(this);
     Ticker->setInterval(1000);
     connect(Ticker, &QTimer::timeout, this, &TClock::Tick);
@@ -89,8 +88,7 @@ dt::THmsm TClock::ShownTime(TDateTime t) const
 {
     dt::THmsm r = dt::DecodeTime(t);
     int m = MinuteOfDay(r) + CHourDiff * 60 + CMinDiff;
-    // Offsets reach at most 11:59 either way, so one day's wrap is enough; wrapping past
-    // midnight as well keeps ClkTime a valid time of day.
+    // Wrapped both ways so that ClkTime is always a valid time of day.
     m = (m % MinutesPerDay + MinutesPerDay) % MinutesPerDay;
     r.Hour = m / 60;
     r.Minute = m % 60;
@@ -132,19 +130,19 @@ void TClock::Tick()
         update();
 }
 
-void TClock::resizeEvent(QResizeEvent *event)
+QPoint TClock::CenterPoint() const
 {
-    QWidget::resizeEvent(event);
-    UpdateGeometry();
+    return QPoint(width() / 2, height() / 2);
 }
 
-void TClock::UpdateGeometry()
+int TClock::LapStepW() const
 {
-    FCenterPoint = QPoint(width() / 2, height() / 2);
-    FRadius = std::min(FCenterPoint.x(), FCenterPoint.y());
-    FLapStepW = std::max(FRadius / 8, 6);
-    FRadius -= FLapStepW + 2;
-    FFaceValid = false;
+    return std::max(std::min(width() / 2, height() / 2) / 8, 6);
+}
+
+int TClock::Radius() const
+{
+    return std::min(width() / 2, height() / 2) - LapStepW() - 2;
 }
 
 void TClock::DrawFace()
@@ -156,12 +154,14 @@ void TClock::DrawFace()
     QPainter p(&FBitMap);
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
-    const int d = FRadius + FLapStepW / 2;
+    const QPoint centre = CenterPoint();
+    const int lapStep = LapStepW();
+    const int d = Radius() + lapStep / 2;
     for (int minute = 0; minute < 60; minute += 5) {
         const double a = minute * 2 * std::numbers::pi / 60;
-        const int x = FCenterPoint.x() + int(std::trunc(d * std::sin(a)));
-        const int y = FCenterPoint.y() + int(std::trunc(-d * std::cos(a)));
-        const int half = minute % 15 == 0 ? FLapStepW / 2 : 2;
+        const int x = centre.x() + int(std::trunc(d * std::sin(a)));
+        const int y = centre.y() + int(std::trunc(-d * std::cos(a)));
+        const int half = minute % 15 == 0 ? lapStep / 2 : 2;
         const QRect mark(x - half, y - half, 2 * half, 2 * half);
         p.fillRect(mark, FMarkColor);
         p.fillRect(QRect(mark.left(), mark.top(), mark.width(), 1), light);
@@ -176,12 +176,14 @@ void TClock::DrawHands(QPainter &p) const
 {
     const dt::THmsm t = ShownTime(dt::Now());
     const double step = 2 * std::numbers::pi / 60;
+    const QPoint centre = CenterPoint();
+    const int radius = Radius();
     p.setRenderHint(QPainter::Antialiasing);
     const auto hand = [&](double f, double a, int width) {
-        const QPoint end(FCenterPoint.x() + int(std::trunc(FRadius * f * std::sin(a))),
-                         FCenterPoint.y() + int(std::trunc(-FRadius * f * std::cos(a))));
+        const QPoint end(centre.x() + int(std::trunc(radius * f * std::sin(a))),
+                         centre.y() + int(std::trunc(-radius * f * std::cos(a))));
         p.setPen(QPen(FArrowColor, width, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(FCenterPoint, end);
+        p.drawLine(centre, end);
     };
     if (ShowSecond)
         hand(1, t.Second * step, FSecThick);

@@ -35,8 +35,8 @@ public:
     QColor ClkFaceColor() const { return FFaceColor; }
     void SetClkFaceColor(const QColor &value);
 
-    // Offsets added to the local time: hours in -11 ... 11 (value mod 12, sign kept),
-    // minutes in -59 ... 59 (value mod 60).
+    // Offsets added to the local time. The setters keep value mod 12 hours and mod 60
+    // minutes (sign kept); SetClkTime may give up to 23 hours either way.
     int DifHour() const { return CHourDiff; }
     void SetDifHour(int value);
     int DifMinute() const { return CMinDiff; }
@@ -60,9 +60,9 @@ public:
     dt::THmsm ShownTime(TDateTime t) const;
 
     // Geometry of the face, from the widget size: centre, hand length unit, mark size.
-    QPoint CenterPoint() const { return FCenterPoint; }
-    int Radius() const { return FRadius; }
-    int LapStepW() const { return FLapStepW; }
+    QPoint CenterPoint() const;
+    int Radius() const;
+    int LapStepW() const;
 
 public slots:
     // One step of the one-second timer; owners that drive the clock themselves call it too.
@@ -75,19 +75,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void UpdateGeometry();
     void DrawFace();
     void DrawHands(QPainter &p) const;
 
     QTimer *Ticker = nullptr;
     QPixmap FBitMap;  // face and marks; rebuilt when size, colours or scale change
     bool FFaceValid = false;
-    QPoint FCenterPoint;
-    int FRadius = 0;
-    int FLapStepW = 6;
     TDateTime PrevTime = 0;  // 0 until the first tick
     bool ShowSecond = true;
     QColor FArrowColor = Qt::black;

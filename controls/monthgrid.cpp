@@ -38,7 +38,6 @@ TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
     FYear = uint16_t(d.Year);
     FMonth = uint16_t(d.Month);
     FDay = uint16_t(d.Day);
-    UpdateCellSize();
     UpdateCalendar();
 }
 
@@ -110,7 +109,6 @@ void TQorCalendar::SetShowWeekOfYear(bool value)
         return;
     FShowWOY = value;
     FCol = std::max(FCol + (value ? 1 : -1), FixedCols());
-    UpdateCellSize();
     update();
 }
 
@@ -164,7 +162,6 @@ void TQorCalendar::SetFixedColor(const QColor &value)
 void TQorCalendar::SetGridLineWidth(int value)
 {
     FGridLineWidth = std::max(value, 0);
-    UpdateCellSize();
     update();
 }
 
@@ -177,7 +174,6 @@ void TQorCalendar::SetBorderStyle(TBorderStyle value)
     } else {
         setFrameStyle(QFrame::NoFrame);
     }
-    UpdateCellSize();
 }
 
 int TQorCalendar::DaysThisMonth() const
@@ -248,8 +244,8 @@ TDateTime TQorCalendar::GetCellDate(int ACol, int ARow) const
 QRect TQorCalendar::CellRect(int ACol, int ARow) const
 {
     const QPoint origin = contentsRect().topLeft();
-    return QRect(origin.x() + ACol * (FColWidth + FGridLineWidth),
-                 origin.y() + ARow * (FRowHeight + FGridLineWidth), FColWidth, FRowHeight);
+    const int w = DefaultColWidth(), h = DefaultRowHeight();
+    return QRect(origin.x() + ACol * (w + FGridLineWidth), origin.y() + ARow * (h + FGridLineWidth), w, h);
 }
 
 bool TQorCalendar::MouseToCell(int X, int Y, int &ACol, int &ARow) const
@@ -257,8 +253,8 @@ bool TQorCalendar::MouseToCell(int X, int Y, int &ACol, int &ARow) const
     const QRect client = contentsRect();
     if (!client.contains(X, Y))
         return false;
-    const int c = (X - client.left()) / (FColWidth + FGridLineWidth);
-    const int r = (Y - client.top()) / (FRowHeight + FGridLineWidth);
+    const int c = (X - client.left()) / (DefaultColWidth() + FGridLineWidth);
+    const int r = (Y - client.top()) / (DefaultRowHeight() + FGridLineWidth);
     if (c >= ColCount() || r >= RowCount())
         return false;
     ACol = c;
@@ -323,17 +319,14 @@ void TQorCalendar::FocusCell(int ACol, int ARow)
     Click();
 }
 
-void TQorCalendar::UpdateCellSize()
+int TQorCalendar::DefaultColWidth() const
 {
-    const QSize client = contentsRect().size();
-    FColWidth = std::max(1, (client.width() + 4 - (ColCount() - 1) * FGridLineWidth) / ColCount());
-    FRowHeight = std::max(1, (client.height() + 4 - (RowCount() - 1) * FGridLineWidth) / RowCount());
+    return std::max(1, (contentsRect().width() + 4 - (ColCount() - 1) * FGridLineWidth) / ColCount());
 }
 
-void TQorCalendar::resizeEvent(QResizeEvent *event)
+int TQorCalendar::DefaultRowHeight() const
 {
-    QFrame::resizeEvent(event);
-    UpdateCellSize();
+    return std::max(1, (contentsRect().height() + 4 - (RowCount() - 1) * FGridLineWidth) / RowCount());
 }
 
 void TQorCalendar::paintEvent(QPaintEvent *)

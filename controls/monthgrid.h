@@ -94,8 +94,9 @@ public:
     int RowCount() const { return 7; }
     int FixedCols() const { return FShowWOY ? 1 : 0; }
     int FixedRows() const { return 1; }
-    int DefaultColWidth() const { return FColWidth; }
-    int DefaultRowHeight() const { return FRowHeight; }
+    // Cells fill the client area; the 4 extra pixels make up for the border.
+    int DefaultColWidth() const;
+    int DefaultRowHeight() const;
     // The current (selected) cell; starts at the first day cell of the first week row.
     int Col() const { return FCol; }
     int Row() const { return FRow; }
@@ -134,7 +135,6 @@ protected:
     virtual void Change();
 
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -144,7 +144,6 @@ private:
     void ChangeMonth(int delta);
     void SetDate(TDateTime value);
     void FocusCell(int ACol, int ARow);
-    void UpdateCellSize();
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const;
 
     TDateTime FFirstOfMonth = 0;
@@ -165,8 +164,6 @@ private:
     QColor FFixedColor;
     int FGridLineWidth = 0;
     TBorderStyle FBorderStyle = bsSingle;
-    int FColWidth = 24;
-    int FRowHeight = 18;
     int FCol = 1;
     int FRow = 1;
 };

@@ -13,10 +13,10 @@ namespace {
 
 using TPaintFunc = std::function<void(QPainter &)>;  // paints into a 100 × 100 box
 
-// Renders a 100 × 100 drawing into a square pixmap of `size` logical pixels.
-QPixmap RenderSquare(const TPaintFunc &paint, int size, qreal dpr)
+// Renders a 100 × 100 drawing into a square pixmap of `px` device pixels.
+QPixmap RenderPixels(const TPaintFunc &paint, int px, qreal dpr)
 {
-    const int px = std::max(1, qRound(size * dpr));
+    px = std::max(px, 1);
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -28,6 +28,11 @@ QPixmap RenderSquare(const TPaintFunc &paint, int size, qreal dpr)
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
+}
+
+QPixmap RenderSquare(const TPaintFunc &paint, int size, qreal dpr)
+{
+    return RenderPixels(paint, qRound(size * dpr), dpr);
 }
 
 QPixmap Greyed(const QPixmap &source)
@@ -53,7 +58,7 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, dpr));
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * dpr, mode, state, dpr));
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -61,9 +66,10 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon asks with the size in device pixels.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const QPixmap pixmap = RenderSquare(FPaint, std::min(size.width(), size.height()), scale);
+        const QPixmap pixmap = RenderPixels(FPaint, std::min(size.width(), size.height()), scale);
         return mode == QIcon::Disabled ? Greyed(pixmap) : pixmap;
     }
 
