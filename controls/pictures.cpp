@@ -96,7 +96,10 @@ QPixmap DrawMoon(int index, qreal dpr)
     QImage image(px, px, QImage::Format_RGB32);
     // Phase angle from new (0) over full (pi) back to new; the terminator is the ellipse
     // x = cos(angle) * sqrt(1 - y²) on the unit disc.
-    const double angle = index * std::numbers::pi / 4;
+    // The crescents and gibbous phases sit a little nearer the quarters than the octants, so
+    // that the thin crescent stays visible at 22 pixels.
+    static constexpr double Turn[MoonPhaseCount] = {0, 0.3, 0.5, 0.7, 1, 1.3, 1.5, 1.7};
+    const double angle = Turn[index] * std::numbers::pi;
     const bool waxing = index < 4;
     const double c = std::cos(angle);
     const double scale = MoonPhaseSize / double(px);  // logical pixels per image pixel
