@@ -1,0 +1,459 @@
+#include "controls/monthgrid.h"
+
+#include "platform/germanlocale.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include <cmath>
+
+namespace {
+
+const QColor clGrey(128, 128, 128);
+const QColor clRed(255, 0, 0);
+const QColor clYellow(255, 255, 0);
+const QColor clWhite(255, 255, 255);
+const QColor clNavy(0, 0, 128);
+const QColor clHolidayBack(255, 208, 135);
+const QColor clPrivateBack(192, 220, 192);
+const QColor clOtherBack(210, 226, 255);
+
+}  // namespace
+
+TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
+{
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    FColor = palette().color(QPalette::Base);
+    FFixedColor = palette().color(QPalette::Button);
+    SetBorderStyle(bsSingle);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+
+    FDate = dt::Today();
+    const dt::TYmd d = dt::DecodeDate(FDate);
+    FYear = uint16_t(d.Year);
+    FMonth = uint16_t(d.Month);
+    FDay = uint16_t(d.Day);
+    UpdateCalendar();
+}
+
+void TQorCalendar::SetDay(int value)
+{
+    if (value <= 0 || value > DaysThisMonth())
+        return;
+    FDay = uint16_t(value);
+    TDateTime date;
+    if (dt::TryEncodeDate(FYear, FMonth, FDay, date))
+        SetDate(date);
+    FUseCurrentDate = false;
+}
+
+void TQorCalendar::SetMonth(int value)
+{
+    if (value <= 0 || value > 12 || value == FMonth)
+        return;
+    FMonth = uint16_t(value);
+    TDateTime date;
+    if (dt::TryEncodeDate(FYear, FMonth, std::min<int>(FDay, DaysThisMonth()), date))
+        SetDate(date);
+    FUseCurrentDate = false;
+}
+
+void TQorCalendar::SetYear(int value)
+{
+    // A year outside the date range would leave the fields and the shown month apart.
+    if (value < dt::MinYear || value > dt::MaxYear || value == FYear)
+        return;
+    FYear = uint16_t(value);
+    TDateTime date;
+    if (dt::TryEncodeDate(FYear, FMonth, std::min<int>(FDay, DaysThisMonth()), date))
+        SetDate(date);
+    FUseCurrentDate = false;
+}
+
+void TQorCalendar::SetCalendarDate(TDateTime value)
+{
+    // The cell encoding depends on the three fields; a date set from outside must move them.
+    const dt::TYmd d = dt::DecodeDate(value);
+    FYear = uint16_t(d.Year);
+    FMonth = uint16_t(d.Month);
+    FDay = uint16_t(d.Day);
+    SetDate(value);
+}
+
+void TQorCalendar::SetDate(TDateTime value)
+{
+    FDate = value;
+    UpdateCalendar();
+    Change();
+}
+
+void TQorCalendar::SetMarkDate(TDateTime value)
+{
+    FMarkDate = value;
+    update();
+}
+
+bool TQorCalendar::IsMarkDate() const
+{
+    return dt::WholeDays(FMarkDate) == dt::WholeDays(FDate);
+}
+
+void TQorCalendar::SetShowWeekOfYear(bool value)
+{
+    if (value == FShowWOY)
+        return;
+    FShowWOY = value;
+    FCol = std::max(FCol + (value ? 1 : -1), FixedCols());
+    update();
+}
+
+void TQorCalendar::SetStartOfWeek(TDayOfWeek value)
+{
+    if (value < 0 || value > 6 || value == FStartOfWeek)
+        return;
+    FStartOfWeek = value;
+    UpdateCalendar();
+}
+
+void TQorCalendar::SetUseCurrentDate(bool value)
+{
+    if (value == FUseCurrentDate)
+        return;
+    FUseCurrentDate = value;
+    if (value) {
+        FDate = dt::Today();
+        const dt::TYmd d = dt::DecodeDate(FDate);
+        FYear = uint16_t(d.Year);
+        FMonth = uint16_t(d.Month);
+        FDay = uint16_t(d.Day);
+        UpdateCalendar();
+    }
+}
+
+void TQorCalendar::SetShowCurrentDate(bool value)
+{
+    FShowCurrentDate = value;
+    update();
+}
+
+void TQorCalendar::SetHolidayView(TDateQuery query)
+{
+    FHolidayView = std::move(query);
+    update();
+}
+
+void TQorCalendar::SetColor(const QColor &value)
+{
+    FColor = value;
+    update();
+}
+
+void TQorCalendar::SetFixedColor(const QColor &value)
+{
+    FFixedColor = value;
+    update();
+}
+
+void TQorCalendar::SetGridLineWidth(int value)
+{
+    FGridLineWidth = std::max(value, 0);
+    update();
+}
+
+void TQorCalendar::SetBorderStyle(TBorderStyle value)
+{
+    FBorderStyle = value;
+    if (value == bsSingle) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+    }
+}
+
+int TQorCalendar::DaysThisMonth() const
+{
+    return dt::DaysInMonth(FYear, FMonth);
+}
+
+bool TQorCalendar::IsLeapYear(int AYear) const
+{
+    return dt::IsLeapYear(AYear);
+}
+
+void TQorCalendar::UpdateCalendar()
+{
+    FUpdating = true;
+    const dt::TYmd d = dt::DecodeDate(FDate);
+    FFirstOfMonth = dt::EncodeDate(d.Year, d.Month, 1);
+    FShownDays = dt::DaysInMonth(d.Year, d.Month);
+    const int w = dt::IsoWeekday(FFirstOfMonth) + 1;  // Monday 1 ... Sunday 7
+    FMonthOffset = 1 - ((w - FStartOfWeek + 7) % 7);
+    // A month that begins in the first column starts in the second row, so that the first
+    // row always shows days of the previous month.
+    if (FMonthOffset == 1)
+        FMonthOffset = -6;
+    FUpdating = false;
+    update();
+}
+
+int TQorCalendar::GetCellValue(int ACol, int ARow) const
+{
+    if (ACol < FixedCols()) {
+        if (ARow == 0)
+            return -1;
+        return dt::IsoWeekOf(GetCellDate(FixedCols(), ARow));
+    }
+    if (ARow == 0)
+        return (ACol - FixedCols() + FStartOfWeek) % 7 + 1;
+
+    const TDateTime date = GetCellDate(ACol, ARow);
+    const int n = ACol - FixedCols() + FMonthOffset + (ARow - 1) * 7;
+    if (n < 1 || n > FShownDays)
+        return dt::DayOf(date) | cvOtherMonth;
+
+    int value = n;
+    const THolidayView view = FHolidayView ? FHolidayView(date) : hvNone;
+    if (view == hvHoliday)
+        value |= cvHoliday;
+    else if (view == hvPrivate)
+        value |= cvPrivate;
+    else if (view == hvOther)
+        value |= cvOther;
+    if (GetCellValue(ACol, 0) == 1 && view != hvHoliday)
+        value |= cvSunday;
+    if (FMarkDate != 0 && dt::WholeDays(FMarkDate) == dt::WholeDays(date))
+        value |= cvMarked;
+    if (FShowCurrentDate && dt::WholeDays(dt::Today()) == dt::WholeDays(date))
+        value |= cvToday;
+    return value;
+}
+
+TDateTime TQorCalendar::GetCellDate(int ACol, int ARow) const
+{
+    if (ARow == 0)
+        return 0;
+    return FFirstOfMonth + FMonthOffset + (ACol - FixedCols()) + (ARow - 1) * 7 - 1;
+}
+
+QRect TQorCalendar::CellRect(int ACol, int ARow) const
+{
+    const QPoint origin = contentsRect().topLeft();
+    const int w = DefaultColWidth(), h = DefaultRowHeight();
+    return QRect(origin.x() + ACol * (w + FGridLineWidth), origin.y() + ARow * (h + FGridLineWidth), w, h);
+}
+
+bool TQorCalendar::MouseToCell(int X, int Y, int &ACol, int &ARow) const
+{
+    const QRect client = contentsRect();
+    if (!client.contains(X, Y))
+        return false;
+    const int c = (X - client.left()) / (DefaultColWidth() + FGridLineWidth);
+    const int r = (Y - client.top()) / (DefaultRowHeight() + FGridLineWidth);
+    if (c >= ColCount() || r >= RowCount())
+        return false;
+    ACol = c;
+    ARow = r;
+    return true;
+}
+
+void TQorCalendar::ChangeMonth(int delta)
+{
+    const dt::TYmd d = dt::DecodeDate(FDate);
+    const TDateTime edge = delta < 0 ? dt::EncodeDate(d.Year, d.Month, 1) - 1
+                                     : dt::EncodeDate(d.Year, d.Month, dt::DaysInMonth(d.Year, d.Month)) + 1;
+    if (edge < dt::EncodeDate(dt::MinYear, 1, 1) || edge >= dt::EncodeDate(dt::MaxYear, 12, 31) + 1)
+        return;
+    const dt::TYmd r = dt::DecodeDate(edge);
+    SetCalendarDate(dt::EncodeDate(r.Year, r.Month, std::min(d.Day, dt::DaysInMonth(r.Year, r.Month))));
+}
+
+void TQorCalendar::PrevYear()
+{
+    if (IsLeapYear(FYear) && FMonth == 2 && dt::DayOf(FDate) == 29)
+        SetDay(28);
+    SetYear(FYear - 1);
+}
+
+void TQorCalendar::NextYear()
+{
+    if (IsLeapYear(FYear) && FMonth == 2 && dt::DayOf(FDate) == 29)
+        SetDay(28);
+    SetYear(FYear + 1);
+}
+
+bool TQorCalendar::SelectCell(int ACol, int ARow)
+{
+    if ((FReadOnly && !FUpdating) || GetCellValue(ACol, ARow) == 0)
+        return false;
+    return ACol >= FixedCols() && ACol < ColCount() && ARow >= FixedRows() && ARow < RowCount();
+}
+
+void TQorCalendar::Click()
+{
+    emit OnClick();
+    const int value = GetCellValue(FCol, FRow);
+    if (FCol >= FixedCols() && FRow >= FixedRows() && !(value & cvOtherMonth))
+        SetDay(value & cvDayMask);
+}
+
+void TQorCalendar::Change()
+{
+    emit OnChange();
+}
+
+void TQorCalendar::FocusCell(int ACol, int ARow)
+{
+    // A refused cell leaves everything as it was; a click must not re-set the old day.
+    if (!SelectCell(ACol, ARow))
+        return;
+    emit OnSelectCell(ACol, ARow);
+    FCol = ACol;
+    FRow = ARow;
+    update();
+    Click();
+}
+
+int TQorCalendar::DefaultColWidth() const
+{
+    return std::max(1, (contentsRect().width() + 4 - (ColCount() - 1) * FGridLineWidth) / ColCount());
+}
+
+int TQorCalendar::DefaultRowHeight() const
+{
+    return std::max(1, (contentsRect().height() + 4 - (RowCount() - 1) * FGridLineWidth) / RowCount());
+}
+
+void TQorCalendar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect client = contentsRect();
+    p.setClipRect(client);
+    p.fillRect(client, FColor);
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c) {
+            const QRect rect = CellRect(c, r);
+            if (FGridLineWidth > 0) {
+                const QRect lines(rect.left(), rect.top(), rect.width() + FGridLineWidth,
+                                  rect.height() + FGridLineWidth);
+                p.fillRect(lines, palette().color(QPalette::Mid));
+            }
+            DrawCell(p, c, r, rect);
+        }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = CellRect(FCol, FRow);
+        option.backgroundColor = FColor;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+}
+
+void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const
+{
+    const int value = GetCellValue(ACol, ARow);
+    QFont f = font();
+    QColor back = FColor;
+    QColor text = Qt::black;
+    QString caption;
+
+    if (ACol < FixedCols()) {
+        if (ARow == 0) {
+            caption = QStringLiteral("KW");
+            back = FFixedColor;
+        } else {
+            caption = QString::number(value);
+        }
+        text = clGrey;
+        if (f.pointSizeF() > 0)
+            f.setPointSize(qRound(f.pointSizeF() * 0.8));
+        else
+            f.setPixelSize(qRound(f.pixelSize() * 0.8));
+    } else if (ARow == 0) {
+        caption = loc::ShortDayName(value);
+        back = FFixedColor;
+    } else {
+        caption = QString::number(value & cvDayMask);
+        const bool today = value & cvToday;
+        if (value & cvMarked) {
+            back = palette().color(QPalette::Link);
+            text = clHolidayBack;
+        } else {
+            if ((value & cvSunday) && today) {
+                back = clRed;
+                text = clYellow;
+            } else if (value & cvSunday) {
+                text = clRed;
+            } else if ((value & cvHoliday) && today) {
+                back = clRed;
+                text = clWhite;
+            } else if (value & cvHoliday) {
+                back = clHolidayBack;
+                text = clRed;
+            } else if (value & cvOtherMonth) {
+                text = clGrey;
+            } else if (today) {
+                back = clNavy;
+                text = clYellow;
+            }
+            if (value & (cvPrivate | cvOther)) {
+                back = (value & cvPrivate) ? clPrivateBack : clOtherBack;
+                if (today)
+                    text = clRed;
+            }
+        }
+    }
+    p.fillRect(rect, back);
+    p.setFont(f);
+    p.setPen(text);
+    p.drawText(rect, Qt::AlignCenter, caption);
+}
+
+void TQorCalendar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    int c, r;
+    if (MouseToCell(event->position().toPoint().x(), event->position().toPoint().y(), c, r))
+        FocusCell(c, r);
+}
+
+void TQorCalendar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit OnDblClick();
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+void TQorCalendar::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
+    QFrame::mouseMoveEvent(event);
+}
+
+void TQorCalendar::keyPressEvent(QKeyEvent *event)
+{
+    int c = FCol, r = FRow;
+    switch (event->key()) {
+    case Qt::Key_Left: --c; break;
+    case Qt::Key_Right: ++c; break;
+    case Qt::Key_Up: --r; break;
+    case Qt::Key_Down: ++r; break;
+    case Qt::Key_Home: c = FixedCols(); break;
+    case Qt::Key_End: c = ColCount() - 1; break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (c >= FixedCols() && c < ColCount() && r >= FixedRows() && r < RowCount() && (c != FCol || r != FRow))
+        FocusCell(c, r);
+}

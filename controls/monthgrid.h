@@ -1,0 +1,169 @@
+#pragma once
+
+// The month grid: one month as seven weekday columns and six week rows, with an optional
+// column of ISO week numbers ("KW") and a header row of German short weekday names. Days are
+// coloured by the display group the owner reports through the `HolidayView` callback.
+
+#include "calendar/holidaytypes.h"
+#include "platform/datetime.h"
+
+#include <QColor>
+#include <QFrame>
+
+#include <cstdint>
+#include <functional>
+
+using TDateQuery = std::function<THolidayView(TDateTime)>;
+
+using TDayOfWeek = int;  // 0 = Sunday, 1 = Monday ... 6 = Saturday
+
+enum TBorderStyle : uint8_t { bsNone, bsSingle };
+
+class TQorCalendar : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(int Day READ Day WRITE SetDay)
+    Q_PROPERTY(int Month READ Month WRITE SetMonth)
+    Q_PROPERTY(int Year READ Year WRITE SetYear)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool ShowWeekOfYear READ ShowWeekOfYear WRITE SetShowWeekOfYear)
+    Q_PROPERTY(int StartOfWeek READ StartOfWeek WRITE SetStartOfWeek)
+    Q_PROPERTY(bool UseCurrentDate READ UseCurrentDate WRITE SetUseCurrentDate)
+    Q_PROPERTY(bool ShowCurrentDate READ ShowCurrentDate WRITE SetShowCurrentDate)
+    Q_PROPERTY(double CalendarDate READ CalendarDate WRITE SetCalendarDate NOTIFY OnChange)
+    Q_PROPERTY(double MarkDate READ MarkDate WRITE SetMarkDate)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QColor FixedColor READ FixedColor WRITE SetFixedColor)
+    Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
+
+public:
+    // Flags of a day cell's value; bits 0-4 hold the day of month.
+    static constexpr int cvDayMask = 0x1F;
+    static constexpr int cvOtherMonth = 0x20;
+    static constexpr int cvSunday = 0x40;     // not set for a public holiday
+    static constexpr int cvHoliday = 0x80;
+    static constexpr int cvMarked = 0x100;
+    static constexpr int cvPrivate = 0x200;
+    static constexpr int cvToday = 0x400;     // only while ShowCurrentDate
+    static constexpr int cvOther = 0x800;
+
+    explicit TQorCalendar(QWidget *parent = nullptr);
+
+    int Day() const { return FDay; }
+    int Month() const { return FMonth; }
+    int Year() const { return FYear; }
+    // Ignored for 0 and for a day past the month's end; clears UseCurrentDate.
+    void SetDay(int value);
+    // Ignored outside 1 ... 12 and for the current month; the day is clamped to the new
+    // month for the date only, Day keeps its value. Clears UseCurrentDate.
+    void SetMonth(int value);
+    // Ignored outside 1 ... 9999 and for the current year; otherwise as SetMonth.
+    void SetYear(int value);
+
+    // Days since 30 December 1899; its month is shown. Setting it fires OnChange and brings
+    // Day, Month and Year in line with it.
+    TDateTime CalendarDate() const { return FDate; }
+    void SetCalendarDate(TDateTime value);
+    // The marked day (whole days); 0 = none.
+    TDateTime MarkDate() const { return FMarkDate; }
+    void SetMarkDate(TDateTime value);
+    bool IsMarkDate() const;
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    bool ShowWeekOfYear() const { return FShowWOY; }
+    void SetShowWeekOfYear(bool value);
+    TDayOfWeek StartOfWeek() const { return FStartOfWeek; }
+    void SetStartOfWeek(TDayOfWeek value);  // 0 ... 6, others ignored
+    bool UseCurrentDate() const { return FUseCurrentDate; }
+    void SetUseCurrentDate(bool value);
+    bool ShowCurrentDate() const { return FShowCurrentDate; }
+    void SetShowCurrentDate(bool value);
+    void SetHolidayView(TDateQuery query);
+
+    // The control colour (days) and the fixed colour (header row, week-number header).
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor &value);
+    QColor FixedColor() const { return FFixedColor; }
+    void SetFixedColor(const QColor &value);
+    int GridLineWidth() const { return FGridLineWidth; }
+    void SetGridLineWidth(int value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+
+    int ColCount() const { return FShowWOY ? 8 : 7; }
+    int RowCount() const { return 7; }
+    int FixedCols() const { return FShowWOY ? 1 : 0; }
+    int FixedRows() const { return 1; }
+    // Cells fill the client area; the 4 extra pixels make up for the border.
+    int DefaultColWidth() const;
+    int DefaultRowHeight() const;
+    // The current (selected) cell; starts at the first day cell of the first week row.
+    int Col() const { return FCol; }
+    int Row() const { return FRow; }
+
+    // Describes a cell completely: -1 for the week-number header, the ISO week of the row's
+    // first day cell in the week-number column, the weekday 1 = Sunday ... 7 = Saturday in
+    // the header row, otherwise the day of month with the cv... flags.
+    int GetCellValue(int ACol, int ARow) const;
+    // 0 for the header row; the week-number column gives the day before the row's first day.
+    TDateTime GetCellDate(int ACol, int ARow) const;
+    // Cell under a point in widget coordinates; false outside every cell.
+    bool MouseToCell(int X, int Y, int &ACol, int &ARow) const;
+    QRect CellRect(int ACol, int ARow) const;  // widget coordinates
+
+    void PrevMonth() { ChangeMonth(-1); }
+    void NextMonth() { ChangeMonth(1); }
+    void PrevYear();
+    void NextYear();
+
+    virtual int DaysThisMonth() const;
+    virtual bool IsLeapYear(int AYear) const;
+    virtual void UpdateCalendar();
+
+signals:
+    void OnChange();
+    // A cell was accepted as the new current cell (by mouse or keyboard).
+    void OnSelectCell(int ACol, int ARow);
+    void OnClick();
+    void OnDblClick();
+    // Widget coordinates; tracked without a pressed button too.
+    void OnMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+
+protected:
+    virtual bool SelectCell(int ACol, int ARow);
+    virtual void Click();
+    virtual void Change();
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void ChangeMonth(int delta);
+    void SetDate(TDateTime value);
+    void FocusCell(int ACol, int ARow);
+    void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const;
+
+    TDateTime FFirstOfMonth = 0;
+    TDateTime FMarkDate = 0;
+    TDateTime FDate = 0;
+    uint16_t FDay = 1, FMonth = 1, FYear = 1;
+    int FMonthOffset = 0;
+    int FShownDays = 31;  // length of the shown month
+    bool FReadOnly = false;
+    TDayOfWeek FStartOfWeek = 1;
+    bool FUpdating = false;
+    bool FShowWOY = true;
+    bool FShowCurrentDate = true;
+    bool FUseCurrentDate = true;
+    TDateQuery FHolidayView;
+
+    QColor FColor;
+    QColor FFixedColor;
+    int FGridLineWidth = 0;
+    TBorderStyle FBorderStyle = bsSingle;
+    int FCol = 1;
+    int FRow = 1;
+};
