@@ -88,7 +88,7 @@ void TNumUpDown::DrawHalf(QPainter &p, const QRect &r, bool up, bool pressed)
     button.rect = r;
     button.state &= ~QStyle::State_HasFocus;
     button.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
-    style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &p, this);
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &p, this);
 
     QStyleOption arrow;
     arrow.initFrom(this);
