@@ -1,0 +1,696 @@
+#include "controls/numedit.h"
+
+#include "platform/germanlocale.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace numedit {
+
+namespace {
+
+void DefaultBeep()
+{
+    QApplication::beep();
+}
+
+void DefaultError(QWidget *control, const QString &message)
+{
+    QPointer<QWidget> guard(control);
+    QTimer::singleShot(0, control, [guard, message] {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), message, QMessageBox::Ok,
+                        guard ? guard->window() : nullptr);
+        box.exec();
+    });
+}
+
+TBeepProc BeepProc = DefaultBeep;
+TErrorProc ErrorProc = DefaultError;
+
+}  // namespace
+
+TBeepProc SetBeepProc(TBeepProc proc)
+{
+    const TBeepProc old = BeepProc;
+    BeepProc = proc ? proc : DefaultBeep;
+    return old;
+}
+
+TErrorProc SetErrorProc(TErrorProc proc)
+{
+    const TErrorProc old = ErrorProc;
+    ErrorProc = proc ? proc : DefaultError;
+    return old;
+}
+
+void Beep()
+{
+    BeepProc();
+}
+
+void ShowError(QWidget *control, const QString &message)
+{
+    ErrorProc(control, message);
+}
+
+}  // namespace numedit
+
+namespace {
+
+const QString RangeCheckMessage = QStringLiteral("Fehler bei Bereichsprüfung");
+
+QString PrefixedLowWord(int64_t value, TNumMode mode)
+{
+    const int base = mode == nmHex ? 16 : mode == nmOctal ? 8 : 2;
+    return numtext::NumModePrefix(mode) + QString::number(uint32_t(uint64_t(value)), base).toUpper();
+}
+
+QString FloatText(long double value, TNumFloatFormat format, uint16_t digits, uint16_t decimal)
+{
+    switch (format) {
+    case ffNormalized: return FloatToEngStr(digits, QChar(), value);
+    case ffPrefix: return FloatToPrefixStr(digits, QStringLiteral(" "), QChar(), value);
+    default: return FloatToStrF(value, format, digits, decimal);
+    }
+}
+
+bool IsLoneSignOrSpace(const QString &text)
+{
+    return text.size() == 1 && (text[0] == u' ' || text[0] == u'+' || text[0] == u'-');
+}
+
+}  // namespace
+
+EUserRangeError::EUserRangeError(int64_t Min, int64_t Max, TNumMode NumMode)
+    : EIntError(RangeCheckMessage + QStringLiteral(" (")
+                + (NumMode == nmHex || NumMode == nmOctal || NumMode == nmBin
+                       ? PrefixedLowWord(Min, NumMode) + QStringLiteral(" .. ")
+                             + PrefixedLowWord(Max, NumMode)
+                       : QString::number(Min) + QStringLiteral(" .. ") + QString::number(Max))
+                + u')')
+{
+}
+
+EUserFloatRangeError::EUserFloatRangeError(long double Min, long double Max,
+                                           TNumFloatFormat FloatFormat, uint16_t Digits,
+                                           uint16_t Decimal)
+    : EIntError(RangeCheckMessage + QStringLiteral(" (") + FloatText(Min, FloatFormat, Digits, Decimal)
+                + QStringLiteral(" .. ") + FloatText(Max, FloatFormat, Digits, Decimal) + u')')
+{
+}
+
+// ---- TCustomNumEdit ---------------------------------------------------------------------
+
+TCustomNumEdit::TCustomNumEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // A paste or drop with the mouse changes the text without a key release to read it.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!FInKeyPress)
+            ReadInput();
+    });
+}
+
+void TCustomNumEdit::cut()
+{
+    if (!isReadOnly())
+        QLineEdit::cut();
+}
+
+void TCustomNumEdit::paste()
+{
+    if (!isReadOnly())
+        QLineEdit::paste();
+}
+
+bool TCustomNumEdit::IsValidChar(QChar)
+{
+    return true;
+}
+
+void TCustomNumEdit::IncrementValue(int)
+{
+}
+
+bool TCustomNumEdit::event(QEvent *e)
+{
+    // Tab never reaches keyPressEvent; the owner may still want to handle it.
+    if (e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
+            int key = ke->key();
+            emit KeyDown(key, ke->modifiers());
+            if (key == 0)
+                return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void TCustomNumEdit::keyPressEvent(QKeyEvent *e)
+{
+    int key = e->key();
+    emit KeyDown(key, e->modifiers());
+    if (key == 0) {
+        e->accept();
+        return;
+    }
+    const QString text = e->text();
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!text.isEmpty() && !command) {
+        for (const QChar ch : text) {
+            if (ch.unicode() > 32 && !IsValidChar(ch)) {
+                numedit::Beep();
+                e->accept();
+                return;
+            }
+        }
+        if (text.size() == 1) {
+            QChar ch = text[0];
+            emit KeyPress(ch);
+            if (ch.isNull()) {
+                e->accept();
+                return;
+            }
+            if (ch != text[0]) {
+                if (!isReadOnly() && ch.unicode() >= 32)
+                    insert(QString(ch));
+                e->accept();
+                return;
+            }
+        }
+    }
+    FInKeyPress = true;
+    QLineEdit::keyPressEvent(e);
+    FInKeyPress = false;
+}
+
+void TCustomNumEdit::keyReleaseEvent(QKeyEvent *e)
+{
+    int key = e->key();
+    emit KeyUp(key, e->modifiers());
+    QLineEdit::keyReleaseEvent(e);
+    ReadInput();
+}
+
+void TCustomNumEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (FAutoSelect && e->reason() != Qt::MouseFocusReason)
+        selectAll();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit Enter();
+}
+
+void TCustomNumEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    // Another window or a popup taking the focus is no exit from the edit.
+    if (FInExit || e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+        return;
+    FInExit = true;
+    const bool left = DoExit();
+    FInExit = false;
+    if (left)
+        emit Exit();
+}
+
+// ---- TNumberEdit ------------------------------------------------------------------------
+
+TNumberEdit::TNumberEdit(QWidget *parent) : TCustomNumEdit(parent)
+{
+    setText(QStringLiteral("0"));
+}
+
+int64_t TNumberEdit::Value()
+{
+    QString s = text().trimmed();
+    // A lone sign or prefix is a number still being typed, not a wrong one.
+    if (s == u"+" || s == u"-" || s == u"$" || s == u"%" || s == u"!")
+        s.clear();
+    TNumMode mode = FInpNumMd;
+    if (FPrefix)
+        mode = s.startsWith(u'$') ? nmHex : s.startsWith(u'%') ? nmOctal : s.startsWith(u'!') ? nmBin : nmDecimal;
+    FConvertError = false;
+    uint64_t result = 0;  // bytes shift out at the top without complaint
+    while (!s.isEmpty()) {
+        const int p = int(s.indexOf(u'_'));
+        const QString token = p < 0 ? s : s.left(p);
+        s = p < 0 ? QString() : s.mid(p + 1);
+        int64_t v = 0;
+        try {
+            switch (mode) {
+            case nmHex: v = HexStrToInt(token); break;
+            case nmOctal: v = OctStrToInt(token); break;
+            case nmBin: v = BinStrToInt(token); break;
+            default: v = DecStrToInt32(RemoveSpaces(token)); break;
+            }
+        } catch (const EConvertError &) {
+            numedit::Beep();
+            FConvertError = true;
+            v = 0;
+        }
+        result = result * 256 + uint64_t(v);
+    }
+    return int64_t(result);
+}
+
+int TNumberEdit::DigitCount() const
+{
+    if (FNumMode == nmDecimal || FDigits != 0)
+        return FDigits;
+    const int bits = std::min<int>(FBits, 64);
+    switch (FNumMode) {
+    case nmHex: return (bits + 3) / 4;
+    case nmOctal: return (bits + 2) / 3;
+    case nmBin: return bits;
+    default: {
+        const uint64_t largest = bits >= 64 ? UINT64_MAX : (uint64_t(1) << bits) - 1;
+        return int(QString::number(largest).size());
+    }
+    }
+}
+
+QString TNumberEdit::NumberText(int64_t value, int digits) const
+{
+    const auto d = uint16_t(digits);
+    QString s;
+    switch (FNumMode) {
+    case nmDecimal: s = IntToDecStr(value, d, FGroupDigits, false); break;
+    case nmZeroDec: s = IntToDecStr(value, d, FGroupDigits, true); break;
+    case nmHex: s = IntToHexStr(value, d, FGroupDigits); break;
+    case nmOctal: s = IntToOctStr(value, d, FGroupDigits); break;
+    case nmBin: s = IntToBinStr(value, d, FGroupDigits); break;
+    }
+    return FPrefix ? numtext::NumModePrefix(FNumMode) + s : s;
+}
+
+void TNumberEdit::SetValue(int64_t Value)
+{
+    const bool changed = Value != FValue;
+    FValue = Value;
+    QString s;
+    if (!FBytes) {
+        s = NumberText(Value, DigitCount());
+    } else {
+        // Bytes of the two's complement, so that negative values show their bit pattern.
+        const int count = (std::min<int>(FBits, 64) - 1) / 8 + 1;
+        uint64_t rest = uint64_t(Value);
+        QStringList parts;
+        for (int i = 0; i < count; ++i) {
+            parts.prepend(NumberText(int64_t(rest & 0xFF), numtext::DigitsPerByte(FNumMode)));
+            rest >>= 8;
+        }
+        s = parts.join(u'_');
+    }
+    setText(s);
+    setCursorPosition(int(s.size()));
+    if (changed)
+        setModified(true);
+}
+
+void TNumberEdit::SetNumMode(TNumMode value)
+{
+    FInpNumMd = value;
+    if (value == FNumMode)
+        return;
+    FNumMode = value;
+    SetValue(FValue);
+}
+
+void TNumberEdit::SetBits(uint16_t value)
+{
+    if (value == 0)
+        value = 32;
+    if (value == FBits)
+        return;
+    FBits = value;
+    SetValue(FValue);
+}
+
+void TNumberEdit::SetDigits(uint16_t value)
+{
+    if (value == FDigits)
+        return;
+    FDigits = value;
+    SetValue(FValue);
+}
+
+void TNumberEdit::SetPrefix(bool value)
+{
+    if (value == FPrefix)
+        return;
+    FPrefix = value;
+    SetValue(FValue);
+}
+
+void TNumberEdit::SetBytes(bool value)
+{
+    if (value == FBytes)
+        return;
+    FBytes = value;
+    SetValue(FValue);
+}
+
+void TNumberEdit::SetGroupDigits(uint16_t value)
+{
+    if (value == FGroupDigits)
+        return;
+    FGroupDigits = value;
+    SetValue(FValue);
+}
+
+bool TNumberEdit::IsValidChar(QChar Key)
+{
+    const QString trimmed = text().trimmed();
+    // A key that replaces the whole text decides the notation itself.
+    const QChar deciding =
+        !trimmed.isEmpty() && selectedText().size() != text().size() ? trimmed[0] : Key;
+    if (FPrefix)
+        FInpNumMd = deciding == u'$' ? nmHex : deciding == u'%' ? nmOctal : deciding == u'!' ? nmBin : nmDecimal;
+    const char16_t c = Key.unicode();
+    switch (FInpNumMd) {
+    case nmHex:
+        return c == u'$' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    case nmOctal: return c == u'%' || (c >= u'0' && c <= u'7');
+    case nmBin: return c == u'!' || c == u'0' || c == u'1';
+    default: return c == u'+' || c == u'-' || (c >= u'0' && c <= u'9');
+    }
+}
+
+void TNumberEdit::IncrementValue(int Delta)
+{
+    SetValue(int64_t(uint64_t(FValue) + uint64_t(int64_t(Delta))));
+}
+
+void TNumberEdit::ReadInput()
+{
+    FValue = Value();
+}
+
+bool TNumberEdit::DoExit()
+{
+    SetValue(Value());
+    return true;
+}
+
+// ---- TRangeEdit -------------------------------------------------------------------------
+
+TRangeEdit::TRangeEdit(QWidget *parent) : TNumberEdit(parent)
+{
+}
+
+void TRangeEdit::SetValue(int64_t Value)
+{
+    if (FMinValue != FMaxValue) {
+        if (Value < FMinValue)
+            Value = FMinValue;
+        if (Value > FMaxValue)
+            Value = FMaxValue;
+    }
+    TNumberEdit::SetValue(Value);
+}
+
+void TRangeEdit::SetMinValue(int64_t value)
+{
+    FMinValue = value;
+    SetValue(FValue);
+}
+
+void TRangeEdit::SetMaxValue(int64_t value)
+{
+    FMaxValue = value;
+    SetValue(FValue);
+}
+
+bool TRangeEdit::RangeTest()
+{
+    const bool ok = FMinValue == FMaxValue || (FMinValue <= FValue && FValue <= FMaxValue);
+    FRangeError = !ok;
+    return ok;
+}
+
+bool TRangeEdit::DoExit()
+{
+    FValue = Value();
+    if (FRangeCheck && !RangeTest()) {
+        numedit::Beep();
+        setFocus();
+        numedit::ShowError(this, EUserRangeError(FMinValue, FMaxValue, NumMode()).Message());
+        return false;
+    }
+    SetValue(FValue);
+    return TNumberEdit::DoExit();
+}
+
+// ---- TFloatEdit -------------------------------------------------------------------------
+
+TFloatEdit::TFloatEdit(QWidget *parent) : TCustomNumEdit(parent)
+{
+    SetValue(0);
+    setModified(false);
+}
+
+bool TFloatEdit::TryReadText(const QString &text, long double &value) const
+{
+    QString s = text;
+    // The edit's own grouping must read back.
+    if (!FThSeparator.isNull() && FThSeparator != loc::DecimalSeparator)
+        s.remove(FThSeparator);
+    if (FFloatFormat == ffNumber || FFloatFormat == ffCurrency) {
+        s.remove(loc::ThousandSeparator);
+        s.remove(u'€');
+    }
+    if (FFloatFormat == ffPrefix)
+        return TryPrefixStrToFloat(s, value);
+    return TryTextToFloat(RemoveSpaces(s), value);
+}
+
+long double TFloatEdit::GetValueFromInput()
+{
+    long double result = FValue;
+    const QString t = text();
+    if (t.isEmpty() || IsLoneSignOrSpace(t))
+        return result;
+    if (!TryReadText(t, result))
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(t));
+    return result;
+}
+
+long double TFloatEdit::Value()
+{
+    try {
+        return GetValueFromInput();
+    } catch (const EConvertError &) {
+        return FValue;
+    }
+}
+
+QString TFloatEdit::ValueText(long double value) const
+{
+    return InsertThousandSeparators(FloatText(value, FFloatFormat, FDigits, FDecimal), FThSeparator);
+}
+
+void TFloatEdit::SetValue(long double Value)
+{
+    const bool changed = Value != FValue;
+    FValue = Value;
+    setText(ValueText(Value));
+    if (changed)
+        setModified(true);
+}
+
+void TFloatEdit::SetFloatFormat(TNumFloatFormat value)
+{
+    if (value == FFloatFormat)
+        return;
+    FFloatFormat = value;
+    Rewrite();
+}
+
+void TFloatEdit::SetDigits(uint16_t value)
+{
+    if (value == FDigits)
+        return;
+    FDigits = value;
+    Rewrite();
+}
+
+void TFloatEdit::SetDecimal(uint16_t value)
+{
+    if (value == FDecimal)
+        return;
+    FDecimal = value;
+    Rewrite();
+}
+
+void TFloatEdit::SetThSeparator(QChar value)
+{
+    if (value == FThSeparator)
+        return;
+    FThSeparator = value;
+    Rewrite();
+}
+
+bool TFloatEdit::IsValidChar(QChar Key)
+{
+    const char16_t c = Key.unicode();
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' || c == u'e'
+        || Key == loc::DecimalSeparator)
+        return true;
+    // The prefix notation cannot be typed without its letters.
+    if (FFloatFormat == ffPrefix)
+        for (int i = 1; i <= 10; ++i)
+            if (i != numtext::PrefixNone && numtext::PrefixLetter(i) == Key)
+                return true;
+    return false;
+}
+
+void TFloatEdit::IncrementValue(int Delta)
+{
+    SetValue(FValue + Delta * FStepMultiplier);
+}
+
+void TFloatEdit::ReadInput()
+{
+    try {
+        FValue = GetValueFromInput();
+        FLastBadText.clear();
+    } catch (const EConvertError &e) {
+        // A number still being typed ("2E", "-,") and a text already complained about
+        // (the caret keys while correcting it) do not open the box again.
+        const QString t = text();
+        long double dummy;
+        if (t == FLastBadText || TryReadText(t + u'0', dummy))
+            return;
+        FLastBadText = t;
+        numedit::ShowError(this, e.Message());
+    }
+}
+
+bool TFloatEdit::ReadOnExit(long double &value)
+{
+    try {
+        value = GetValueFromInput();
+        return true;
+    } catch (const EConvertError &e) {
+        FLastBadText = text();
+        setFocus();
+        numedit::ShowError(this, e.Message());
+        return false;
+    }
+}
+
+bool TFloatEdit::DoExit()
+{
+    long double v;
+    if (!ReadOnExit(v))
+        return false;
+    FLastBadText.clear();
+    SetValue(v);
+    return true;
+}
+
+// ---- TFloatRangeEdit --------------------------------------------------------------------
+
+TFloatRangeEdit::TFloatRangeEdit(QWidget *parent) : TFloatEdit(parent)
+{
+}
+
+void TFloatRangeEdit::SetValue(long double Value)
+{
+    if (FMinValue != FMaxValue) {
+        if (Value < FMinValue)
+            Value = FMinValue;
+        if (Value > FMaxValue)
+            Value = FMaxValue;
+    }
+    TFloatEdit::SetValue(Value);
+}
+
+void TFloatRangeEdit::SetMinValue(long double value)
+{
+    FMinValue = value;
+    SetValue(FValue);
+}
+
+void TFloatRangeEdit::SetMaxValue(long double value)
+{
+    FMaxValue = value;
+    SetValue(FValue);
+}
+
+bool TFloatRangeEdit::RangeTest()
+{
+    const bool ok = FMinValue == FMaxValue || (FMinValue <= FValue && FValue <= FMaxValue);
+    FRangeError = !ok;
+    return ok;
+}
+
+bool TFloatRangeEdit::DoExit()
+{
+    long double v;
+    if (!ReadOnExit(v))
+        return false;
+    FValue = v;
+    if (RangeCheck() && !RangeTest()) {
+        numedit::Beep();
+        setFocus();
+        numedit::ShowError(this, EUserFloatRangeError(FMinValue, FMaxValue, FloatFormat(), Digits(),
+                                                      Decimal())
+                                     .Message());
+        return false;
+    }
+    SetValue(v);
+    return TFloatEdit::DoExit();
+}
+
+// ---- TDegreeEdit ------------------------------------------------------------------------
+
+TDegreeEdit::TDegreeEdit(QWidget *parent) : TFloatEdit(parent)
+{
+    Rewrite();
+    setModified(false);
+}
+
+bool TDegreeEdit::TryReadText(const QString &text, long double &value) const
+{
+    QString s = text.trimmed();
+    // The filter lets the seconds mark be typed, so it must not break the reading.
+    if (s.endsWith(u'"'))
+        s.chop(1);
+    return TryStrToAngle(s, value);
+}
+
+QString TDegreeEdit::ValueText(long double value) const
+{
+    return AngleToStr(FFormat, Digits(), Decimal(), QChar(), value);
+}
+
+long double TDegreeEdit::GetValueFromInput()
+{
+    const long double result = TFloatEdit::GetValueFromInput();
+    if (!hasFocus())
+        setText(ValueText(result));
+    return result;
+}
+
+void TDegreeEdit::SetFormat(TAngleFormat value)
+{
+    if (value == FFormat)
+        return;
+    FFormat = value;
+    Rewrite();
+}
+
+bool TDegreeEdit::IsValidChar(QChar Key)
+{
+    const char16_t c = Key.unicode();
+    return (c >= u'0' && c <= u'9') || c == u'"' || c == u'\'' || c == u'+' || c == u'-' || c == u'/'
+           || c == u':' || c == u'\u00B0' || Key == loc::DecimalSeparator;
+}
