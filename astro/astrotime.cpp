@@ -13,10 +13,35 @@ double FloatMod(double x, double y)
 
 double NormalizeAngle(double x)
 {
-    if (std::isnan(x))
-        return x;
-    while (x <= 0)
+    // Adds 2π until x > 0, one rounded addition after the other. For large |x| the additions
+    // that stay within one binade all round by the same amount (after a tie has once rounded to
+    // even), so such a run is taken in one exact integer step: same bits, without thousands of
+    // iterations for the moon's longitudes of past centuries.
+    if (!std::isfinite(x))
+        return NaN;
+    while (x <= 0) {
         x += TwoPi;
+        if (x > 0 || x > -64)
+            continue;
+        const int k = std::ilogb(x);                 // |x| in [2^k, 2^(k+1)), k >= 6
+        const double u = std::ldexp(1.0, k - 52);    // spacing of doubles there
+        const int64_t A = int64_t(-x / u);           // |x| = A u, A in [2^52, 2^53)
+        const double cu = TwoPi / u;                 // exact: u is a power of two
+        const int64_t Q = int64_t(std::floor(cu));
+        const double rest = cu - double(Q);          // 2π = (Q + rest) u, rest in [0, 1)
+        int64_t d = rest < 0.5 ? Q : Q + 1;          // units of u gained per addition
+        if (rest == 0.5) {
+            if (A & 1)
+                continue;                            // the next addition rounds to even
+            d = Q + (Q & 1);
+        }
+        // An addition stays in the binade while |x| - 2π >= 2^k.
+        const int64_t room = A - (int64_t(1) << 52) - (Q + (rest > 0 ? 1 : 0));
+        if (room < 0)
+            continue;
+        const int64_t n = room / d + 1;
+        x = -double(A - n * d) * u;
+    }
     return FloatMod(x, TwoPi);
 }
 

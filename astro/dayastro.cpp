@@ -161,12 +161,9 @@ double SunRightAscensionAt(int Zone, double Lat, double Lon, TDateTime DateTime,
 
 double MoonAgeAt(int Zone, double /*Lat*/, double Lon, TDateTime DateTime, double DeltaT)
 {
-    // The elongation depends on the moment alone; the horizontal coordinates are not needed.
+    // The elongation depends on the moment alone.
     const TMoment m = MomentOf(Zone, Lon, DateTime, DeltaT);
-    TAstroRecord S, M;
-    ComputeSun(S, m.TD, NaN, NaN);
-    ComputeMoon(S, nullptr, M, m.TD, NaN);
-    return M.Age * RadToDeg;
+    return MoonElongation(m.TD) * RadToDeg;
 }
 
 }  // namespace astro

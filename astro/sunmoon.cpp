@@ -13,7 +13,62 @@ namespace {
 constexpr double ElementEpoch = 2447891.5;
 constexpr double J2000 = 2451545.0;
 
+// The orbital steps shared by the full positions and MoonElongation, so that both round alike.
+struct TSunOrbit {
+    double M;    // mean anomaly, not reduced
+    double nu;   // true anomaly
+    double Lon;  // ecliptic longitude [0, 2π)
+};
+
+TSunOrbit SunOrbit(double JD)
+{
+    const double D = JD - ElementEpoch;
+    // 360°/365.242191 a day; longitude at epoch 279.403303°, of perigee 282.768422°.
+    const double M = D * 0.017202791632524146 + 4.876507578297351 - 4.935239984568769;
+    const double nu = M + 0.033426 * std::sin(M);
+    return {M, nu, NormalizeAngle(nu + 4.935239984568769)};
+}
+
+struct TMoonOrbit {
+    double sinMs;  // sine of the sun's mean anomaly
+    double Mm1;    // corrected mean anomaly
+    double Ec;     // equation of the centre
+    double l2;     // true orbital longitude, not reduced
+};
+
+TMoonOrbit MoonOrbit(double D, double Ls, double Ms)
+{
+    const double l = 0.22997150421858628 * D + 5.556284436750021;
+    const double Mm = l - 0.0019443683452210149 * D - 0.6342598060246726;
+    const double Ev = 0.022233749341155764 * std::sin(2 * (l - Ls) - Mm);
+    const double sinMs = std::sin(Ms);
+    const double Ae = 0.0032428217502054645 * sinMs;
+    const double A3 = 0.006457718232379019 * sinMs;
+    const double Mm1 = Mm + Ev - Ae - A3;
+    const double Ec = 0.10975677534091541 * std::sin(Mm1);
+    const double A4 = 0.0037350045992678655 * std::sin(2 * Mm1);
+    const double l1 = l + Ev + Ec - Ae + A4;
+    const double V = 0.011489502465878671 * std::sin(2 * (l1 - Ls));
+    return {sinMs, Mm1, Ec, l1 + V};
+}
+
 }  // namespace
+
+double MoonElongation(double JD)
+{
+    const TSunOrbit sun = SunOrbit(JD);
+    const TMoonOrbit moon = MoonOrbit(JD - ElementEpoch, sun.Lon, sun.M);
+    return NormalizeAngle(moon.l2 - sun.Lon);
+}
+
+int PhaseIndexOfAge(double Age)
+{
+    // Within a day (2π / 29.53) of a principal phase the moon counts as in that phase.
+    const double q = FloatMod(Age, Pi / 2);
+    if (q < 0.2127729531723531 || q > 1.3580233736225436)
+        return 2 * int(std::lround(Age / (Pi / 2)));
+    return 2 * int(std::floor(Age / (Pi / 2))) + 1;
+}
 
 void EclipticToEquatorial(TAstroRecord &Rec, double JD)
 {
@@ -81,12 +136,10 @@ void GeocentricToTopocentric(const TAstroRecord &Observer, TAstroRecord &Body, d
 void ComputeSun(TAstroRecord &Sun, double JD, double Lat, double LST)
 {
     Sun = TAstroRecord{};
-    const double D = JD - ElementEpoch;
-    // 360°/365.242191 a day; longitude at epoch 279.403303°, of perigee 282.768422°.
-    const double M = D * 0.017202791632524146 + 4.876507578297351 - 4.935239984568769;
-    Sun.MeanAnomaly = M;
-    const double nu = M + 0.033426 * std::sin(M);
-    Sun.Lon = NormalizeAngle(nu + 4.935239984568769);
+    const TSunOrbit o = SunOrbit(JD);
+    const double nu = o.nu;
+    Sun.MeanAnomaly = o.M;
+    Sun.Lon = o.Lon;
     Sun.Lat = 0;
     const double r = (1 - 0.016713 * 0.016713) / (1 + 0.016713 * std::cos(nu));  // AU
     Sun.Diameter = 0.009304838934572329 / r;
@@ -104,19 +157,12 @@ void ComputeMoon(const TAstroRecord &Sun, const TAstroRecord *Observer, TAstroRe
     const double Ms = Sun.MeanAnomaly;
     Moon = TAstroRecord{};
     const double D = JD - ElementEpoch;
-    const double l = 0.22997150421858628 * D + 5.556284436750021;
-    const double Mm = l - 0.0019443683452210149 * D - 0.6342598060246726;
+    const TMoonOrbit o = MoonOrbit(D, Ls, Ms);
+    const double sinMs = o.sinMs;
+    const double Mm1 = o.Mm1;
+    const double Ec = o.Ec;
+    const double l2 = o.l2;
     const double N = 5.559050068029439 - 0.0009242199067718253 * D;
-    const double Ev = 0.022233749341155764 * std::sin(2 * (l - Ls) - Mm);
-    const double sinMs = std::sin(Ms);
-    const double Ae = 0.0032428217502054645 * sinMs;
-    const double A3 = 0.006457718232379019 * sinMs;
-    const double Mm1 = Mm + Ev - Ae - A3;
-    const double Ec = 0.10975677534091541 * std::sin(Mm1);
-    const double A4 = 0.0037350045992678655 * std::sin(2 * Mm1);
-    const double l1 = l + Ev + Ec - Ae + A4;
-    const double V = 0.011489502465878671 * std::sin(2 * (l1 - Ls));
-    const double l2 = l1 + V;
     Moon.OrbitLon = l2;
     const double N1 = N - 0.0027925268031909274 * sinMs;
     const double i = 0.08980410151894616;
@@ -137,12 +183,7 @@ void ComputeMoon(const TAstroRecord &Sun, const TAstroRecord *Observer, TAstroRe
     }
     Moon.Age = NormalizeAngle(l2 - Ls);
     Moon.Illumination = (1 - std::cos(Moon.Age)) * 0.5;
-    // Within a day (2π / 29.53) of a principal phase the moon counts as in that phase.
-    const double q = FloatMod(Moon.Age, Pi / 2);
-    if (q < 0.2127729531723531 || q > 1.3580233736225436)
-        Moon.PhaseIndex = 2 * int(std::lround(Moon.Age / (Pi / 2)));
-    else
-        Moon.PhaseIndex = 2 * int(std::floor(Moon.Age / (Pi / 2))) + 1;
+    Moon.PhaseIndex = PhaseIndexOfAge(Moon.Age);
 }
 
 double Refraction(double Alt)

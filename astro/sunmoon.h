@@ -67,6 +67,13 @@ void ComputeSun(TAstroRecord &Sun, double JD, double Lat, double LST);
 void ComputeMoon(const TAstroRecord &Sun, const TAstroRecord *Observer, TAstroRecord &Moon,
                  double JD, double LST);
 
+// The moon's elongation from the sun [0, 2π) at JD (dynamical time): the Age of ComputeMoon,
+// bit for bit, without the rest of the position.
+double MoonElongation(double JD);
+// 0 ... 8 from an elongation in [0, 2π): even within a day of a principal phase (0 new, 2 first
+// quarter, 4 full, 6 last quarter, 8 new again), odd in between.
+int PhaseIndexOfAge(double Age);
+
 // Atmospheric refraction in degrees for a true altitude Alt in radians; 0 below -2° and from
 // 90° on.
 double Refraction(double Alt);
