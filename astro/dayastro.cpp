@@ -17,6 +17,17 @@ QString StarSignName(int sign)
     return sign >= 0 && sign < int(StarSignNames.size()) ? QString::fromUtf8(StarSignNames[sign]) : QString();
 }
 
+TLunarPhase LunarPhaseOf(int PhaseIndex)
+{
+    return PhaseIndex >= 8 ? lpNewMoon : TLunarPhase(PhaseIndex);
+}
+
+uint8_t StarSignOf(double Lon)
+{
+    // A longitude a hair below 2π may round to 360° in degrees.
+    return uint8_t(std::min(11, int(std::trunc(Lon * RadToDeg / 30))));
+}
+
 QString HoursToText(bool Short, double Hours)
 {
     if (std::isnan(Hours))
@@ -39,12 +50,6 @@ namespace {
 double RoundTo(double v, double scale)
 {
     return std::round(v * scale) / scale;
-}
-
-uint8_t SignOf(double lon)
-{
-    // A longitude a hair below 2π may round to 360° in degrees.
-    return uint8_t(std::min(11, int(std::trunc(lon * RadToDeg / 30))));
 }
 
 double DistanceFrom(const TAstroRecord &a, const TAstroRecord &b)
@@ -116,7 +121,7 @@ void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, doubl
     Data.SunAz = RoundTo(S.Az * RadToDeg, 1e2);
     Data.SunAlt = RoundTo(S.Alt * RadToDeg + Refraction(S.Alt), 1e2);
     Data.SunDiameter = RoundTo(S.Diameter * RadToDeg * 60, 1e2);
-    Data.SunSign = SignOf(S.Lon);
+    Data.SunSign = StarSignOf(S.Lon);
 
     TAstroRecord R;
     SunRiseSet(Zone, false, R, m.JD0, m.DeltaT, lambda, phi);
@@ -142,8 +147,8 @@ void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, doubl
     Data.MoonDiameter = RoundTo(M.Diameter * RadToDeg * 60, 1e2);
     Data.MoonIllumination = RoundTo(M.Illumination, 1e3);
     Data.MoonAge = RoundTo(M.Age * RadToDeg, 1e3);
-    Data.MoonPhase = M.PhaseIndex == 8 ? lpNewMoon : TLunarPhase(M.PhaseIndex);
-    Data.MoonSign = SignOf(M.Lon);
+    Data.MoonPhase = LunarPhaseOf(M.PhaseIndex);
+    Data.MoonSign = StarSignOf(M.Lon);
 
     MoonRiseSet(Zone, false, R, m.JD0, m.DeltaT, lambda, phi);
     Data.MoonRise = R.RiseTime;

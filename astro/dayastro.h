@@ -3,6 +3,7 @@
 // The astronomy of one day at one place: sun and moon positions at a moment, rise, transit
 // and set times, twilight, moon phase and star signs, and the time-of-day text.
 
+#include "astro/astrotime.h"
 #include "platform/datetime.h"
 
 #include <QString>
@@ -32,6 +33,11 @@ inline constexpr std::array<const char *, 12> StarSignNames = {
     "Widder", "Stier", "Zwillinge", "Krebs", "Löwe", "Jungfrau",
     "Waage", "Skorpion", "Schütze", "Steinbock", "Wassermann", "Fische",
 };
+// The phase of a phase index 0 ... 8 (PhaseIndexOfAge); 8, a new moon reached from the waning
+// side, is lpNewMoon.
+TLunarPhase LunarPhaseOf(int PhaseIndex);
+// The star sign 0 ... 11 of an ecliptic longitude in radians [0, 2π).
+uint8_t StarSignOf(double Lon);
 // Empty outside the tables.
 QString LunarPhaseName(int phase);
 QString StarSignName(int sign);

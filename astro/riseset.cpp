@@ -76,6 +76,12 @@ void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord
         if (V1[k] < T0) {
             V1[k] += 24;
             V2[k] += 24;
+            // A negative sidereal time (the remainder keeps its sign) may need a second day to
+            // reach the raised T0.
+            if (dayOff != 0 && V1[k] < T0) {
+                V1[k] += 24;
+                V2[k] += 24;
+            }
         }
 
     // With a given altitude there is no vertical correction, and the arccos below may have no
