@@ -1,0 +1,219 @@
+#include "astro/riseset.h"
+
+#include <cmath>
+#include <initializer_list>
+
+// Two-position method after Duffett-Smith, Practical Astronomy with your Calculator.
+
+namespace astro {
+
+namespace {
+
+constexpr double HoursPerRadian = 3.819718634205488;  // 12/π
+constexpr double SiderealToSolar = 0.9972695663;
+
+}  // namespace
+
+double LocalHours(double v)
+{
+    const double r = FloatMod(v, 24);
+    return r < 0 ? r + 24 : r;
+}
+
+void HourAngleEvents(const TAstroRecord &Body, TAstroRecord &Result, double Lon, double Lat,
+                     double Altitude)
+{
+    Result = TAstroRecord{};
+    const double h0 = std::isnan(Altitude) ? 0 : Altitude;
+    const double c = (std::sin(h0) - std::sin(Lat) * std::sin(Body.Dec)) / (std::cos(Lat) * std::cos(Body.Dec));
+    if (std::fabs(c) > 1) {
+        Result.NoEvent = true;
+        return;
+    }
+    const double H = std::acos(c);
+    Result.TransitTime = FloatMod((Body.RA - Lon) * HoursPerRadian, 24);
+    Result.RiseTime = FloatMod((Body.RA - H - Lon) * HoursPerRadian + 24, 24);
+    Result.SetTime = FloatMod((Body.RA + H - Lon) * HoursPerRadian, 24);
+}
+
+double InterpolateSidereal(double G0, double V1, double V2, double Interval)
+{
+    return (24.07 * Interval * V1 - (V2 - V1) * G0) / (24.07 * Interval + V1 - V2);
+}
+
+void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord &Result,
+                    double JD0, double Lon, double Lat, double Interval, double Altitude)
+{
+    Result = TAstroRecord{};
+    const double h0 = std::isnan(Altitude) ? 0 : Altitude;
+    const double x = std::fabs(h0) <= 1e-12 ? 0.5 * P1.Diameter - P1.Parallax + 0.009890199094634533 : 0;
+
+    TAstroRecord E1, E2;
+    HourAngleEvents(P1, E1, Lon, Lat, h0);
+    HourAngleEvents(P2, E2, Lon, Lat, h0);
+    if (E1.NoEvent || E2.NoEvent) {
+        Result.NoEvent = true;
+        Result.RiseTime = Result.TransitTime = Result.SetTime = NaN;
+        return;
+    }
+    double V1[3] = {E1.TransitTime, E1.RiseTime, E1.SetTime};
+    double V2[3] = {E2.TransitTime, E2.RiseTime, E2.SetTime};
+    for (int k = 0; k < 3; ++k)
+        if (V1[k] > V2[k] && V1[k] - V2[k] > 18)
+            V2[k] += 24;
+
+    double G0 = SiderealTimeGreenwich(JD0);
+    double T0 = G0 - Lon * RadToDeg / 15 * 1.002738;
+    // G0 moves to T0's branch with it, or every event would be interpolated a sidereal day
+    // late; the day is taken off again after the conversion to UT.
+    double dayOff = 0;
+    if (T0 < 0) {
+        T0 += 24;
+        G0 += 24;
+        dayOff = 24 * SiderealToSolar;
+    }
+    for (int k = 0; k < 3; ++k)
+        if (V1[k] < T0) {
+            V1[k] += 24;
+            V2[k] += 24;
+            // A negative sidereal time (the remainder keeps its sign) may need a second day to
+            // reach the raised T0.
+            if (dayOff != 0 && V1[k] < T0) {
+                V1[k] += 24;
+                V2[k] += 24;
+            }
+        }
+
+    // With a given altitude there is no vertical correction, and the arccos below may have no
+    // value at high latitudes.
+    double dt = 0;
+    if (x != 0) {
+        const double decM = (P1.Dec + P2.Dec) / 2;
+        const double psi = std::acos(std::sin(Lat) / std::cos(decM));
+        const double y = std::asin(std::sin(x) / std::sin(psi));
+        dt = 13750.987083139757 * y / std::cos(decM) / 3600;
+    }
+
+    Result.TransitTime = SiderealToUniversal(JD0, InterpolateSidereal(G0, V1[0], V2[0], Interval)) - dayOff;
+    Result.RiseTime = SiderealToUniversal(JD0, InterpolateSidereal(G0, V1[1], V2[1], Interval) - dt) - dayOff;
+    Result.SetTime = SiderealToUniversal(JD0, InterpolateSidereal(G0, V1[2], V2[2], Interval) + dt) - dayOff;
+}
+
+void SunRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+                double Lon, double Lat)
+{
+    const double JD0 = std::floor(JD - 0.5) + 0.5;
+    TAstroRecord P1, P2;
+    ComputeSun(P1, JD0 + DeltaT / 86400, NaN, NaN);
+    ComputeSun(P2, JD0 + 1 + DeltaT / 86400, NaN, NaN);
+    RiseSetTransit(P1, P2, Result, JD0, Lon, Lat, 1, NaN);
+    if (Recursive)
+        return;
+
+    double *times[3] = {&Result.RiseTime, &Result.TransitTime, &Result.SetTime};
+    // The neighbouring UT day supplies events that the zone shift pushes out of the local day.
+    if (Zone > 0) {
+        const double limit = 24 - Zone;
+        bool any = false;
+        for (double *t : times)
+            any = any || *t >= limit;
+        if (any) {
+            TAstroRecord N;
+            SunRiseSet(Zone, true, N, JD + 1, DeltaT, Lon, Lat);
+            const double next[3] = {N.RiseTime, N.TransitTime, N.SetTime};
+            for (int k = 0; k < 3; ++k)
+                if (*times[k] >= limit)
+                    *times[k] = next[k];
+        }
+    } else if (Zone < 0) {
+        const double limit = -Zone;
+        bool any = false;
+        for (double *t : times)
+            any = any || *t < limit;
+        if (any) {
+            TAstroRecord P;
+            SunRiseSet(Zone, true, P, JD - 1, DeltaT, Lon, Lat);
+            const double prev[3] = {P.RiseTime, P.TransitTime, P.SetTime};
+            for (int k = 0; k < 3; ++k)
+                if (*times[k] < limit)
+                    *times[k] = prev[k];
+        }
+    }
+    for (double *t : times)
+        *t = LocalHours(Zone + *t);
+
+    struct Twilight {
+        double altitude;
+        double TAstroRecord::*dawn;
+        double TAstroRecord::*dusk;
+    };
+    static constexpr Twilight twilights[3] = {
+        {CivilTwilightAltitude, &TAstroRecord::CivilDawn, &TAstroRecord::CivilDusk},
+        {NauticalTwilightAltitude, &TAstroRecord::NauticalDawn, &TAstroRecord::NauticalDusk},
+        {AstronomicalTwilightAltitude, &TAstroRecord::AstroDawn, &TAstroRecord::AstroDusk},
+    };
+    for (const Twilight &tw : twilights) {
+        TAstroRecord T;
+        RiseSetTransit(P1, P2, T, JD0, Lon, Lat, 1, tw.altitude);
+        if (T.NoEvent) {
+            Result.*tw.dawn = NaN;
+            Result.*tw.dusk = NaN;
+        } else {
+            Result.*tw.dawn = LocalHours(Zone + T.RiseTime);
+            Result.*tw.dusk = LocalHours(Zone + T.SetTime);
+        }
+    }
+}
+
+namespace {
+
+void MoonAt(TAstroRecord &Moon, double JD)
+{
+    TAstroRecord Sun;
+    ComputeSun(Sun, JD, NaN, NaN);
+    ComputeMoon(Sun, nullptr, Moon, JD, NaN);
+}
+
+}  // namespace
+
+void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+                 double Lon, double Lat)
+{
+    const double JD0 = std::floor(JD - 0.5) + 0.5;
+    TAstroRecord P1, P2;
+    MoonAt(P1, JD0 + DeltaT / 86400);
+    MoonAt(P2, JD0 + 0.5 + DeltaT / 86400);
+    RiseSetTransit(P1, P2, Result, JD0, Lon, Lat, 0.5, NaN);
+    if (Recursive)
+        return;
+
+    if (Zone > 0) {
+        // An event outside the local day is replaced by the previous UT day's event when that
+        // one falls into the local day.
+        TAstroRecord P;
+        MoonRiseSet(Zone, true, P, JD - 1, DeltaT, Lon, Lat);
+        double *times[3] = {&Result.TransitTime, &Result.RiseTime, &Result.SetTime};
+        const double prev[3] = {P.TransitTime, P.RiseTime, P.SetTime};
+        for (int k = 0; k < 3; ++k)
+            if (*times[k] >= 24 - Zone || *times[k] < -Zone)
+                *times[k] = prev[k] >= 24 - Zone ? prev[k] : NaN;
+    } else if (Zone < 0) {
+        double *times[3] = {&Result.RiseTime, &Result.TransitTime, &Result.SetTime};
+        bool any = false;
+        for (double *t : times)
+            any = any || *t < -Zone;
+        if (any) {
+            TAstroRecord N;
+            MoonRiseSet(Zone, true, N, JD + 1, DeltaT, Lon, Lat);
+            const double next[3] = {N.RiseTime, N.TransitTime, N.SetTime};
+            for (int k = 0; k < 3; ++k)
+                if (*times[k] < -Zone)
+                    *times[k] = next[k] <= -Zone ? next[k] : NaN;
+        }
+    }
+    for (double *t : {&Result.RiseTime, &Result.TransitTime, &Result.SetTime})
+        if (!std::isnan(*t))
+            *t = LocalHours(Zone + *t);
+}
+
+}  // namespace astro

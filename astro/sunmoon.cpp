@@ -1,0 +1,215 @@
+#include "astro/sunmoon.h"
+
+#include <cmath>
+
+// Sun and moon after Duffett-Smith, Practical Astronomy with your Calculator (elements of the
+// epoch 1990 January 0.0); observer and topocentric step after Meeus, Astronomical
+// Algorithms, ch. 11 and 40.
+
+namespace astro {
+
+namespace {
+
+constexpr double ElementEpoch = 2447891.5;
+constexpr double J2000 = 2451545.0;
+
+// The orbital steps shared by the full positions and MoonElongation, so that both round alike.
+struct TSunOrbit {
+    double M;    // mean anomaly, not reduced
+    double nu;   // true anomaly
+    double Lon;  // ecliptic longitude [0, 2π)
+};
+
+TSunOrbit SunOrbit(double JD)
+{
+    const double D = JD - ElementEpoch;
+    // 360°/365.242191 a day; longitude at epoch 279.403303°, of perigee 282.768422°.
+    const double M = D * 0.017202791632524146 + 4.876507578297351 - 4.935239984568769;
+    const double nu = M + 0.033426 * std::sin(M);
+    return {M, nu, NormalizeAngle(nu + 4.935239984568769)};
+}
+
+struct TMoonOrbit {
+    double sinMs;  // sine of the sun's mean anomaly
+    double Mm1;    // corrected mean anomaly
+    double Ec;     // equation of the centre
+    double l2;     // true orbital longitude, not reduced
+};
+
+TMoonOrbit MoonOrbit(double D, double Ls, double Ms)
+{
+    const double l = 0.22997150421858628 * D + 5.556284436750021;
+    const double Mm = l - 0.0019443683452210149 * D - 0.6342598060246726;
+    const double Ev = 0.022233749341155764 * std::sin(2 * (l - Ls) - Mm);
+    const double sinMs = std::sin(Ms);
+    const double Ae = 0.0032428217502054645 * sinMs;
+    const double A3 = 0.006457718232379019 * sinMs;
+    const double Mm1 = Mm + Ev - Ae - A3;
+    const double Ec = 0.10975677534091541 * std::sin(Mm1);
+    const double A4 = 0.0037350045992678655 * std::sin(2 * Mm1);
+    const double l1 = l + Ev + Ec - Ae + A4;
+    const double V = 0.011489502465878671 * std::sin(2 * (l1 - Ls));
+    return {sinMs, Mm1, Ec, l1 + V};
+}
+
+}  // namespace
+
+double MoonElongation(double JD)
+{
+    const TSunOrbit sun = SunOrbit(JD);
+    const TMoonOrbit moon = MoonOrbit(JD - ElementEpoch, sun.Lon, sun.M);
+    return NormalizeAngle(moon.l2 - sun.Lon);
+}
+
+int PhaseIndexOfAge(double Age)
+{
+    // Within a day (2π / 29.53) of a principal phase the moon counts as in that phase.
+    const double q = FloatMod(Age, Pi / 2);
+    if (q < 0.2127729531723531 || q > 1.3580233736225436)
+        return 2 * int(std::lround(Age / (Pi / 2)));
+    return 2 * int(std::floor(Age / (Pi / 2))) + 1;
+}
+
+void EclipticToEquatorial(TAstroRecord &Rec, double JD)
+{
+    const double T = (JD - J2000) / 36525;
+    const double eps = (23.439291666666666 + T * (-46.815 + T * (-0.0006 + T * 0.00181)) / 3600) * DegToRad;
+    const double sinLon = std::sin(Rec.Lon);
+    Rec.RA = NormalizeAngle(std::atan2(sinLon * std::cos(eps) - std::tan(Rec.Lat) * std::sin(eps), std::cos(Rec.Lon)));
+    Rec.Dec = std::asin(std::sin(Rec.Lat) * std::cos(eps) + std::cos(Rec.Lat) * std::sin(eps) * sinLon);
+}
+
+void EquatorialToHorizontal(TAstroRecord &Rec, double /*JD*/, double Lat, double LST)
+{
+    const double H = LST - Rec.RA;
+    const double cosDec = std::cos(Rec.Dec);
+    const double sinDec = std::sin(Rec.Dec);
+    const double cosH = std::cos(H);
+    Rec.Az = NormalizeAngle(std::atan2(-cosDec * std::sin(H), sinDec * std::cos(Lat) - cosDec * cosH * std::sin(Lat)));
+    Rec.Alt = std::asin(sinDec * std::sin(Lat) + cosDec * cosH * std::cos(Lat));
+}
+
+void SphericalToCartesian(TAstroRecord &Rec, double Lon, double Lat, double R)
+{
+    Rec = TAstroRecord{};
+    Rec.X = R * std::cos(Lat) * std::cos(Lon);
+    Rec.Y = R * std::cos(Lat) * std::sin(Lon);
+    Rec.Z = R * std::sin(Lat);
+}
+
+void ObserverPosition(TAstroRecord &Rec, double Lon, double Lat, double Height, double GMST)
+{
+    const double f2 = EarthAxisRatio * EarthAxisRatio;
+    const double cosPhi = std::cos(Lat);
+    const double sinPhi = std::sin(Lat);
+    const double C = 1 / std::sqrt(cosPhi * cosPhi + f2 * sinPhi * sinPhi);
+    const double x = EarthRadius * C + Height;
+    const double z = EarthRadius * f2 * C + Height;
+    const double rho = std::sqrt(x * x * cosPhi * cosPhi + z * z * sinPhi * sinPhi);
+    double geoLat = std::acos(x * cosPhi / rho);
+    if (Lat < 0)
+        geoLat = -geoLat;
+    SphericalToCartesian(Rec, Lon, geoLat, rho);
+    const double theta = GMST / 24 * TwoPi;
+    const double X = Rec.X;
+    const double Y = Rec.Y;
+    Rec.X = std::cos(theta) * X - std::sin(theta) * Y;
+    Rec.Y = std::sin(theta) * X + std::cos(theta) * Y;
+    Rec.Radius = rho;
+    Rec.Lon = Lon;
+    Rec.Lat = Lat;
+}
+
+void GeocentricToTopocentric(const TAstroRecord &Observer, TAstroRecord &Body, double LST)
+{
+    const double d = Body.Distance;
+    const double rho = Observer.Radius;
+    const double phi = Observer.Lat;
+    const double X = std::cos(Body.RA) * d * std::cos(Body.Dec) - rho * std::cos(phi) * std::cos(LST);
+    const double Y = std::sin(Body.RA) * d * std::cos(Body.Dec) - rho * std::cos(phi) * std::sin(LST);
+    const double Z = d * std::sin(Body.Dec) - rho * std::sin(phi);
+    Body.TopoDistance = std::sqrt(X * X + Y * Y + Z * Z);
+    Body.TopoDec = std::asin(Z / Body.TopoDistance);
+    Body.TopoRA = NormalizeAngle(std::atan2(Y, X));
+}
+
+void ComputeSun(TAstroRecord &Sun, double JD, double Lat, double LST)
+{
+    Sun = TAstroRecord{};
+    const TSunOrbit o = SunOrbit(JD);
+    const double nu = o.nu;
+    Sun.MeanAnomaly = o.M;
+    Sun.Lon = o.Lon;
+    Sun.Lat = 0;
+    const double r = (1 - 0.016713 * 0.016713) / (1 + 0.016713 * std::cos(nu));  // AU
+    Sun.Diameter = 0.009304838934572329 / r;
+    Sun.Distance = r * AstronomicalUnit;
+    Sun.Parallax = EarthRadius / Sun.Distance;
+    EclipticToEquatorial(Sun, JD);
+    if (!std::isnan(Lat) && !std::isnan(LST))
+        EquatorialToHorizontal(Sun, JD, Lat, LST);
+}
+
+void ComputeMoon(const TAstroRecord &Sun, const TAstroRecord *Observer, TAstroRecord &Moon,
+                 double JD, double LST)
+{
+    const double Ls = Sun.Lon;
+    const double Ms = Sun.MeanAnomaly;
+    Moon = TAstroRecord{};
+    const double D = JD - ElementEpoch;
+    const TMoonOrbit o = MoonOrbit(D, Ls, Ms);
+    const double sinMs = o.sinMs;
+    const double Mm1 = o.Mm1;
+    const double Ec = o.Ec;
+    const double l2 = o.l2;
+    const double N = 5.559050068029439 - 0.0009242199067718253 * D;
+    Moon.OrbitLon = l2;
+    const double N1 = N - 0.0027925268031909274 * sinMs;
+    const double i = 0.08980410151894616;
+    Moon.Lon = NormalizeAngle(std::atan2(std::sin(l2 - N1) * std::cos(i), std::cos(l2 - N1)) + N1);
+    Moon.Lat = std::asin(std::sin(l2 - N1) * std::sin(i));
+    EclipticToEquatorial(Moon, JD);
+    const double rho = (1 - 0.0549 * 0.0549) / (1 + 0.0549 * std::cos(Mm1 + Ec));  // mean distances
+    Moon.Diameter = 0.009042550854582622 / rho;
+    Moon.Parallax = 0.016592845198710092 / rho;
+    Moon.Distance = rho * MoonMeanDistance;
+    if (Observer && !std::isnan(LST)) {
+        GeocentricToTopocentric(*Observer, Moon, LST);
+        Moon.GeoRA = Moon.RA;
+        Moon.GeoDec = Moon.Dec;
+        Moon.RA = Moon.TopoRA;
+        Moon.Dec = Moon.TopoDec;
+        EquatorialToHorizontal(Moon, JD, Observer->Lat, LST);
+    }
+    Moon.Age = NormalizeAngle(l2 - Ls);
+    Moon.Illumination = (1 - std::cos(Moon.Age)) * 0.5;
+    Moon.PhaseIndex = PhaseIndexOfAge(Moon.Age);
+}
+
+double Refraction(double Alt)
+{
+    // Bennett's formula (Meeus, ch. 16) solved for the true altitude by a secant iteration;
+    // above 15° the simple cotangent law.
+    const double a = Alt * RadToDeg;
+    if (a < -2 || a >= 90)
+        return 0;
+    if (a > 15)
+        return 4.5878 / (283 * std::tan(Alt));
+    double y = a;
+    double y0 = a;
+    double R0 = 0;
+    double R = 0;
+    for (int step = 0; step < 3; ++step) {
+        const double arcmin = 1 / std::tan((y + 7.31 / (y + 4.4)) * DegToRad);
+        R = arcmin * 1.0053763440860215 / 60;
+        const double dy = y - y0;
+        const double den = R - R0 - dy;
+        const double next = std::fabs(dy) <= 1e-12 || std::fabs(den) <= 1e-12 ? a + R : y - dy * (a + R - y) / den;
+        y0 = y;
+        R0 = R;
+        y = next;
+    }
+    return R;
+}
+
+}  // namespace astro

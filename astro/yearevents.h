@@ -1,0 +1,60 @@
+#pragma once
+
+// The astronomy of a year for the calendar (season starts, principal moon phases) and the day
+// summary texts of the main window. All moments are local civil date-times (days since
+// 30 December 1899) of the place in TPosInfo: standard time of its TimeZone, plus one hour
+// inside the European summer-time interval when UseDaylightSaving is set.
+
+#include "astro/dayastro.h"
+#include "calendar/holidaytypes.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace astro {
+
+// The last Sunday of March at 02:00 (Start) or of October at 03:00.
+TDateTime SummerTimeChange(uint16_t Year, bool Start);
+// SummerTimeChange(year, true) <= Moment < SummerTimeChange(year, false).
+bool IsSummerTime(TDateTime Moment);
+// Moment + 1 hour when StartMoment <= Moment < EndMoment, else Moment.
+TDateTime AddSummerHour(TDateTime Moment, TDateTime EndMoment, TDateTime StartMoment);
+
+enum TSeason : uint8_t { ssSpring, ssSummer, ssAutumn, ssWinter };
+// Local moments of the season starts, indexed by TSeason; found to the half hour.
+using TSeasonDates = std::array<TDateTime, 4>;
+void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates);
+
+struct TMoonCycle {
+    TLunarPhase Phase = lpNewMoon;  // lpNewMoon, lpFirstQuarterMoon, lpFullMoon or lpLastQuarterMoon
+    TDateTime MTime = 0;            // local moment, to the quarter hour
+};
+using TMoonCycles = std::vector<TMoonCycle>;
+inline constexpr int MoonCyclesCapacity = 55;  // no year comes near it
+// Replaces Cycles by the principal moon phases of the year in time order (48 to 51 a year).
+void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles);
+// The same result, bit for bit, by evaluating the moon at every quarter hour of the year;
+// kept as the definition that ComputeMoonCycles is checked against.
+void ComputeMoonCyclesReference(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles);
+
+// The name of the calendar's automatic entry for a principal phase: "#" and its ordinal.
+QString MoonPhaseEntryName(TLunarPhase Phase);
+// The phase ordinal (0 ... 9) that an automatic moon-phase entry stands for: the rule is
+// active, of kind htAuto and group hvMoon, and its name is "#" followed by a digit. -1 for any
+// other rule.
+int MoonPhaseOfEntry(const THoliday &Rule);
+
+// Local hours computed with the zone valid at noon, corrected on the changeover days: on the
+// spring changeover day hours below 2 lose an hour, on the autumn one they gain an hour. NaN
+// stays NaN; without UseDaylightSaving the hours are returned unchanged. The spring
+// correction may give a negative value, which means the event belongs to the previous day.
+double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date);
+
+// The sun and moon lines shown for a day ("A: 04:43 - H: 13:08 - U: 21:33", rise, highest
+// point and set; the moon's events in the order in which they happen), the sun's star sign
+// (0 ... 11) and the moon phase at the moment Date. Missing events read "--:--".
+void DaySummary(const TPosInfo &PosInfo, QString &SunText, QString &MoonText, TDateTime Date,
+                uint8_t &SunSign, TLunarPhase &MoonPhase);
+
+}  // namespace astro
