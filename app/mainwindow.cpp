@@ -1,5 +1,15 @@
 #include "app/mainwindow.h"
 
+#include "app/autostart.h"
+#include "app/holidaylistbox.h"
+#include "astro/yearevents.h"
+#include "calendar/yearlist.h"
+#include "controls/clock.h"
+#include "controls/monthgrid.h"
+#include "controls/numedit.h"
+#include "controls/numtext.h"
+#include "controls/numupdown.h"
+#include "controls/pictures.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -8,12 +18,44 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+const QColor Cream(255, 251, 240);
+const QColor Navy(0, 0, 128);
+const QColor GridFixed(198, 235, 255);
+constexpr int PanelHeight = 51;
+
+void SetBackground(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QFont PixelFont(const QString &family, int pixels, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
 {
@@ -21,6 +63,12 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     setWindowTitle(QStringLiteral("Tarnevik"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    // Where Tahoma is missing, a condensed sans keeps the designed texts within their fields.
+    QFont base;
+    base.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    base.setPointSize(8);
+    setFont(base);
     setFixedSize(DesignWidth, DesignHeight);
 
     FPrgName = paths::ProgramName();
@@ -41,56 +89,536 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
 
     FVersInfo = ReadVersionInfo();
     FProgVersName = ProgVersName(FVersInfo);
-    FProgVersDate = loc::FormatShortDate(
-        [] {
-            const QDateTime m = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-            const QDate d = m.date();
-            return d.isValid() ? double(dt::DaySerial(d.year(), d.month(), d.day())) : dt::Today();
-        }());
+    const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    FProgVersDate = loc::FormatShortDate(built.isValid() ? double(dt::DaySerial(built.year(), built.month(), built.day()))
+                                                         : dt::Today());
     FDefHgt = DesignHeight;
 
     const dt::TYmd today = dt::DecodeDate(dt::Today());
     FAJahr = today.Year;
     FAMonat = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FAJahr);
+
+    CreateControls();
+    for (TQorCalendar *grid : QorCalendar) {
+        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
+    }
+    // The grids and the list use the desktop's own sans font at its usual size.
+    QFont uiFont;
+    uiFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans Condensed")});
+    uiFont.setPointSize(9);
+    for (TQorCalendar *grid : QorCalendar) {
+        QFont f = uiFont;
+        f.setBold(true);
+        grid->setFont(f);
+    }
+    lbxHolidays->setFont(uiFont);
+
     FShowDate = dt::Today();
     FMarkHint.clear();
+    FListTag = 0;
     FLastHolIndex = -1;
-
-    paMain = new QWidget(this);
-    paMain->setObjectName(QStringLiteral("paMain"));
-    paMain->setGeometry(0, 0, DesignWidth, DesignHeight);
-    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46));
-    btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46));
-    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46));
-    connect(bbSettings, &QPushButton::clicked, this, &TfrmTarnevik::btnSettingsClick);
-    connect(btnInfo, &QPushButton::clicked, this, &TfrmTarnevik::btnInfoClick);
-    connect(btnExit, &QPushButton::clicked, this, &TfrmTarnevik::btnEndeClick);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
 
-QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, const QRect &geometry)
+QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph)
 {
     auto *b = new QPushButton(paMain);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::TabFocus);
+    if (glyph >= 0) {
+        b->setIcon(ButtonGlyph(TGlyph(glyph)));
+        const int size = GlyphSize(TGlyph(glyph));
+        b->setIconSize(QSize(size, size));
+    }
     return b;
+}
+
+void TfrmTarnevik::CreateControls()
+{
+    paMain = new QWidget(this);
+    paMain->setObjectName(QStringLiteral("paMain"));
+    paMain->setGeometry(0, 0, DesignWidth, DesignHeight - PanelHeight);
+    paMain->setMouseTracking(true);
+    setMouseTracking(true);
+
+    edJahr = new TNumberEdit(paMain);
+    edJahr->setObjectName(QStringLiteral("edJahr"));
+    edJahr->setGeometry(190, 10, 186, 46);
+    edJahr->setFont(PixelFont(QStringLiteral("Verdana"), 32, true));
+    QPalette pal = edJahr->palette();
+    pal.setColor(QPalette::Text, Navy);
+    edJahr->setPalette(pal);
+    edJahr->setAlignment(Qt::AlignCenter);
+    edJahr->setFocusPolicy(Qt::ClickFocus);
+    edJahr->setMaxLength(5);
+    udJahr = new TNumUpDown(paMain);
+    udJahr->setObjectName(QStringLiteral("udJahr"));
+    udJahr->setGeometry(376, 10, 16, 46);
+    udJahr->SetAssociate(edJahr);
+    connect(udJahr, &TNumUpDown::UpClick, this, &TfrmTarnevik::udJahrClick);
+    connect(udJahr, &TNumUpDown::DownClick, this, &TfrmTarnevik::udJahrClick);
+    connect(edJahr, &TCustomNumEdit::KeyDown, this, [this](int &key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            edJahrExit();
+        }
+    });
+    connect(edJahr, &TCustomNumEdit::KeyPress, this, [](QChar &key) {
+        if (key == u'\r')
+            key = QChar();
+    });
+    connect(edJahr, &TCustomNumEdit::Exit, this, &TfrmTarnevik::edJahrExit);
+
+    for (int i = 0; i < 6; ++i) {
+        const int left = 12 + (i % 3) * 180;
+        const int top = i < 3 ? 66 : 236;
+        auto *caption = new QLabel(paMain);
+        caption->setObjectName(QStringLiteral("panMonth%1").arg(i + 1));
+        caption->setGeometry(left, top, 180, 21);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setFont(PixelFont(QStringLiteral("Verdana"), 16, true));
+        SetBackground(caption, Navy);
+        QPalette cp = caption->palette();
+        cp.setColor(QPalette::WindowText, Qt::yellow);
+        caption->setPalette(cp);
+        panMonth[i] = caption;
+
+        auto *grid = new TQorCalendar(paMain);
+        grid->setObjectName(QStringLiteral("QorCalendar%1").arg(i + 1));
+        grid->setGeometry(left, top + 20, 180, 145);
+        grid->SetColor(Cream);
+        grid->SetFixedColor(GridFixed);
+        grid->SetGridLineWidth(0);
+        grid->SetStartOfWeek(1);
+        grid->setFocusPolicy(Qt::ClickFocus);
+        grid->setMouseTracking(true);
+        connect(grid, &TQorCalendar::OnSelectCell, this, [this, grid](int c, int r) { QorCalendarSelectCell(grid, c, r); });
+        connect(grid, &TQorCalendar::OnMouseMove, this,
+                [this, grid](Qt::KeyboardModifiers, int x, int y) { QorCalendarMouseMove(grid, x, y); });
+        connect(grid, &TQorCalendar::OnDblClick, this, &TfrmTarnevik::btnCalcClick);
+        QorCalendar[i] = grid;
+    }
+
+    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück"), QRect(565, 65, 36, 36), glYearBack);
+    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück"), QRect(565, 100, 36, 36), glQuarterBack);
+    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag"), QRect(565, 135, 36, 36), glToday);
+    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor"), QRect(565, 170, 36, 36), glQuarterForward);
+    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor"), QRect(565, 205, 36, 36), glYearForward);
+    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken"), QRect(560, 255, 45, 45), glPrint);
+    btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45), glCalc);
+    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46), glSettings);
+    btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo);
+    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46), glExit);
+    connect(btnYPMinus, &QPushButton::clicked, this, &TfrmTarnevik::btnYPMinusClick);
+    connect(btnQMinus, &QPushButton::clicked, this, &TfrmTarnevik::btnQMinusClick);
+    connect(btnToday, &QPushButton::clicked, this, &TfrmTarnevik::btnTodayClick);
+    connect(btnQPlus, &QPushButton::clicked, this, &TfrmTarnevik::btnQPlusClick);
+    connect(btnYPlus, &QPushButton::clicked, this, &TfrmTarnevik::btnYPlusClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmTarnevik::btnPrintClick);
+    connect(btnCalc, &QPushButton::clicked, this, &TfrmTarnevik::btnCalcClick);
+    connect(bbSettings, &QPushButton::clicked, this, &TfrmTarnevik::btnSettingsClick);
+    connect(btnInfo, &QPushButton::clicked, this, &TfrmTarnevik::btnInfoClick);
+    connect(btnExit, &QPushButton::clicked, this, &TfrmTarnevik::btnEndeClick);
+
+    lbxHolidays = new THolidayListBox(paMain);
+    lbxHolidays->setObjectName(QStringLiteral("lbxHolidays"));
+    lbxHolidays->setGeometry(12, 405, 454, 101);
+    lbxHolidays->SetColumns(3);
+    lbxHolidays->SetItemHeight(14);
+    SetBackground(lbxHolidays, Cream);
+    connect(lbxHolidays, &THolidayListBox::MouseDown, this, &TfrmTarnevik::lbxHolidaysMouseDown);
+
+    paClock = new QWidget(paMain);
+    paClock->setObjectName(QStringLiteral("paClock"));
+    paClock->setGeometry(470, 405, 80, 81);
+    Clock = new TClock(paClock);
+    Clock->setObjectName(QStringLiteral("Clock"));
+    Clock->setGeometry(0, 0, 80, 81);
+    Clock->SetClkMarkColor(Navy);
+    Clock->SetClkFaceColor(Cream);
+    Clock->SetMinuThick(2);
+    Clock->SetHourThick(4);
+    Clock->SetSecArrow(true);
+
+    btnTime = new QPushButton(QStringLiteral("Weltzeit"), paMain);
+    btnTime->setObjectName(QStringLiteral("btnTime"));
+    btnTime->setGeometry(470, 486, 81, 20);
+    btnTime->setFocusPolicy(Qt::TabFocus);
+    connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
+
+    paSunMoon = new QWidget(this);
+    paSunMoon->setObjectName(QStringLiteral("paSunMoon"));
+    paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
+    gbDay = new QGroupBox(paSunMoon);
+    gbDay->setObjectName(QStringLiteral("gbDay"));
+    gbDay->setGeometry(4, 0, DesignWidth - 8, PanelHeight - 2);
+    QFont bold = font();
+    bold.setBold(true);
+    gbDay->setFont(bold);
+    QFont plain = font();
+    plain.setBold(false);
+    const auto child = [plain](auto *w, const QString &name, const QRect &r) {
+        w->setObjectName(name);
+        w->setGeometry(r.translated(-4, 0));
+        w->setFont(plain);
+        return w;
+    };
+    Label1 = child(new QLabel(QStringLiteral("Sonne:"), gbDay), QStringLiteral("Label1"), QRect(32, 23, 40, 16));
+    edSun = child(new QLineEdit(gbDay), QStringLiteral("edSun"), QRect(75, 20, 156, 21));
+    Label2 = child(new QLabel(QStringLiteral("Mond:"), gbDay), QStringLiteral("Label2"), QRect(256, 23, 34, 16));
+    edMoon = child(new QLineEdit(gbDay), QStringLiteral("edMoon"), QRect(290, 20, 156, 21));
+    imgMoonPhase = child(new QLabel(gbDay), QStringLiteral("imgMoonPhase"), QRect(455, 19, 22, 22));
+    Label3 = child(new QLabel(QStringLiteral("Sternbild:"), gbDay), QStringLiteral("Label3"), QRect(510, 23, 54, 16));
+    imgSunSign = child(new QLabel(gbDay), QStringLiteral("imgSunSign"), QRect(565, 14, 32, 32));
+    for (QLineEdit *e : {edSun, edMoon}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+    }
+    imgSunSign->setScaledContents(true);
+
+    // Day names next to the mouse, in the grids' font on the tip colour.
+    HintWin = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    HintWin->setObjectName(QStringLiteral("HintWin"));
+    HintWin->setFrameStyle(QFrame::Box | QFrame::Plain);
+    HintWin->setAlignment(Qt::AlignCenter);
+    HintWin->setPalette(QToolTip::palette());
+    HintWin->setAutoFillBackground(true);
+    HintWin->hide();
+}
+
+void TfrmTarnevik::ApplyPanelVisibility()
+{
+    const bool visible = HasOption(FOptions, toSunMoon);
+    paSunMoon->setVisible(visible);
+    setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
 }
 
 void TfrmTarnevik::ShowForm()
 {
+    ApplyPanelVisibility();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
+    FListTag = 0;
     if (FInAuto && HasOption(FOptions, toSystray)) {
         AddTrayIcon();
         FInSystray = true;
+        ShowHalfYear(FAMonat, FAJahr);
     } else {
         FInSystray = false;
         show();
     }
 }
+
+void TfrmTarnevik::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    HintWin->setFont(QorCalendar[0]->font());
+    ShowHalfYear(FAMonat, FAJahr);
+}
+
+// ---------------------------------------------------------------- view
+
+void TfrmTarnevik::ShowHalfYear(int month, int year)
+{
+    year = std::clamp(year, dt::MinYear, dt::MaxYear);
+    // The second row must stay within the last year the calendar knows.
+    if (year == dt::MaxYear)
+        month = std::min(month, 7);
+    FAJahr = year;
+    FAMonat = month;
+    RefreshHolidayList(year);
+    edJahr->SetValue(year);
+    int y = year;
+    int m = month;
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) {
+            m = month + 3;
+            if (m > 12) {
+                ++y;
+                m = 1;
+            }
+        }
+        const int gm = i < 3 ? month + i : m + (i - 3);
+        QorCalendar[i]->SetYear(y);
+        QorCalendar[i]->SetMonth(gm);
+        panMonth[i]->setText(loc::LongMonthName(gm));
+    }
+    ScrollListToShownMonth();
+    ShowDayInfo();
+}
+
+void TfrmTarnevik::ShowHalfYearOf(TDateTime date)
+{
+    const dt::TYmd d = dt::DecodeDate(date);
+    ShowHalfYear((d.Month - 1) / 3 * 3 + 1, d.Year);
+}
+
+void TfrmTarnevik::SetGridMarks(TDateTime date)
+{
+    for (TQorCalendar *grid : QorCalendar)
+        grid->SetMarkDate(date);
+}
+
+void TfrmTarnevik::RefreshHolidayList(int year)
+{
+    if (FListTag == year)
+        return;
+    FListTag = year;
+    const int selected = lbxHolidays->ItemIndex();
+    lbxHolidays->Clear();
+    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year))
+        lbxHolidays->AddItem(item.Text, item.DaySerial);
+    lbxHolidays->SetItemIndex(selected);
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+}
+
+void TfrmTarnevik::ScrollListToShownMonth()
+{
+    const int rows = lbxHolidays->Rows();
+    const int64_t first = dt::DaySerial(FAJahr, FAMonat, 1);
+    for (int i = 0; i < lbxHolidays->Count(); ++i)
+        if (lbxHolidays->Item(i).Object > first) {
+            lbxHolidays->SetTopIndex(rows * (i / rows));
+            return;
+        }
+}
+
+void TfrmTarnevik::ShowDayInfo()
+{
+    if (!HasOption(FOptions, toSunMoon))
+        return;
+    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    QString caption = !pos.LocName.isEmpty()
+        ? QStringLiteral("Angaben für ") + pos.LocName
+        : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'
+            + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Longitude);
+    caption += QStringLiteral(" am ") + loc::FormatShortDate(FShowDate);
+    gbDay->setTitle(caption);
+
+    QString sun, moon;
+    uint8_t sign = 0;
+    astro::TLunarPhase phase = astro::lpNewMoon;
+    astro::DaySummary(pos, sun, moon, FShowDate, sign, phase);
+    edSun->setText(sun);
+    edMoon->setText(moon);
+    imgSunSign->clear();
+    imgMoonPhase->clear();
+    const qreal dpr = devicePixelRatioF();
+    imgSunSign->setPixmap(StarSignPicture(sign, dpr));
+    imgSunSign->setToolTip(astro::StarSignName(sign));
+    imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr));
+    imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TfrmTarnevik::btnQPlusClick()
+{
+    if (FAMonat > 9) {
+        if (FAJahr >= dt::MaxYear)
+            return;
+        ++FAJahr;
+        FAMonat = 1;
+    } else {
+        FAMonat += 3;
+    }
+    ShowHalfYear(FAMonat, FAJahr);
+}
+
+void TfrmTarnevik::btnQMinusClick()
+{
+    if (FAMonat < 4) {
+        if (FAJahr <= dt::MinYear)
+            return;
+        --FAJahr;
+        FAMonat = 10;
+    } else {
+        FAMonat -= 3;
+    }
+    ShowHalfYear(FAMonat, FAJahr);
+}
+
+void TfrmTarnevik::btnYPlusClick()
+{
+    ShowHalfYear(FAMonat, std::min(FAJahr + 1, dt::MaxYear));
+}
+
+void TfrmTarnevik::btnYPMinusClick()
+{
+    ShowHalfYear(FAMonat, std::max(FAJahr - 1, dt::MinYear));
+}
+
+void TfrmTarnevik::btnTodayClick()
+{
+    FShowDate = dt::Today();
+    ShowHalfYearOf(FShowDate);
+}
+
+void TfrmTarnevik::udJahrClick()
+{
+    ShowHalfYear(FAMonat, int(std::clamp<int64_t>(edJahr->Value(), dt::MinYear, dt::MaxYear)));
+}
+
+void TfrmTarnevik::edJahrExit()
+{
+    // Moving the focus away fires the exit once more; one round is enough.
+    if (FInYearExit)
+        return;
+    FInYearExit = true;
+    udJahrClick();
+    btnQPlus->setFocus(Qt::TabFocusReason);
+    FInYearExit = false;
+}
+
+void TfrmTarnevik::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = lbxHolidays->mapFromGlobal(event->globalPosition().toPoint());
+    if (lbxHolidays->rect().contains(at)) {
+        const int rows = lbxHolidays->Rows();
+        const int top = lbxHolidays->TopIndex();
+        if (delta < 0 && top + rows < lbxHolidays->Count() - 1)
+            lbxHolidays->SetTopIndex(top + rows);
+        else if (delta > 0 && top >= rows)
+            lbxHolidays->SetTopIndex(top - rows);
+    } else if (delta < 0) {
+        btnQPlusClick();
+    } else {
+        btnQMinusClick();
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------- grids and list
+
+void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
+{
+    const TDateTime date = grid->GetCellDate(col, row);
+    if (date == 0)
+        return;
+    FShowDate = date;
+    const int index = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->GetHolidayIndex(date, ListedViews) : -1;
+    if (index < 0) {
+        lbxHolidays->SetItemIndex(-1);
+    } else {
+        const QString name = FHolidayCalendar->Holiday(index).Name;
+        for (int i = 0; i < lbxHolidays->Count(); ++i)
+            if (lbxHolidays->Item(i).Text.startsWith(name, Qt::CaseInsensitive)) {
+                lbxHolidays->SetItemIndex(i);
+                FLastHolIndex = i;
+                break;
+            }
+    }
+    ShowDayInfo();
+}
+
+void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
+{
+    int col = 0, row = 0;
+    QString text;
+    if (grid->MouseToCell(x, y, col, row)) {
+        const TDateTime date = grid->GetCellDate(col, row);
+        if (date != 0 && dt::MonthOf(date) == grid->Month()) {
+            // The marked day shows what marked it; every other day its names.
+            if (!FMarkHint.isEmpty() && grid->MarkDate() != 0 && dt::WholeDays(date) == dt::WholeDays(grid->MarkDate()))
+                text = FMarkHint;
+            else
+                text = FHolidayCalendar->GetHolidayNames(date, AllHolidayTypes).trimmed();
+        }
+    }
+    if (text.isEmpty()) {
+        HideHint();
+        return;
+    }
+    const QPoint screen = grid->mapToGlobal(QPoint(x, y));
+    const QFontMetrics hint(HintWin->font());
+    const QFontMetrics gridFont(grid->font());
+    HintWin->setText(text);
+    HintWin->setGeometry(screen.x(), screen.y() - 20, hint.horizontalAdvance(text) + 10, gridFont.height() + 2);
+    HintWin->show();
+}
+
+void TfrmTarnevik::HideHint()
+{
+    HintWin->hide();
+}
+
+void TfrmTarnevik::mouseMoveEvent(QMouseEvent *event)
+{
+    HideHint();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TfrmTarnevik::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    const int i = lbxHolidays->ItemAtPos(pos);
+    if (i < 0) {
+        lbxHolidays->SetItemIndex(-1);
+        SetGridMarks(0);
+        FShowDate = dt::Today();
+        ShowHalfYearOf(FShowDate);
+    } else if (i == FLastHolIndex) {
+        lbxHolidays->SetItemIndex(-1);
+        SetGridMarks(0);
+        ShowHalfYear(FAMonat, FAJahr);
+    } else {
+        const int64_t d = lbxHolidays->Item(i).Object;
+        const int m = dt::MonthOf(double(d));
+        if (m < FAMonat || m > FAMonat + 5)
+            FAMonat = (m - 1) / 3 * 3 + 1;
+        SetGridMarks(double(d));
+        ShowHalfYear(FAMonat, FAJahr);
+    }
+    Q_UNUSED(modifiers);  // Ctrl opens the holiday editor once it exists.
+    FLastHolIndex = lbxHolidays->ItemIndex();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void TfrmTarnevik::btnTimeClick()
+{
+}
+
+void TfrmTarnevik::btnCalcClick()
+{
+}
+
+void TfrmTarnevik::btnPrintClick()
+{
+}
+
+void TfrmTarnevik::btnSettingsClick()
+{
+}
+
+void TfrmTarnevik::btnInfoClick()
+{
+    const QString text = FVersInfo.InternalName + QStringLiteral(" (Vers. ") + FVersInfo.Version + QStringLiteral(") - ")
+        + FProgVersDate + QStringLiteral("\r\n") + FVersInfo.Copyright + QStringLiteral("\r\n")
+        + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
+        + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
+        + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
+        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+// ---------------------------------------------------------------- ending, tray, autostart
 
 bool TfrmTarnevik::WriteSettings(QString *error)
 {
@@ -123,11 +651,13 @@ bool TfrmTarnevik::FormClose()
             return false;
     }
     RemoveTrayIcon();
+    UpdateAutostart();
     return true;
 }
 
 void TfrmTarnevik::closeEvent(QCloseEvent *event)
 {
+    HideHint();
     if (FClosing || FormClose()) {
         FClosing = true;
         event->accept();
@@ -148,26 +678,11 @@ void TfrmTarnevik::btnEndeClick()
         if (!FInSystray)
             AddTrayIcon();
         FInSystray = true;
+        HideHint();
         hide();
         return;
     }
     close();
-}
-
-void TfrmTarnevik::btnInfoClick()
-{
-    const QString text = FVersInfo.InternalName + QStringLiteral(" (Vers. ") + FVersInfo.Version + QStringLiteral(") - ")
-        + FProgVersDate + QStringLiteral("\r\n") + FVersInfo.Copyright + QStringLiteral("\r\n")
-        + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
-        + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
-        + QStringLiteral("Auf- und Untergänge nach dem U.S. Naval Observatory, „Almanac for Computers“\r\n")
-        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::Ok, this);
-    box.exec();
-}
-
-void TfrmTarnevik::btnSettingsClick()
-{
 }
 
 void TfrmTarnevik::Activate()
@@ -180,19 +695,37 @@ void TfrmTarnevik::Activate()
     activateWindow();
 }
 
+void TfrmTarnevik::TarnevikItemClick()
+{
+    Activate();
+}
+
+void TfrmTarnevik::CloseItemClick()
+{
+    close();
+}
+
 void TfrmTarnevik::AddTrayIcon()
 {
     if (!FTrayIcon) {
-        FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-        FTrayIcon->setToolTip(FProgVersName);
+        FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+        FTrayIcon->setToolTip(FProgVersName.left(127));
+        PopupMenu = new QMenu(this);
+        PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+        PopupMenu->addAction(QStringLiteral("&Tarnevik"), this, &TfrmTarnevik::TarnevikItemClick);
+        PopupMenu->addSeparator();
+        PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick);
+        PopupMenu->addAction(QStringLiteral("&Abbrechen"));
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();
+            else if (r == QSystemTrayIcon::Context) {
+                if (isVisible())
+                    Activate();
+                else
+                    PopupMenu->popup(QCursor::pos());
+            }
         });
-        auto *menu = new QMenu(this);
-        menu->addAction(QStringLiteral("Anzeigen"), this, &TfrmTarnevik::Activate);
-        menu->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
-        FTrayIcon->setContextMenu(menu);
     }
     FTrayIcon->show();
 }
@@ -201,4 +734,10 @@ void TfrmTarnevik::RemoveTrayIcon()
 {
     if (FTrayIcon)
         FTrayIcon->hide();
+}
+
+void TfrmTarnevik::UpdateAutostart()
+{
+    UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
+                        FProgVersName, HasOption(FOptions, toAutostart));
 }

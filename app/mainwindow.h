@@ -9,8 +9,17 @@
 #include <QWidget>
 #include <memory>
 
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
+class TClock;
+class THolidayListBox;
+class TNumberEdit;
+class TNumUpDown;
+class TQorCalendar;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -34,23 +43,56 @@ public:
     bool InSystray() const { return FInSystray; }
     const TFileVersionInfo &VersInfo() const { return FVersInfo; }
     const QString &ProgVersNameText() const { return FProgVersName; }
+    int AJahr() const { return FAJahr; }
+    int AMonat() const { return FAMonat; }
+    TDateTime ShowDate() const { return FShowDate; }
 
     static constexpr int DesignWidth = 611;
     static constexpr int DesignHeight = 561;
 
 public slots:
+    void ShowHalfYear(int month, int year);
+    void ShowHalfYearOf(TDateTime date);
+    void SetGridMarks(TDateTime date);
+    void RefreshHolidayList(int year);
+    void ScrollListToShownMonth();
+    void ShowDayInfo();
+
+    void btnQPlusClick();
+    void btnQMinusClick();
+    void btnYPlusClick();
+    void btnYPMinusClick();
+    void btnTodayClick();
+    void udJahrClick();
+    void edJahrExit();
+    void btnTimeClick();
+    void btnCalcClick();
+    void btnPrintClick();
     void btnEndeClick();
     void btnInfoClick();
     void btnSettingsClick();
+    void TarnevikItemClick();
+    void CloseItemClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CreateControls();
     bool FormClose();
     void AddTrayIcon();
     void RemoveTrayIcon();
-    QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry);
+    void UpdateAutostart();
+    void ApplyPanelVisibility();
+    void QorCalendarSelectCell(TQorCalendar *grid, int col, int row);
+    void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
+    void lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    void HideHint();
+    QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph);
 
     QString FIniName;
     QString FPrgName;
@@ -68,11 +110,39 @@ private:
     bool FInSystray = false;
     TDateTime FShowDate = 0;
     QString FMarkHint;
+    int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
     QSystemTrayIcon *FTrayIcon = nullptr;
+    QMenu *PopupMenu = nullptr;
     bool FClosing = false;
+    bool FInYearExit = false;
 
     QWidget *paMain = nullptr;
+    TNumberEdit *edJahr = nullptr;
+    TNumUpDown *udJahr = nullptr;
+    QLabel *panMonth[6] = {};
+    TQorCalendar *QorCalendar[6] = {};
+    QPushButton *btnYPMinus = nullptr;
+    QPushButton *btnQMinus = nullptr;
+    QPushButton *btnToday = nullptr;
+    QPushButton *btnQPlus = nullptr;
+    QPushButton *btnYPlus = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QPushButton *btnCalc = nullptr;
     QPushButton *bbSettings = nullptr;
     QPushButton *btnInfo = nullptr;
     QPushButton *btnExit = nullptr;
+    THolidayListBox *lbxHolidays = nullptr;
+    QWidget *paClock = nullptr;
+    TClock *Clock = nullptr;
+    QPushButton *btnTime = nullptr;
+    QWidget *paSunMoon = nullptr;
+    QGroupBox *gbDay = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *edSun = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *edMoon = nullptr;
+    QLabel *imgMoonPhase = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *imgSunSign = nullptr;
+    QLabel *HintWin = nullptr;
 };

@@ -234,27 +234,28 @@ double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date)
     return Hours;
 }
 
-namespace {
-
-QString TimeText(double hours, const TPosInfo &pos, TDateTime date)
+QString DayTimeText(double hours, const TPosInfo &pos, TDateTime date)
 {
     const double h = SummerTimeDayFix(hours, pos, date);
     // Before 01:00 on the spring changeover day the event happened before the day began.
     return HoursToText(true, h < 0 ? NaN : h);
 }
 
-}  // namespace
-
-void DaySummary(const TPosInfo &PosInfo, QString &SunText, QString &MoonText, TDateTime Date,
-                uint8_t &SunSign, TLunarPhase &MoonPhase)
+int DayZone(const TPosInfo &PosInfo, TDateTime Date)
 {
     int zone = PosInfo.TimeZone;
     if (PosInfo.UseDaylightSaving && IsSummerTime(dt::DateOf(Date) + 0.5))
         ++zone;
-    TDayAstroData D;
-    ComputeDayData(zone, D, PosInfo.Latitude, PosInfo.Longitude, 0, Date, NaN);
+    return zone;
+}
 
-    const auto text = [&](double hours) { return TimeText(hours, PosInfo, Date); };
+void DaySummary(const TPosInfo &PosInfo, QString &SunText, QString &MoonText, TDateTime Date,
+                uint8_t &SunSign, TLunarPhase &MoonPhase)
+{
+    TDayAstroData D;
+    ComputeDayData(DayZone(PosInfo, Date), D, PosInfo.Latitude, PosInfo.Longitude, 0, Date, NaN);
+
+    const auto text = [&](double hours) { return DayTimeText(hours, PosInfo, Date); };
     SunText = QStringLiteral("A: ") + text(D.SunRise) + QStringLiteral(" - H: ") + text(D.SunTransit)
         + QStringLiteral(" - U: ") + text(D.SunSet);
 

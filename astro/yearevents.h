@@ -51,6 +51,12 @@ int MoonPhaseOfEntry(const THoliday &Rule);
 // correction may give a negative value, which means the event belongs to the previous day.
 double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date);
 
+// The zone offset of the whole day: the one valid at its noon.
+int DayZone(const TPosInfo &PosInfo, TDateTime Date);
+// A time of the day as the day summary shows it: short text after SummerTimeDayFix, "--:--"
+// when absent or pushed before the day's start.
+QString DayTimeText(double Hours, const TPosInfo &PosInfo, TDateTime Date);
+
 // The sun and moon lines shown for a day ("A: 04:43 - H: 13:08 - U: 21:33", rise, highest
 // point and set; the moon's events in the order in which they happen), the sun's star sign
 // (0 ... 11) and the moon phase at the moment Date. Missing events read "--:--".

@@ -1,5 +1,6 @@
 #include "calendar/holidaycalendar.h"
 
+#include "astro/yearevents.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -333,18 +334,32 @@ int THolidayCalendar::GetMoonPhase(TDateTime date) const
     const int64_t day = dt::WholeDays(date);
     for (const THolidayRef &row : FDates) {
         const THoliday &h = FHolidays[row.Index];
-        if (!h.Active || h.HType != htAuto || h.HView != hvMoon || dt::WholeDays(row.Date) != day)
+        if (dt::WholeDays(row.Date) != day)
             continue;
-        if (h.Name.size() >= 2 && h.Name[0] == u'#' && h.Name[1].isDigit())
-            result = h.Name[1].digitValue();
+        if (const int phase = astro::MoonPhaseOfEntry(h); phase >= 0)
+            result = phase;
     }
     return result;
 }
 
-void THolidayCalendar::AddSeasons(int /*year*/)
+void THolidayCalendar::AddSeasons(int year)
 {
+    static const char16_t *const names[4] = {u"Frühlingsanfang", u"Sommeranfang", u"Herbstanfang", u"Winteranfang"};
+    if (year > dt::MaxYear)
+        return;
+    astro::TSeasonDates dates{};
+    astro::ComputeSeasonStarts(FPosInfo, uint16_t(year), dates);
+    for (int i = 0; i < 4; ++i)
+        if (std::isfinite(dates[i]))
+            AddAutoEntry(QString::fromUtf16(names[i]), hvOther, dates[i]);
 }
 
-void THolidayCalendar::AddMoonPhases(int /*year*/)
+void THolidayCalendar::AddMoonPhases(int year)
 {
+    if (year > dt::MaxYear)
+        return;
+    astro::TMoonCycles cycles;
+    astro::ComputeMoonCycles(FPosInfo, uint16_t(year), cycles);
+    for (const astro::TMoonCycle &c : cycles)
+        AddAutoEntry(astro::MoonPhaseEntryName(c.Phase), hvMoon, c.MTime);
 }

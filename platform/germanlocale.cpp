@@ -1,7 +1,7 @@
 #include "platform/germanlocale.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace loc {
 
@@ -125,9 +125,10 @@ QString FloatToStr(double value, QChar decimalSeparator)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // to_chars, unlike printf, does not follow the C library's numeric locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    QString s = QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    QString s = QString::fromLatin1(buf, int(res.ptr - buf)).toUpper();
     // %G writes 1E-07 and 1E+15; the general format writes 1E-7 and 1E15.
     const int e = s.indexOf(u'E');
     if (e >= 0) {

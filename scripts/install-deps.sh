@@ -9,7 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   xvfb xauth xdotool imagemagick
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

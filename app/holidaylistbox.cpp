@@ -1,0 +1,165 @@
+#include "app/holidaylistbox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+THolidayListBox::THolidayListBox(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    FScrollBar = new QScrollBar(Qt::Horizontal, this);
+    FScrollBar->hide();
+    connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int column) {
+        if (!FSyncing)
+            SetTopIndex(column * Rows());
+    });
+}
+
+void THolidayListBox::Clear()
+{
+    FItems.clear();
+    FItemIndex = -1;
+    FTopIndex = 0;
+    UpdateScrollBar();
+    update();
+}
+
+void THolidayListBox::AddItem(const QString &text, int64_t object)
+{
+    FItems.push_back(TItem{text, object});
+    UpdateScrollBar();
+    update();
+}
+
+void THolidayListBox::SetColumns(int columns)
+{
+    FColumns = std::max(1, columns);
+    UpdateScrollBar();
+    update();
+}
+
+void THolidayListBox::SetItemHeight(int height)
+{
+    FItemHeight = std::max(1, height);
+    UpdateScrollBar();
+    update();
+}
+
+QRect THolidayListBox::ClientRect() const
+{
+    QRect r = contentsRect();
+    if (FScrollBar->isVisible())
+        r.setBottom(FScrollBar->geometry().top() - 1);
+    return r;
+}
+
+int THolidayListBox::Rows() const
+{
+    return std::max(1, ClientRect().height() / FItemHeight);
+}
+
+void THolidayListBox::SetItemIndex(int index)
+{
+    FItemIndex = index >= 0 && index < FItems.size() ? index : -1;
+    update();
+}
+
+void THolidayListBox::SetTopIndex(int index)
+{
+    const int rows = Rows();
+    const int last = FItems.isEmpty() ? 0 : (FItems.size() - 1) / rows * rows;
+    FTopIndex = std::clamp(index / rows * rows, 0, last);
+    FSyncing = true;
+    FScrollBar->setValue(FTopIndex / rows);
+    FSyncing = false;
+    update();
+}
+
+QRect THolidayListBox::ItemRect(int index) const
+{
+    const QRect c = ClientRect();
+    const int rows = Rows();
+    if (index < FTopIndex || index >= FItems.size())
+        return QRect();
+    const int column = (index - FTopIndex) / rows;
+    if (column >= FColumns)
+        return QRect();
+    const int width = c.width() / FColumns;
+    return QRect(c.left() + column * width, c.top() + (index - FTopIndex) % rows * FItemHeight, width, FItemHeight);
+}
+
+int THolidayListBox::ItemAtPos(const QPoint &pos) const
+{
+    const QRect c = ClientRect();
+    if (!c.contains(pos))
+        return -1;
+    const int width = std::max(1, c.width() / FColumns);
+    const int column = (pos.x() - c.left()) / width;
+    const int row = (pos.y() - c.top()) / FItemHeight;
+    if (column >= FColumns || row >= Rows())
+        return -1;
+    const int index = FTopIndex + column * Rows() + row;
+    return index < FItems.size() ? index : -1;
+}
+
+void THolidayListBox::UpdateScrollBar()
+{
+    const QRect c = contentsRect();
+    const int h = FScrollBar->sizeHint().height();
+    FScrollBar->setGeometry(c.left(), c.bottom() - h + 1, c.width(), h);
+    // The bar is needed once the items fill more columns than are visible.
+    const int rowsWithout = std::max(1, c.height() / FItemHeight);
+    const bool needed = FItems.size() > rowsWithout * FColumns;
+    FScrollBar->setVisible(needed);
+    const int rows = Rows();
+    const int columns = (FItems.size() + rows - 1) / rows;
+    FSyncing = true;
+    FScrollBar->setRange(0, std::max(0, columns - FColumns));
+    FScrollBar->setPageStep(FColumns);
+    FScrollBar->setValue(FTopIndex / rows);
+    FSyncing = false;
+}
+
+void THolidayListBox::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QRect c = ClientRect();
+    p.fillRect(c, palette().base());
+    p.setClipRect(c);
+    const int rows = Rows();
+    const int last = std::min<int>(FItems.size(), FTopIndex + rows * FColumns);
+    for (int i = FTopIndex; i < last; ++i) {
+        const QRect r = ItemRect(i);
+        const bool selected = i == FItemIndex;
+        if (selected)
+            p.fillRect(r, palette().highlight());
+        p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+        p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(FItems[i].Text, Qt::ElideRight, r.width() - 3));
+    }
+}
+
+void THolidayListBox::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    UpdateScrollBar();
+}
+
+void THolidayListBox::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        SetItemIndex(ItemAtPos(pos));
+    emit MouseDown(event->button(), event->modifiers(), pos);
+}
+
+void THolidayListBox::wheelEvent(QWheelEvent *event)
+{
+    // The owner pages the list; it decides what the wheel means over each of its parts.
+    event->ignore();
+}

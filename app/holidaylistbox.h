@@ -1,0 +1,64 @@
+#pragma once
+
+// A list box whose items flow top to bottom and then into the next column, as the main
+// window's holiday list shows the year's entries. TopIndex is the first item of the first
+// visible column; a horizontal scroll bar moves by whole columns.
+
+#include <QFrame>
+#include <QString>
+#include <QVector>
+
+class QScrollBar;
+
+class THolidayListBox : public QFrame {
+    Q_OBJECT
+public:
+    struct TItem {
+        QString Text;
+        int64_t Object = 0;  // the listed day's serial
+    };
+
+    explicit THolidayListBox(QWidget *parent = nullptr);
+
+    void Clear();
+    void AddItem(const QString &text, int64_t object);
+    int Count() const { return FItems.size(); }
+    const TItem &Item(int index) const { return FItems[index]; }
+
+    int Columns() const { return FColumns; }
+    void SetColumns(int columns);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int height);
+    // Rows of one column: client height div item height (at least 1).
+    int Rows() const;
+
+    int ItemIndex() const { return FItemIndex; }  // -1: none selected
+    void SetItemIndex(int index);
+    int TopIndex() const { return FTopIndex; }
+    void SetTopIndex(int index);
+    // The item at a point of the widget, only existing items; -1 elsewhere.
+    int ItemAtPos(const QPoint &pos) const;
+    QRect ItemRect(int index) const;  // widget coordinates; empty when not visible
+
+signals:
+    // A mouse button went down in the list (after the selection followed it).
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QRect ClientRect() const;
+    void UpdateScrollBar();
+
+    QVector<TItem> FItems;
+    int FColumns = 3;
+    int FItemHeight = 14;
+    int FItemIndex = -1;
+    int FTopIndex = 0;
+    QScrollBar *FScrollBar = nullptr;
+    bool FSyncing = false;
+};
