@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cliLists2026();
+    void cliAstronomy();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
     void windowSecondInstanceAndExit();
@@ -124,6 +125,50 @@ void TestStartup::cliLists2026()
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("Ferien:  24.12.-26.12.\n"));
 }
 
+void TestStartup::cliAstronomy()
+{
+    QTemporaryDir home;
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList berlin = {"--breite", "52.52", "--laenge", "13.40", "--zone", "1", "--sommerzeit", "ja"};
+    const QStringList tag = run(QStringList{"tag", "21.06.2024"} + berlin);
+    QCOMPARE(tag.size(), 4);
+    QCOMPARE(tag[0], QString("Sonne: A: 04:43 - H: 13:08 - U: 21:33"));
+    QVERIFY(tag[1].startsWith("Mond: "));
+    QVERIFY(tag[2].startsWith("Mondphase: "));
+    QCOMPARE(tag[3], QString("Sternbild: Krebs"));
+    QCOMPARE(run(QStringList{"tag", "2024-06-21"} + berlin), tag);
+
+    const QStringList all = run(QStringList{"tag", "21.06.2024", "--alle"} + berlin);
+    QVERIFY(all.contains("SunRise=04:43"));
+    QVERIFY(all.contains("Zone=2"));
+    QVERIFY(all.contains("Latitude=52.52"));
+    QVERIFY(all.contains("SunSign=3"));
+
+    const QStringList phases = run({"mondphasen", "2024"});
+    QCOMPARE(phases.size(), 50);
+    const QRegularExpression phaseLine("^\\d\\d\\.\\d\\d\\.2024 \\d\\d:\\d\\d (Neumond|Zunehmender Halbmond|Vollmond|Abnehmender Halbmond)$");
+    for (const QString &l : phases)
+        QVERIFY2(phaseLine.match(l).hasMatch(), qPrintable(l));
+
+    const QStringList seasons = run(QStringList{"jahreszeiten", "2024"} + berlin);
+    QCOMPARE(seasons.size(), 4);
+    QVERIFY(seasons[0].startsWith(QString::fromUtf8("Frühlingsanfang: 20.03.2024 ")));
+    QVERIFY(seasons[3].startsWith("Winteranfang: 21.12.2024 "));
+
+    const QStringList almanac = run(QStringList{"almanach", "2024"} + berlin);
+    QCOMPARE(almanac.size(), 366);
+    const QRegularExpression dayLine("^\\d\\d\\.\\d\\d\\.2024( (\\d\\d:\\d\\d|--:--)){6} \\S.*$");
+    for (const QString &l : almanac)
+        QVERIFY2(dayLine.match(l).hasMatch(), qPrintable(l));
+    QVERIFY(almanac[172].startsWith("21.06.2024 04:43 13:08 21:33 "));
+}
+
 void TestStartup::cliRejectsBadInput_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -135,6 +180,14 @@ void TestStartup::cliRejectsBadInput_data()
     QTest::addRow("unknown option") << QStringList{"termine", "2026", "--farbe", "rot"};
     QTest::addRow("option without value") << QStringList{"termine", "2026", "--ini"};
     QTest::addRow("missing year") << QStringList{"termine"};
+    QTest::addRow("bad date") << QStringList{"tag", "31.4.2024"};
+    QTest::addRow("date text") << QStringList{"tag", "morgen"};
+    QTest::addRow("latitude 91") << QStringList{"tag", "1.1.2024", "--breite", "91"};
+    QTest::addRow("longitude -181") << QStringList{"tag", "1.1.2024", "--laenge", "-181"};
+    QTest::addRow("zone 15") << QStringList{"almanach", "2024", "--zone", "15"};
+    QTest::addRow("zone -13") << QStringList{"jahreszeiten", "2024", "--zone", "-13"};
+    QTest::addRow("summer time maybe") << QStringList{"mondphasen", "2024", "--sommerzeit", "vielleicht"};
+    QTest::addRow("moon year 0") << QStringList{"mondphasen", "0"};
 }
 
 void TestStartup::cliRejectsBadInput()

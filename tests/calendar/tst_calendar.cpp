@@ -94,6 +94,7 @@ private slots:
     void deleteByGroupAndKind();
     void umlautRoundTrip();
 
+    void seasonsAndMoonPhasesAsAutoEntries();
     void yearListTexts();
     void shippedRules2026();
 };
@@ -549,6 +550,54 @@ void TestCalendar::umlautRoundTrip()
     THolidayCalendar d = Calendar(2024, {});
     d.InitData(ini, false, false, hvHoliday);
     QCOMPARE(d.Holiday(0).Name, name);
+}
+
+void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
+{
+    const TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
+    THolidayCalendar c(berlin, 2024, QString());
+    c.AssignHolidayList({Rule("Neujahr", htFix, 257)});
+    c.SetOptions(true, true);
+    QCOMPARE(c.HolidayCount(), 1);  // nothing until the next rebuild
+    c.Update();
+    int seasons = 0, phases = 0;
+    for (int i = 1; i < c.HolidayCount(); ++i) {
+        const THoliday h = c.Holiday(i);
+        QCOMPARE(h.HType, int(htAuto));
+        QVERIFY(h.Active);
+        h.HView == hvMoon ? ++phases : ++seasons;
+    }
+    QCOMPARE(seasons, 8);
+    QCOMPARE(phases, 50 + 49);
+    QCOMPARE(c.Holiday(1).Name, QString::fromUtf8("Frühlingsanfang"));
+    QCOMPARE(c.GetHolidayDate(1), D(2024, 3, 20));
+    QCOMPARE(c.GetHolidayView(D(2024, 6, 20)), hvOther);
+    QCOMPARE(c.GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
+
+    // Moon phases colour as hvMoon but never show a name.
+    QCOMPARE(c.GetMoonPhase(D(2024, 1, 25)), 4);
+    QCOMPARE(c.GetMoonPhase(D(2024, 1, 11)), 0);
+    QCOMPARE(c.GetMoonPhase(D(2024, 1, 12)), -1);
+    QCOMPARE(c.GetHolidayNames(D(2024, 1, 25), AllHolidayTypes), QString());
+    QCOMPARE(c.GetHolidayView(D(2024, 1, 25)), hvMoon);
+    QCOMPARE(c.GetMoonPhase(D(2023, 12, 27)), -1);  // full, but before the table's years
+
+    // The list shows the seasons; a rebuild for another year replaces the entries.
+    QStringList listed;
+    for (const TYearListItem &i : BuildYearList(c, 2025))
+        listed << i.Text;
+    QCOMPARE(listed, QStringList({"Neujahr:  1.1.", QString::fromUtf8("Frühlingsanfang:  20.3."), "Sommeranfang:  21.6.",
+                                  "Herbstanfang:  22.9.", "Winteranfang:  21.12."}));
+    QCOMPARE(c.GetMoonPhase(D(2024, 1, 25)), -1);
+
+    // Automatic entries are never written.
+    QTemporaryDir tmp;
+    c.InitData(tmp.filePath("p.ini"), true, true, hvHoliday);
+    QVERIFY(c.SaveData());
+    const TIniFile f(tmp.filePath("p.ini"));
+    QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 1);
+    QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("#"));
+    QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("anfang"));
 }
 
 void TestCalendar::yearListTexts()
