@@ -29,7 +29,7 @@ QString DesktopExecArgument(const QString &argument)
 }
 
 bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QString &executable,
-                         const QString &description, bool enabled)
+                         const QString &description, bool enabled, const QString &workDir)
 {
     if (folder.isEmpty())
         return false;
@@ -42,8 +42,9 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     QString desc = description;
     desc.replace(u'\n', u' ');
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nComment=") + desc
-        + QStringLiteral("\nExec=") + DesktopExecArgument(executable) + QStringLiteral(" /auto\nPath=")
-        + QDir::homePath() + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+        + QStringLiteral("\nExec=") + DesktopExecArgument(executable) + QStringLiteral(" /auto\n")
+        + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + workDir + u'\n')
+        + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     QSaveFile f(link);
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -11,4 +11,4 @@ QString DesktopExecArgument(const QString &argument);
 // Removes the entry <folder>/<prgName>.desktop and, with `enabled`, writes it afresh.
 // Failures are ignored; the result says whether the entry now matches `enabled`.
 bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QString &executable,
-                         const QString &description, bool enabled);
+                         const QString &description, bool enabled, const QString &workDir = QString());

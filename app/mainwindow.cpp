@@ -739,5 +739,5 @@ void TfrmTarnevik::RemoveTrayIcon()
 void TfrmTarnevik::UpdateAutostart()
 {
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
-                        FProgVersName, HasOption(FOptions, toAutostart));
+                        FProgVersName, HasOption(FOptions, toAutostart), paths::GetSpecialFolderPath(26));
 }

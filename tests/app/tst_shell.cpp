@@ -1,0 +1,127 @@
+// Single instance channel and the autostart entry.
+
+#include "app/autostart.h"
+#include "app/singleinstance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void secondInstanceActivatesFirst();
+    void otherMessagesIgnored_data();
+    void otherMessagesIgnored();
+    void staleSocketReplaced();
+    void execQuoting_data();
+    void execQuoting();
+    void autostartFollowsOption();
+
+private:
+    QTemporaryDir FRuntime;
+};
+
+void TestShell::init()
+{
+    qputenv("XDG_RUNTIME_DIR", FRuntime.path().toUtf8());
+}
+
+void TestShell::secondInstanceActivatesFirst()
+{
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QVERIFY(TSingleInstance::ServerName().startsWith(FRuntime.path()));
+    // Only this user may reach the socket.
+    const QFileInfo socket(TSingleInstance::ServerName());
+    QVERIFY(socket.exists());
+    QCOMPARE(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+             QFile::Permissions());
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    TSingleInstance second;
+    QVERIFY(!second.Start());
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestShell::otherMessagesIgnored_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addRow("other command") << QByteArray("quit\n");
+    QTest::addRow("command without line end") << QByteArray("activate");
+    QTest::addRow("long garbage") << QByteArray(100000, 'x');
+    QTest::addRow("prefix of more") << QByteArray("activate\nactivate\nactivate\n");
+}
+
+void TestShell::otherMessagesIgnored()
+{
+    QFETCH(QByteArray, message);
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    QLocalSocket s;
+    s.connectToServer(TSingleInstance::ServerName());
+    QVERIFY(s.waitForConnected(2000));
+    s.write(message);
+    s.flush();
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+    // The channel still works afterwards.
+    QLocalSocket good;
+    good.connectToServer(TSingleInstance::ServerName());
+    QVERIFY(good.waitForConnected(2000));
+    good.write("activate\n");
+    good.flush();
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestShell::staleSocketReplaced()
+{
+    QFile stale(TSingleInstance::ServerName());
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    TSingleInstance second;
+    QVERIFY(!second.Start());
+}
+
+void TestShell::execQuoting_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("exec");
+    QTest::addRow("plain") << "/usr/bin/tarnevik" << "/usr/bin/tarnevik";
+    QTest::addRow("space") << "/home/a b/tarnevik" << "\"/home/a b/tarnevik\"";
+    QTest::addRow("dollar and quote") << "/x/$HOME\"q" << "\"/x/\\\\$HOME\\\\\"q\"";
+    QTest::addRow("percent") << "/x/100%/t" << "\"/x/100%%/t\"";
+}
+
+void TestShell::execQuoting()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, exec);
+    QCOMPARE(DesktopExecArgument(path), exec);
+}
+
+void TestShell::autostartFollowsOption()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/Mein Kalender/tarnevik", "Tarnevik (Vers. 4.5.3)", true));
+    QFile f(folder + "/tarnevik.desktop");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("\nExec=\"/opt/Mein Kalender/tarnevik\" /auto\n"));
+    QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/t", "x", false));
+    QVERIFY(!QFile::exists(folder + "/tarnevik.desktop"));
+    QVERIFY(!UpdateAutostartLink(QString(), "tarnevik", "/opt/t", "x", true));
+}
+
+QTEST_GUILESS_MAIN(TestShell)
+#include "tst_shell.moc"
