@@ -437,7 +437,8 @@ void TQorCalendar::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
-    QFrame::mouseMoveEvent(event);
+    // Handled here: the owner's background must not see it as a move over itself.
+    event->accept();
 }
 
 void TQorCalendar::keyPressEvent(QKeyEvent *event)

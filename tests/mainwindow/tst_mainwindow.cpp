@@ -87,6 +87,7 @@ private slots:
     void rangeAndWeeklyEntriesListedOnce();
     void selectingDaysFillsPanel();
     void wheelPagesListOrMovesQuarter();
+    void dayNamesFollowTheMouse();
 };
 
 void TestMainWindow::layoutAndCaptions()
@@ -292,6 +293,27 @@ void TestMainWindow::wheelPagesListOrMovesQuarter()
     QVERIFY(f.List()->Item(f.List()->TopIndex()).Object <= int64_t(dt::EncodeDate(2024, 4, 1)) + 1);
     wheel(f.Grid(2), 120);
     QCOMPARE(f.Shown(), QString("1/2024 2/2024 3/2024 4/2024 5/2024 6/2024"));
+}
+
+void TestMainWindow::dayNamesFollowTheMouse()
+{
+    TWindowFixture f(2024, 12, 1, "[Holidays]\nCount=2\n"
+                                  "[Holiday000]\nName=Heiligabend\nActive=1\nView=2\nType=0\nMult=0\nDay=3096\n"
+                                  "[Holiday001]\nName=Bescherung\nActive=1\nView=3\nType=0\nMult=0\nDay=3096\n");
+    auto *hint = f.Child<QLabel>("HintWin");
+    TQorCalendar *december = f.Grid(3);
+    const QPoint eve = f.CellOf(december, 2024, 12, 24);
+    QTest::mouseMove(december, eve);
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Heiligabend, Bescherung"));
+    QCOMPARE(hint->pos(), december->mapToGlobal(eve) - QPoint(0, 20));
+    QTest::mouseMove(december, f.CellOf(december, 2024, 12, 23));
+    QTRY_VERIFY(!hint->isVisible());
+    // A grey day of the next month shows nothing even when it has names.
+    f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
+    QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
+    QTest::qWait(50);
+    QVERIFY(!hint->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
