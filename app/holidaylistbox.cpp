@@ -12,6 +12,8 @@ THolidayListBox::THolidayListBox(QWidget *parent) : QFrame(parent)
     setFocusPolicy(Qt::StrongFocus);
     FScrollBar = new QScrollBar(Qt::Horizontal, this);
     FScrollBar->hide();
+    // The wheel pages by whole columns in the owner, also over the bar.
+    FScrollBar->installEventFilter(this);
     connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int column) {
         if (!FSyncing)
             SetTopIndex(column * Rows());
@@ -156,6 +158,15 @@ void THolidayListBox::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         SetItemIndex(ItemAtPos(pos));
     emit MouseDown(event->button(), event->modifiers(), pos);
+}
+
+bool THolidayListBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FScrollBar && event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void THolidayListBox::wheelEvent(QWheelEvent *event)

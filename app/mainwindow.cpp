@@ -255,7 +255,7 @@ void TfrmTarnevik::CreateControls()
     paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
     gbDay = new QGroupBox(paSunMoon);
     gbDay->setObjectName(QStringLiteral("gbDay"));
-    gbDay->setGeometry(4, 0, DesignWidth - 8, PanelHeight - 2);
+    gbDay->setGeometry(0, 0, DesignWidth, PanelHeight);
     QFont bold = font();
     bold.setBold(true);
     gbDay->setFont(bold);
@@ -263,7 +263,7 @@ void TfrmTarnevik::CreateControls()
     plain.setBold(false);
     const auto child = [plain](auto *w, const QString &name, const QRect &r) {
         w->setObjectName(name);
-        w->setGeometry(r.translated(-4, 0));
+        w->setGeometry(r);
         w->setFont(plain);
         return w;
     };
@@ -712,10 +712,12 @@ void TfrmTarnevik::AddTrayIcon()
         FTrayIcon->setToolTip(FProgVersName.left(127));
         PopupMenu = new QMenu(this);
         PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-        PopupMenu->addAction(QStringLiteral("&Tarnevik"), this, &TfrmTarnevik::TarnevikItemClick);
+        PopupMenu->addAction(QStringLiteral("&Tarnevik"), this, &TfrmTarnevik::TarnevikItemClick)
+            ->setObjectName(QStringLiteral("TarnevikItem"));
         PopupMenu->addSeparator();
-        PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick);
-        PopupMenu->addAction(QStringLiteral("&Abbrechen"));
+        PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick)
+            ->setObjectName(QStringLiteral("CloseItem"));
+        PopupMenu->addAction(QStringLiteral("&Abbrechen"))->setObjectName(QStringLiteral("Abbrechen1"));
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();

@@ -21,6 +21,7 @@ private slots:
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
+    void renamedProgramLeavesOldEntry();
 
 private:
     QTemporaryDir FRuntime;
@@ -121,6 +122,18 @@ void TestShell::autostartFollowsOption()
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/t", "x", false));
     QVERIFY(!QFile::exists(folder + "/tarnevik.desktop"));
     QVERIFY(!UpdateAutostartLink(QString(), "tarnevik", "/opt/t", "x", true));
+}
+
+void TestShell::renamedProgramLeavesOldEntry()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/tv/tarnevik", "Tarnevik (Vers. 4.5.3)", true));
+    QVERIFY(UpdateAutostartLink(folder, "kalender", "/opt/tv/kalender", "Tarnevik (Vers. 4.5.3)", true));
+    QFile renamed(folder + "/kalender.desktop");
+    QVERIFY(renamed.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(renamed.readAll()).contains("\nExec=/opt/tv/kalender /auto\n"));
+    QVERIFY(QFile::exists(folder + "/tarnevik.desktop"));
 }
 
 QTEST_GUILESS_MAIN(TestShell)

@@ -1,5 +1,6 @@
 // The main window on the offscreen platform, driven by real mouse and key events.
 
+#include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
 #include "controls/monthgrid.h"
@@ -9,7 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,17 +25,25 @@ struct TWindowFixture {
     std::unique_ptr<TfrmTarnevik> Window;
 
     // Today is pinned; the INI file holds the given content.
-    TWindowFixture(int y, int m, int d, const QByteArray &ini)
+    TWindowFixture(int y, int m, int d, const QByteArray &ini, const QStringList &args = {})
+        : TWindowFixture(y, m, d, ini, args, QString())
+    {
+    }
+    // With an INI name of its own, which the fixture does not write.
+    TWindowFixture(int y, int m, int d, const QByteArray &ini, const QStringList &args, QString iniName)
     {
         dt::SetClock([y, m, d] { return dt::EncodeDate(y, m, d) + 0.5; });
-        const QString name = Dir.filePath("tarnevik.ini");
-        QFile f(name);
-        f.open(QIODevice::WriteOnly);
-        f.write(ini);
-        f.close();
-        Window = std::make_unique<TfrmTarnevik>(QStringList{"-ini:" + name});
+        if (iniName.isEmpty()) {
+            iniName = Dir.filePath("tarnevik.ini");
+            QFile f(iniName);
+            f.open(QIODevice::WriteOnly);
+            f.write(ini);
+            f.close();
+        }
+        Window = std::make_unique<TfrmTarnevik>(QStringList{"-ini:" + iniName} + args);
         Window->ShowForm();
-        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        if (Window->isVisible())
+            QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
     }
     ~TWindowFixture() { dt::SetClock({}); }
 
@@ -71,12 +84,33 @@ struct TWindowFixture {
 
 const QByteArray Berlin = "[Config]\nOptions=16\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\nDaylightSaving=1\n";
 
+QString ReadText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void layoutAndCaptions();
+    void controlGeometry_data();
+    void controlGeometry();
+    void hintsAndTexts_data();
+    void hintsAndTexts();
+    void dayPanelCaption_data();
+    void dayPanelCaption();
+    void startWithAuto_data();
+    void startWithAuto();
+    void trayIconClicks();
+    void closingWritesSettingsAndAutostart_data();
+    void closingWritesSettingsAndAutostart();
+    void failedWriteOnClosingAsks_data();
+    void failedWriteOnClosingAsks();
+    void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
     void navigation_data();
     void navigation();
@@ -88,7 +122,17 @@ private slots:
     void selectingDaysFillsPanel();
     void wheelPagesListOrMovesQuarter();
     void dayNamesFollowTheMouse();
+
+private:
+    QTemporaryDir FConfig;
 };
+
+void TestMainWindow::initTestCase()
+{
+    // Closing writes the autostart entry; it must land here, not in the user's folder.
+    QVERIFY(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+}
 
 void TestMainWindow::layoutAndCaptions()
 {
@@ -314,6 +358,296 @@ void TestMainWindow::dayNamesFollowTheMouse()
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
     QTest::qWait(50);
     QVERIFY(!hint->isVisible());
+}
+
+void TestMainWindow::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");  // empty size: only the position is given
+    QTest::addRow("paMain") << "paMain" << QRect(0, 0, 611, 510);
+    QTest::addRow("edJahr") << "edJahr" << QRect(190, 10, 186, 46);
+    QTest::addRow("udJahr") << "udJahr" << QRect(376, 10, 16, 46);
+    const int lefts[3] = {12, 192, 372};
+    for (int i = 0; i < 6; ++i) {
+        const int left = lefts[i % 3];
+        const int top = i < 3 ? 66 : 236;
+        const QString caption = QString("panMonth%1").arg(i + 1);
+        const QString grid = QString("QorCalendar%1").arg(i + 1);
+        QTest::addRow("%s", qPrintable(caption)) << caption << QRect(left, top, 180, 21);
+        QTest::addRow("%s", qPrintable(grid)) << grid << QRect(left, top + 20, 180, 145);
+    }
+    QTest::addRow("btnYPMinus") << "btnYPMinus" << QRect(565, 65, 36, 36);
+    QTest::addRow("btnQMinus") << "btnQMinus" << QRect(565, 100, 36, 36);
+    QTest::addRow("btnToday") << "btnToday" << QRect(565, 135, 36, 36);
+    QTest::addRow("btnQPlus") << "btnQPlus" << QRect(565, 170, 36, 36);
+    QTest::addRow("btnYPlus") << "btnYPlus" << QRect(565, 205, 36, 36);
+    QTest::addRow("btnPrint") << "btnPrint" << QRect(560, 255, 45, 45);
+    QTest::addRow("btnCalc") << "btnCalc" << QRect(560, 305, 45, 45);
+    QTest::addRow("bbSettings") << "bbSettings" << QRect(560, 360, 46, 46);
+    QTest::addRow("btnInfo") << "btnInfo" << QRect(560, 410, 46, 46);
+    QTest::addRow("btnExit") << "btnExit" << QRect(560, 460, 46, 46);
+    QTest::addRow("lbxHolidays") << "lbxHolidays" << QRect(12, 405, 454, 101);
+    QTest::addRow("paClock") << "paClock" << QRect(470, 405, 80, 81);
+    QTest::addRow("Clock fills its panel") << "Clock" << QRect(0, 0, 80, 81);
+    QTest::addRow("btnTime") << "btnTime" << QRect(470, 486, 81, 20);
+    QTest::addRow("paSunMoon: bottom 51 pixels") << "paSunMoon" << QRect(0, 510, 611, 51);
+    QTest::addRow("gbDay fills the panel") << "gbDay" << QRect(0, 0, 611, 51);
+    QTest::addRow("Label1") << "Label1" << QRect(32, 23, 0, 0);
+    QTest::addRow("edSun") << "edSun" << QRect(75, 20, 156, 21);
+    QTest::addRow("Label2") << "Label2" << QRect(256, 23, 0, 0);
+    QTest::addRow("edMoon") << "edMoon" << QRect(290, 20, 156, 21);
+    QTest::addRow("imgMoonPhase") << "imgMoonPhase" << QRect(455, 19, 22, 22);
+    QTest::addRow("Label3") << "Label3" << QRect(510, 23, 0, 0);
+    QTest::addRow("imgSunSign") << "imgSunSign" << QRect(565, 14, 32, 32);
+}
+
+void TestMainWindow::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TWindowFixture f(2024, 5, 15, Berlin);
+    auto *w = f.Child<QWidget>(name);
+    QVERIFY(w);
+    if (geometry.size().isEmpty())
+        QCOMPARE(w->pos(), geometry.topLeft());
+    else
+        QCOMPARE(w->geometry(), geometry);
+}
+
+void TestMainWindow::hintsAndTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("value");
+    const QStringList hints = {"btnYPMinus", "Ein Jahr zurück", "btnQMinus", "Drei Monate zurück",
+                               "btnToday", "heutiger Tag", "btnQPlus", "Drei Monate vor",
+                               "btnYPlus", "Ein Jahr vor", "btnPrint", "Kalender drucken",
+                               "btnCalc", "Zeitabstände berechnen", "bbSettings", "Programmeinstellungen",
+                               "btnInfo", "Über das Programm", "btnExit", "Programm beenden"};
+    for (int i = 0; i < hints.size(); i += 2)
+        QTest::addRow("hint of %s", qPrintable(hints[i])) << hints[i] << QByteArray("toolTip") << hints[i + 1];
+    QTest::addRow("btnTime caption") << "btnTime" << QByteArray("text") << "Weltzeit";
+    QTest::addRow("Label1 caption") << "Label1" << QByteArray("text") << "Sonne:";
+    QTest::addRow("Label2 caption") << "Label2" << QByteArray("text") << "Mond:";
+    QTest::addRow("Label3 caption") << "Label3" << QByteArray("text") << "Sternbild:";
+}
+
+void TestMainWindow::hintsAndTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, value);
+    TWindowFixture f(2024, 5, 15, Berlin);
+    auto *w = f.Child<QWidget>(name);
+    QVERIFY(w);
+    QCOMPARE(w->property(property.constData()).toString(), value);
+}
+
+void TestMainWindow::dayPanelCaption_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("named place") << Berlin << "Angaben für Berlin am 03.06.2024";
+    QTest::addRow("no name: the default position") << QByteArray("[Config]\nOptions=16\n")
+                                                   << "Ort: 50:00,0/15:00,0 am 03.06.2024";
+    QTest::addRow("no name: south and west")
+        << QByteArray("[Config]\nOptions=16\nLatitidue=-33,5\nLongitude=-70,25\nTimeZone=-4\n")
+        << "Ort: -33:30,0/-70:15,0 am 03.06.2024";
+}
+
+void TestMainWindow::dayPanelCaption()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, caption);
+    TWindowFixture f(2024, 6, 3, ini);
+    QCOMPARE(f.Child<QGroupBox>("gbDay")->title(), caption);
+}
+
+void TestMainWindow::startWithAuto_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("inSystray");
+    QTest::addRow("auto without the tray option: shown") << 0 << QStringList{"/auto"} << false;
+    QTest::addRow("tray option without auto: shown") << 2 << QStringList{} << false;
+    QTest::addRow("auto with the tray option: icon only") << 2 << QStringList{"-a"} << true;
+}
+
+void TestMainWindow::startWithAuto()
+{
+    QFETCH(int, options);
+    QFETCH(QStringList, args);
+    QFETCH(bool, inSystray);
+    TWindowFixture f(2024, 5, 15, "[Config]\nOptions=" + QByteArray::number(options) + "\n", args);
+    QCOMPARE(f.Window->InSystray(), inSystray);
+    QCOMPARE(f.Window->isVisible(), !inSystray);
+    auto *icon = f.Window->findChild<QSystemTrayIcon *>();
+    QCOMPARE(icon && icon->isVisible(), inSystray);
+    if (inSystray)
+        QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)"));
+    // Hidden or not, the half year of today is ready.
+    QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+}
+
+void TestMainWindow::trayIconClicks()
+{
+    TWindowFixture f(2024, 5, 15, "[Config]\nOptions=2\n", {"/auto"});
+    auto *icon = f.Window->findChild<QSystemTrayIcon *>();
+    auto *menu = f.Child<QMenu>("PopupMenu");
+    QVERIFY(icon && menu);
+    QStringList items;
+    for (const QAction *a : menu->actions())
+        items << (a->isSeparator() ? QString("-") : a->objectName() + ' ' + a->text());
+    QCOMPARE(items, QStringList({"TarnevikItem &Tarnevik", "-", "CloseItem &Beenden", "Abbrechen1 &Abbrechen"}));
+    const auto pick = [menu](const char *name) {
+        auto *a = menu->findChild<QAction *>(name);
+        QVERIFY(a);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    };
+
+    // Hidden: the right button opens the menu; "&Abbrechen" only closes it.
+    emit icon->activated(QSystemTrayIcon::Context);
+    QTRY_VERIFY(menu->isVisible());
+    pick("Abbrechen1");
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(!f.Window->isVisible());
+    QVERIFY(icon->isVisible());
+
+    emit icon->activated(QSystemTrayIcon::Context);
+    QTRY_VERIFY(menu->isVisible());
+    pick("TarnevikItem");
+    QTRY_VERIFY(f.Window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(f.Window.get()));
+
+    // Visible: the right button brings the window to the front, no menu.
+    emit icon->activated(QSystemTrayIcon::Context);
+    QVERIFY(!menu->isVisible());
+    QTRY_VERIFY(f.Window->isActiveWindow());
+
+    // Hidden: the left button shows it; the icon stays.
+    f.Window->hide();
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(f.Window->isVisible());
+    QVERIFY(!menu->isVisible());
+    QVERIFY(icon->isVisible());
+    QVERIFY(f.Window->InSystray());
+}
+
+void TestMainWindow::closingWritesSettingsAndAutostart_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("fromTrayMenu");
+    QTest::addColumn<bool>("staleEntry");
+    QTest::addColumn<bool>("entryAfter");
+    QTest::addRow("autostart on: entry written") << 1 << false << false << true;
+    QTest::addRow("autostart on: old entry replaced") << 1 << false << true << true;
+    QTest::addRow("autostart off: entry removed") << 0 << false << true << false;
+    QTest::addRow("from the tray menu, never shown") << 3 << true << false << true;
+}
+
+void TestMainWindow::closingWritesSettingsAndAutostart()
+{
+    QFETCH(int, options);
+    QFETCH(bool, fromTrayMenu);
+    QFETCH(bool, staleEntry);
+    QFETCH(bool, entryAfter);
+    const QString folder = FConfig.filePath("autostart");
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QString entry = folder + '/' + QFileInfo(exe).fileName() + ".desktop";
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(entry);
+    if (staleEntry) {
+        QFile stale(entry);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("[Desktop Entry]\nExec=/alt/tarnevik /auto\n");
+    }
+    TWindowFixture f(2024, 5, 15, "[Config]\nOptions=" + QByteArray::number(options) + "\n",
+                     fromTrayMenu ? QStringList{"/auto"} : QStringList{});
+    if (fromTrayMenu) {
+        QVERIFY(!f.Window->isVisible());
+        auto *icon = f.Window->findChild<QSystemTrayIcon *>();
+        auto *menu = f.Child<QMenu>("PopupMenu");
+        QVERIFY(icon && menu);
+        emit icon->activated(QSystemTrayIcon::Context);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->findChild<QAction *>("CloseItem")).center());
+        QVERIFY(!icon->isVisible());
+    } else {
+        f.Window->move(200, 150);
+        QVERIFY(f.Window->close());
+        QVERIFY(!f.Window->isVisible());
+    }
+    const QString ini = ReadText(f.Window->IniName());
+    // Keys already in the file keep their place; the others follow in their fixed order.
+    QVERIFY2(ini.startsWith("[Config]\nOptions=" + QString::number(options) + "\nTop="), qPrintable(ini));
+    if (!fromTrayMenu)
+        QVERIFY2(ini.contains("\nTop=150\nLeft=200\nDataPath="), qPrintable(ini));
+    QVERIFY(ini.contains("\n[Holidays]\nCount="));
+    QCOMPARE(QFile::exists(entry), entryAfter);
+    if (entryAfter) {
+        const QString text = ReadText(entry);
+        QVERIFY2(text.contains("\nExec=" + DesktopExecArgument(exe) + " /auto\n"), qPrintable(text));
+        QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
+    }
+    QFile::remove(entry);
+}
+
+void TestMainWindow::failedWriteOnClosingAsks_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("closed");
+    QTest::addRow("quit anyway") << int(QMessageBox::Yes) << true;
+    QTest::addRow("stay open") << int(QMessageBox::No) << false;
+}
+
+void TestMainWindow::failedWriteOnClosingAsks()
+{
+    QFETCH(int, button);
+    QFETCH(bool, closed);
+    QTemporaryDir dir;
+    // A file where the folder should be: the INI file cannot be written.
+    QFile blocker(dir.filePath("Ordner"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString ini = dir.filePath("Ordner/tarnevik.ini");
+    TWindowFixture f(2024, 5, 15, {}, {}, ini);
+    QString asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        asked = box->text();
+        QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
+    });
+    answer.start(10);
+    f.Window->close();
+    QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
+    QCOMPARE(f.Window->isVisible(), !closed);
+    QVERIFY(!QFile::exists(ini));
+}
+
+void TestMainWindow::wheelOverListScrollBarPagesOnce()
+{
+    QByteArray many = "[Holidays]\nCount=40\n";
+    for (int i = 0; i < 40; ++i)
+        many += QString("[Holiday%1]\nName=T%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
+                    .arg(i, 3, 10, QChar('0')).arg(i).arg(((i / 4) + 1) * 256 + (i % 4) + 1).toUtf8();
+    TWindowFixture f(2024, 1, 5, many);
+    auto *bar = f.List()->findChild<QScrollBar *>();
+    QVERIFY(bar && bar->isVisible());
+    const QPoint global = bar->mapToGlobal(bar->rect().center());
+    // The bar leaves the wheel to the window, which pages by one column.
+    QWheelEvent atBar(bar->rect().center(), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &atBar);
+    QVERIFY(!atBar.isAccepted());
+    QCOMPARE(f.List()->TopIndex(), 0);
+    QWheelEvent atWindow(f.Window->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.Window.get(), &atWindow);
+    QCOMPARE(f.List()->TopIndex(), f.List()->Rows());
 }
 
 QTEST_MAIN(TestMainWindow)
