@@ -211,6 +211,23 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
                     *times[k] = next[k] <= -Zone ? next[k] : NaN;
         }
     }
+    if (Zone <= 0) {
+        // The moon's events come later day by day, so the interpolation may run past the end
+        // of the local day: that event is the next day's. The previous UT day's run past its
+        // end may then be this day's, as with an eastern zone.
+        double *times[3] = {&Result.RiseTime, &Result.TransitTime, &Result.SetTime};
+        bool any = false;
+        for (double *t : times)
+            any = any || *t >= 24 - Zone;
+        if (any) {
+            TAstroRecord P;
+            MoonRiseSet(Zone, true, P, JD - 1, DeltaT, Lon, Lat);
+            const double prev[3] = {P.RiseTime, P.TransitTime, P.SetTime};
+            for (int k = 0; k < 3; ++k)
+                if (*times[k] >= 24 - Zone)
+                    *times[k] = prev[k] >= 24 - Zone ? prev[k] : NaN;
+        }
+    }
     for (double *t : {&Result.RiseTime, &Result.TransitTime, &Result.SetTime})
         if (!std::isnan(*t))
             *t = LocalHours(Zone + *t);

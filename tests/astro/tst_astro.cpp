@@ -79,6 +79,8 @@ private slots:
     void observerOnEllipsoid_data();
     void observerOnEllipsoid();
     void sunAtJ2000();
+    void positionsAgainstPublished_data();
+    void positionsAgainstPublished();
     void refraction_data();
     void refraction();
     void phaseIndex_data();
@@ -96,6 +98,8 @@ private slots:
     void eventsContinuousAfterSeptemberEquinox();
     void moonDaysJanuary2024_data();
     void moonDaysJanuary2024();
+    void moonEventsOnTheirOwnDay_data();
+    void moonEventsOnTheirOwnDay();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -324,6 +328,47 @@ void TestAstro::sunAtJ2000()
     QCOMPARE(s.Alt, 0.0);
 }
 
+void TestAstro::positionsAgainstPublished_data()
+{
+    // Meeus, Astronomical Algorithms, examples 25.a (sun, 1992 October 13, 0h TD) and 47.a
+    // (moon, 1992 April 12, 0h TD); the tolerances are those of the low-precision elements.
+    QTest::addColumn<bool>("moon");
+    QTest::addColumn<double>("jd");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<double>("tolerance");
+    const double sunJd = 2448908.5;
+    const double moonJd = 2448724.5;
+    QTest::addRow("sun longitude") << false << sunJd << "lon" << 199.90988 << 0.01;
+    QTest::addRow("sun right ascension") << false << sunJd << "ra" << 198.38083 << 0.01;
+    QTest::addRow("sun declination") << false << sunJd << "dec" << -7.78507 << 0.005;
+    QTest::addRow("sun distance") << false << sunJd << "km" << 0.99766 * 149597870.7 << 2000.0;
+    QTest::addRow("moon longitude") << true << moonJd << "lon" << 133.162655 << 0.05;
+    QTest::addRow("moon latitude") << true << moonJd << "lat" << -3.229126 << 0.02;
+    QTest::addRow("moon right ascension") << true << moonJd << "ra" << 134.688470 << 0.05;
+    QTest::addRow("moon declination") << true << moonJd << "dec" << 13.768368 << 0.03;
+    QTest::addRow("moon distance") << true << moonJd << "km" << 368409.7 << 6000.0;
+}
+
+void TestAstro::positionsAgainstPublished()
+{
+    QFETCH(bool, moon);
+    QFETCH(double, jd);
+    QFETCH(QString, quantity);
+    QFETCH(double, expected);
+    QFETCH(double, tolerance);
+    TAstroRecord s, m;
+    ComputeSun(s, jd, NaN, NaN);
+    ComputeMoon(s, nullptr, m, jd, NaN);
+    const TAstroRecord &b = moon ? m : s;
+    const double value = quantity == u"lon" ? b.Lon * RadToDeg
+        : quantity == u"lat"                ? b.Lat * RadToDeg
+        : quantity == u"ra"                 ? b.RA * RadToDeg
+        : quantity == u"dec"                ? b.Dec * RadToDeg
+                                            : b.Distance;
+    QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'f', 5)));
+}
+
 void TestAstro::refraction_data()
 {
     QTest::addColumn<double>("altitude");
@@ -389,20 +434,24 @@ void TestAstro::starSign_data()
 {
     QTest::addColumn<double>("longitude");
     QTest::addColumn<int>("sign");
-    QTest::addRow("vernal point") << 0.0 << 0;
-    QTest::addRow("29.99 deg") << 29.99 << 0;
-    QTest::addRow("30.01 deg") << 30.01 << 1;
-    QTest::addRow("leo") << 135.0 << 4;
-    QTest::addRow("359.99 deg") << 359.99 << 11;
-    QTest::addRow("a hair below a full turn") << std::nextafter(360.0, 0.0) << 11;
+    QTest::addColumn<QString>("name");
+    QTest::addRow("vernal point") << 0.0 << 0 << "Widder";
+    QTest::addRow("29.99 deg") << 29.99 << 0 << "Widder";
+    QTest::addRow("30.01 deg") << 30.01 << 1 << "Stier";
+    QTest::addRow("leo") << 135.0 << 4 << "Löwe";
+    QTest::addRow("autumn point") << 180.0 << 6 << "Waage";
+    QTest::addRow("359.99 deg") << 359.99 << 11 << "Fische";
+    QTest::addRow("a hair below a full turn") << std::nextafter(360.0, 0.0) << 11 << "Fische";
 }
 
 void TestAstro::starSign()
 {
     QFETCH(double, longitude);
     QFETCH(int, sign);
+    QFETCH(QString, name);
     const double lon = longitude == std::nextafter(360.0, 0.0) ? std::nextafter(TwoPi, 0.0) : longitude * DegToRad;
     QCOMPARE(int(StarSignOf(lon)), sign);
+    QCOMPARE(StarSignName(sign), name);
 }
 
 void TestAstro::nameTables()
@@ -541,6 +590,53 @@ void TestAstro::moonDaysJanuary2024()
     TDayAstroData d;
     ComputeDayData(1, d, 52.52, 13.40, 0, At(2024, 1, day), NaN);
     QCOMPARE((QStringList{Text(d.MoonRise), Text(d.MoonTransit), Text(d.MoonSet)}), riseTransitSet);
+}
+
+void TestAstro::moonEventsOnTheirOwnDay_data()
+{
+    // The moon rises, culminates and sets 10 to 80 minutes later each day, so the same kind of
+    // event at nearly the same time on two following days means that one of them was taken
+    // from the other day, and a kind missing on two following days means that one was lost.
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<double>("minutes");
+    QTest::addRow("Berlin, zone 1") << 52.52 << 13.40 << 1 << 1.5;
+    QTest::addRow("Greenwich, zone 0") << 51.48 << 0.0 << 0 << 1.5;
+    QTest::addRow("London, zone 0") << 51.51 << -0.13 << 0 << 1.5;
+    QTest::addRow("Lisbon, zone 0 west of its meridian") << 38.72 << -9.14 << 0 << 1.5;
+    QTest::addRow("New York, zone -5") << 40.71 << -74.01 << -5 << 1.5;
+    QTest::addRow("Sydney, zone 10") << -33.87 << 151.21 << 10 << 1.5;
+}
+
+void TestAstro::moonEventsOnTheirOwnDay()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(int, zone);
+    QFETCH(double, minutes);
+    const TDateTime first = At(2024, 1, 1);
+    TDayAstroData prev;
+    ComputeDayData(zone, prev, lat, lon, 0, first - 1, NaN);
+    int events = 0;
+    for (int i = 0; i < 366; ++i) {
+        TDayAstroData d;
+        ComputeDayData(zone, d, lat, lon, 0, first + i, NaN);
+        const double today[3] = {d.MoonRise, d.MoonTransit, d.MoonSet};
+        const double before[3] = {prev.MoonRise, prev.MoonTransit, prev.MoonSet};
+        for (int k = 0; k < 3; ++k) {
+            events += !std::isnan(today[k]);
+            QVERIFY2(!(std::fabs(today[k] - before[k]) * 60 < minutes),
+                     qPrintable(QStringLiteral("%1, event %2 at %3 on two days")
+                                    .arg(loc::FormatShortDate(first + i)).arg(k).arg(Text(today[k]))));
+            QVERIFY2(!(std::isnan(today[k]) && std::isnan(before[k])),
+                     qPrintable(QStringLiteral("%1, event %2 missing two days running")
+                                    .arg(loc::FormatShortDate(first + i)).arg(k)));
+        }
+        prev = d;
+    }
+    // About 354 of each kind in 366 days.
+    QVERIFY2(events > 3 * 345 && events < 3 * 360, qPrintable(QString::number(events)));
 }
 
 void TestAstro::hoursToText_data()
