@@ -139,6 +139,10 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
     using namespace holiday_day;
     int64_t d = 0;
     switch (h.HType) {
+    case htAuto:
+        if (y != h.Offset)
+            return false;
+        [[fallthrough]];  // then day and month as for a fixed date
     case htFix:
         if (!DayExists(y, FixMonth(h.Day), FixDay(h.Day)))
             return false;
@@ -178,11 +182,6 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
             d += int64_t(p) * 7;
         break;
     }
-    case htAuto:
-        if (y != h.Offset || !DayExists(y, FixMonth(h.Day), FixDay(h.Day)))
-            return false;
-        d = dt::DaySerial(y, FixMonth(h.Day), FixDay(h.Day));
-        break;
     default:
         return false;
     }
@@ -195,9 +194,7 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
 void THolidayCalendar::ComputeDates(int year)
 {
     FYear = ClampYear(year);
-    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
-                                   [](const THoliday &h) { return h.HType == htAuto; }),
-                    FHolidays.end());
+    FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; });
     if (FShowSeasons) {
         AddSeasons(FYear);
         AddSeasons(FYear + 1);

@@ -19,10 +19,12 @@ bool UsesDay(int type)
     return type == htFix || type == htMonth || type == htWeek;
 }
 
-// What the duplicate test compares, as one hashable key.
+// What the duplicate test compares, as one hashable key: the name ignoring case (case folded,
+// as QString::compare does it), kind, extent, and the day or the offset. The numbers after the
+// last three separators keep names that contain the separator apart.
 QString DuplicateKey(const THoliday &h)
 {
-    return h.Name.toLower() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
+    return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
         + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset);
 }
 
@@ -55,9 +57,7 @@ QString THolidayCalendar::SectionName(int index)
 
 bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
 {
-    if (a.HType != b.HType || a.Mult != b.Mult || a.Name.compare(b.Name, Qt::CaseInsensitive) != 0)
-        return false;
-    return UsesDay(a.HType) ? a.Day == b.Day : a.Offset == b.Offset;
+    return DuplicateKey(a) == DuplicateKey(b);
 }
 
 void THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView)
@@ -169,16 +169,12 @@ bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QS
 
 void THolidayCalendar::DeleteData(THolidayView view)
 {
-    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
-                                   [view](const THoliday &h) { return h.HView == view; }),
-                    FHolidays.end());
+    FHolidays.removeIf([view](const THoliday &h) { return h.HView == view; });
     ComputeDates(FYear);
 }
 
 void THolidayCalendar::DeleteData(THolidayType type)
 {
-    FHolidays.erase(std::remove_if(FHolidays.begin(), FHolidays.end(),
-                                   [type](const THoliday &h) { return h.HType == type; }),
-                    FHolidays.end());
+    FHolidays.removeIf([type](const THoliday &h) { return h.HType == type; });
     ComputeDates(FYear);
 }

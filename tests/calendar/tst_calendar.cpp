@@ -96,7 +96,9 @@ private slots:
 
     void seasonsAndMoonPhasesAsAutoEntries();
     void yearListTexts();
-    void shippedRules2026();
+    void shippedRuleDates_data();
+    void shippedRuleDates();
+    void shippedRuleGroups();
 };
 
 void TestCalendar::easterAndAdvent_data()
@@ -194,33 +196,37 @@ void TestCalendar::ruleDates()
 void TestCalendar::weeklyRuleOccurrences_data()
 {
     QTest::addColumn<int>("day");
-    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("tableYear");  // the calendar's first year
+    QTest::addColumn<int>("year");       // the year searched
     QTest::addColumn<QList<QDate>>("firstDates");
     QTest::addRow("every 2 weeks Wednesday 2025")
-        << holiday_day::Week(2, 2, 1) << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}, {2025, 1, 29}};
+        << holiday_day::Week(2, 2, 1) << 2025 << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}, {2025, 1, 29}};
     QTest::addRow("every 2 weeks Monday 2026 starts after New Year")
-        << holiday_day::Week(0, 2, 1) << 2026 << QList<QDate>{{2026, 1, 12}, {2026, 1, 26}};
+        << holiday_day::Week(0, 2, 1) << 2026 << 2026 << QList<QDate>{{2026, 1, 12}, {2026, 1, 26}};
     QTest::addRow("start week 0 counts as 1")
-        << holiday_day::Week(2, 2, 0) << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}};
+        << holiday_day::Week(2, 2, 0) << 2025 << 2025 << QList<QDate>{{2025, 1, 1}, {2025, 1, 15}};
     QTest::addRow("weekly from week 10")
-        << holiday_day::Week(4, 1, 10) << 2024 << QList<QDate>{{2024, 3, 8}, {2024, 3, 15}};
+        << holiday_day::Week(4, 1, 10) << 2024 << 2024 << QList<QDate>{{2024, 3, 8}, {2024, 3, 15}};
+    // 2024's Mondays 1.1. + 21k would go on with 13.1.2025; the pattern restarts at week 1 of
+    // 2025 instead (Monday 30.12.2024 lies in 2024, so one period later).
+    QTest::addRow("every 3 weeks restarts in the second year")
+        << holiday_day::Week(0, 3, 1) << 2024 << 2025 << QList<QDate>{{2025, 1, 20}, {2025, 2, 10}};
+    QTest::addRow("second year of the table")
+        << holiday_day::Week(0, 2, 1) << 2025 << 2026 << QList<QDate>{{2026, 1, 12}, {2026, 1, 26}};
 }
 
 void TestCalendar::weeklyRuleOccurrences()
 {
     QFETCH(int, day);
+    QFETCH(int, tableYear);
     QFETCH(int, year);
     QFETCH(QList<QDate>, firstDates);
-    const THolidayCalendar c = Calendar(year, {Rule("W", htWeek, day, 0, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(tableYear, {Rule("W", htWeek, day, 0, 0, hvPrivate)});
     QList<QDate> found;
     for (QDate q(year, 1, 1); q.year() == year && found.size() < firstDates.size(); q = q.addDays(1))
         if (c.GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
             found << q;
     QCOMPARE(found, firstDates);
-    // The pattern restarts at the start week of the next year: nothing after the end of the
-    // year is covered by this year's row.
-    QCOMPARE(c.GetHolidayView(D(year, 12, 31)) == hvPrivate,
-             c.FindNextMatchingHoliday(D(year, 12, 31), 0, AllHolidayViews) >= 0);
 }
 
 void TestCalendar::coverage_data()
@@ -267,7 +273,11 @@ void TestCalendar::viewPriority()
                                          Rule("nur versteckt", htFix, holiday_day::Fix(6, 3), 0, 0, hvHidden),
                                          Rule("aus", htFix, holiday_day::Fix(7, 3), 0, 0, hvHoliday, false),
                                          Rule("Feiertag", htFix, holiday_day::Fix(8, 3)),
-                                         Rule("privat später", htFix, holiday_day::Fix(8, 3), 0, 0, hvPrivate)});
+                                         Rule("privat später", htFix, holiday_day::Fix(8, 3), 0, 0, hvPrivate),
+                                         Rule("versteckt 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvHidden),
+                                         Rule("ohne Gruppe 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvNone),
+                                         Rule("ohne Gruppe 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvNone),
+                                         Rule("versteckt 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvHidden)});
     QCOMPARE(c.GetHolidayView(D(2024, 3, 5)), hvPrivate);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 6)), hvHidden);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 7)), hvNone);
@@ -275,6 +285,9 @@ void TestCalendar::viewPriority()
     QCOMPARE(c.GetHolidayView(D(2025, 3, 8)), hvHoliday);
     QCOMPARE(c.GetHolidayView(D(2026, 3, 8)), hvNone);
     QCOMPARE(c.GetHolidayView(D(2023, 3, 8)), hvNone);
+    // Without a real colour, the last hidden or group-less rule decides.
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 9)), hvNone);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 10)), hvHidden);
 }
 
 void TestCalendar::namesAndSeparators()
@@ -286,7 +299,10 @@ void TestCalendar::namesAndSeparators()
                                                Rule("#4", htFix, day, 0, 0, hvOther),
                                                Rule("", htFix, day, 0, 0, hvOther),
                                                Rule("Chor", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
-                                               Rule("Turnen", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate)});
+                                               Rule("Turnen", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
+                                               Rule("Einheit", htFix, holiday_day::Fix(3, 10)),
+                                               Rule("Zweiter Feiertag", htFix, holiday_day::Fix(3, 10)),
+                                               Rule("Ferien", htFix, holiday_day::Fix(4, 10), -1, 0, hvPrivate)});
     // 1 May 2024 is a Wednesday.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
              QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
@@ -295,6 +311,9 @@ void TestCalendar::namesAndSeparators()
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
+    // Two public holidays in list order; a range is named even on its extra day. 3 October 2024
+    // is a Thursday, so no weekly rule.
+    QCOMPARE(c.GetHolidayNames(D(2024, 10, 3), AllHolidayTypes), QString(" Einheit, Zweiter Feiertag, Ferien"));
 }
 
 void TestCalendar::findNextAndIndexQueries()
@@ -364,7 +383,7 @@ void TestCalendar::readerDefaultsAndDuplicates()
 {
     QTemporaryDir tmp;
     const QString f = WriteFile(tmp, "h.ini",
-        "[Holidays]\nCount=7\n"
+        "[Holidays]\nCount=8\n"
         "[Holiday000]\nName=Fest\nActive=1\nType=0\n"              // Day missing: 1 January
         "[Holiday001]\nName=Woche\nActive=1\nType=4\nView=3\n"     // Monday every 4 weeks from week 1
         "[Holiday002]\nName=Ostern\nActive=1\nType=1\n"            // offset 0
@@ -372,14 +391,17 @@ void TestCalendar::readerDefaultsAndDuplicates()
         "[Holiday004]\nName=FEST\nActive=0\nView=2\nType=0\nDay=257\n"  // duplicate of 000
         "[Holiday005]\nName=Fest\nActive=1\nType=0\nMult=1\nDay=257\n"  // other extent: kept
         "[Holiday006]\nName=Zahl\nActive=x\nType=0\nDay=abc\n"      // unparsable values
-        "[Holiday007]\nName=Jenseits\nActive=1\n");                 // beyond Count
+        "[Holiday007]\nName=Advent\nActive=1\nType=2\nView=2\n"     // offset 0
+        "[Holiday008]\nName=Jenseits\nActive=1\n");                 // beyond Count
     const THolidayCalendar c(TPosInfo{}, 2024, f);
-    QCOMPARE(c.HolidayCount(), 5);
+    QCOMPARE(c.HolidayCount(), 6);
     QCOMPARE(c.Holiday(0), Rule("Fest", htFix, 257, 0, 0, hvHoliday, true));
     QCOMPARE(c.Holiday(1), Rule("Woche", htWeek, 1040, 0, 0, hvPrivate, true));
     QCOMPARE(c.Holiday(2), Rule("Ostern", htEaster, 257, 0, 0, hvHoliday, true));
     QCOMPARE(c.Holiday(3).Mult, 1);
     QCOMPARE(c.Holiday(4), Rule("Zahl", htFix, 257, 0, 0, hvHoliday, false));
+    QCOMPARE(c.Holiday(5), Rule("Advent", htAdvent, 257, 0, 0, hvOther, true));
+    QCOMPARE(c.GetHolidayDate(5), D(2024, 12, 1));
     QCOMPARE(c.GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
     QCOMPARE(c.GetHolidayView(D(2024, 3, 31)), hvHoliday);
 }
@@ -436,6 +458,18 @@ void TestCalendar::importSkipsDuplicates()
     QCOMPARE(c.GetHolidayView(D(2024, 4, 4)), hvPrivate);
     c.ImportData(tmp.filePath("none.trv"), hvPrivate);
     QCOMPARE(c.HolidayCount(), 3);
+
+    // Σ and final ς are one letter ignoring case (lower-casing keeps them apart); the reader and
+    // IsDuplicate agree.
+    const QString sigma = WriteFile(tmp, "s.trv",
+        "[Holidays]\nCount=2\n[Holiday000]\nName=ΟΔΟΣ\nType=0\nDay=1028\n"
+        "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
+    c.ImportData(sigma, hvPrivate);
+    QCOMPARE(c.HolidayCount(), 4);
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ"), htFix, 1028), Rule(QString::fromUtf8("οδος"), htFix, 1028)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htEaster, 257, 0, 1), Rule("A", htEaster, 257, 0, 2)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A", htEaster, 1, 0, 2, hvOther, false), Rule("a", htEaster, 2, 0, 2)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htFix, 257, 1), Rule("A", htFix, 257, 0)));
 }
 
 void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
@@ -598,6 +632,17 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 1);
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("#"));
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("anfang"));
+    // Nor into an exported file: the seasons' group exports only its stored rules, the moon's
+    // group has none.
+    c.AssignHolidayList({Rule("Neujahr", htFix, 257), Rule("Markt", htFix, 258, 0, 0, hvOther)});
+    QVERIFY(c.HolidayCount() > 2);
+    QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
+    const TIniFile o(tmp.filePath("o.trv"));
+    QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);
+    QCOMPARE(o.ReadString("Holiday000", "Name", ""), QString("Markt"));
+    QVERIFY(!ReadBytes(tmp.filePath("o.trv")).contains("anfang"));
+    QVERIFY(c.ExportData(tmp.filePath("m.trv"), hvMoon));
+    QVERIFY(!QFile::exists(tmp.filePath("m.trv")));
 }
 
 void TestCalendar::yearListTexts()
@@ -609,49 +654,94 @@ void TestCalendar::yearListTexts()
                                          Rule("Chor", htWeek, holiday_day::Week(2, 2, 1), 0, 0, hvPrivate),
                                          Rule("Versteckt", htFix, holiday_day::Fix(2, 1), 0, 0, hvHidden),
                                          Rule("Aus", htFix, holiday_day::Fix(3, 1), 0, 0, hvHoliday, false),
-                                         Rule("Neujahr", htFix, holiday_day::Fix(1, 1))});
+                                         Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
+                                         Rule("Vorabend", htFix, holiday_day::Fix(1, 6), -1, 0, hvOther),
+                                         Rule("Kurs", htWeek, holiday_day::Week(0, 3, 40), 1, 0, hvPrivate)});
     const QVector<TYearListItem> items = BuildYearList(c, 2024);
     QCOMPARE(c.Year(), 2024);
     QStringList texts;
     for (const TYearListItem &i : items)
         texts << i.Text;
     QCOMPARE(texts, QStringList({"Neujahr:  1.1.", "Chor:  3.1. (2 W)", "Zwei:  1.5./2.5.",
-                                 "Rückwärts:  7.5.-10.5.", "Heiligabend:  24.12.",
-                                 "Weihnachtsferien:  24.12.-26.12."}));
+                                 "Rückwärts:  7.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
+                                 "Heiligabend:  24.12.", "Weihnachtsferien:  24.12.-26.12."}));
     QCOMPARE(items[1].DaySerial, int64_t(D(2024, 1, 3)));
     QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));
 }
 
-void TestCalendar::shippedRules2026()
+void TestCalendar::shippedRuleDates_data()
 {
-    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
-    THolidayCalendar c(TPosInfo{}, 2026, shipped);
-    QVERIFY(c.HolidayCount() > 30);
-    struct {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("date");
+    // Worked out by hand: Easter 31.3.2024, 20.4.2025, 5.4.2026; 1st Advent 1.12.2024,
+    // 30.11.2025, 29.11.2026.
+    const struct {
         const char *name;
-        QDate date;
-    } const expected[] = {
-        {"Neujahr", {2026, 1, 1}}, {"Karfreitag", {2026, 4, 3}}, {"Ostermontag", {2026, 4, 6}},
-        {"Tag der Arbeit", {2026, 5, 1}}, {"Christi Himmelfahrt", {2026, 5, 14}},
-        {"Pfingstmontag", {2026, 5, 25}}, {"Tag der Deutschen Einheit", {2026, 10, 3}},
-        {"Rosenmontag", {2026, 2, 16}}, {"Muttertag", {2026, 5, 10}},
-        {"Beginn der Sommerzeit", {2026, 3, 29}}, {"Ende der Sommerzeit", {2026, 10, 25}},
-        {"Erntedankfest", {2026, 10, 4}}, {"Volkstrauertag", {2026, 11, 15}},
-        {"Totensonntag", {2026, 11, 22}}, {"1. Advent", {2026, 11, 29}},
-        {"4. Advent", {2026, 12, 20}}, {"Buß- und Bettag (SN)", {2026, 11, 18}},
-        {"Fronleichnam (BW, BY, HE, NW, RP, SL)", {2026, 6, 4}},
+        QDate d2024, d2025, d2026;
+    } rows[] = {
+        {"Neujahr", {2024, 1, 1}, {2025, 1, 1}, {2026, 1, 1}},
+        {"Karfreitag", {2024, 3, 29}, {2025, 4, 18}, {2026, 4, 3}},
+        {"Ostersonntag", {2024, 3, 31}, {2025, 4, 20}, {2026, 4, 5}},
+        {"Ostermontag", {2024, 4, 1}, {2025, 4, 21}, {2026, 4, 6}},
+        {"Tag der Arbeit", {2024, 5, 1}, {2025, 5, 1}, {2026, 5, 1}},
+        {"Christi Himmelfahrt", {2024, 5, 9}, {2025, 5, 29}, {2026, 5, 14}},
+        {"Pfingstsonntag", {2024, 5, 19}, {2025, 6, 8}, {2026, 5, 24}},
+        {"Pfingstmontag", {2024, 5, 20}, {2025, 6, 9}, {2026, 5, 25}},
+        {"Tag der Deutschen Einheit", {2024, 10, 3}, {2025, 10, 3}, {2026, 10, 3}},
+        {"1. Weihnachtstag", {2024, 12, 25}, {2025, 12, 25}, {2026, 12, 25}},
+        {"2. Weihnachtstag", {2024, 12, 26}, {2025, 12, 26}, {2026, 12, 26}},
+        {"Fronleichnam (BW, BY, HE, NW, RP, SL)", {2024, 5, 30}, {2025, 6, 19}, {2026, 6, 4}},
+        {"Buß- und Bettag (SN)", {2024, 11, 20}, {2025, 11, 19}, {2026, 11, 18}},
+        {"Weiberfastnacht", {2024, 2, 8}, {2025, 2, 27}, {2026, 2, 12}},
+        {"Rosenmontag", {2024, 2, 12}, {2025, 3, 3}, {2026, 2, 16}},
+        {"Aschermittwoch", {2024, 2, 14}, {2025, 3, 5}, {2026, 2, 18}},
+        {"Gründonnerstag", {2024, 3, 28}, {2025, 4, 17}, {2026, 4, 2}},
+        {"Beginn der Sommerzeit", {2024, 3, 31}, {2025, 3, 30}, {2026, 3, 29}},
+        {"Muttertag", {2024, 5, 12}, {2025, 5, 11}, {2026, 5, 10}},
+        {"Erntedankfest", {2024, 10, 6}, {2025, 10, 5}, {2026, 10, 4}},
+        {"Ende der Sommerzeit", {2024, 10, 27}, {2025, 10, 26}, {2026, 10, 25}},
+        {"Volkstrauertag", {2024, 11, 17}, {2025, 11, 16}, {2026, 11, 15}},
+        {"Totensonntag", {2024, 11, 24}, {2025, 11, 23}, {2026, 11, 22}},
+        {"1. Advent", {2024, 12, 1}, {2025, 11, 30}, {2026, 11, 29}},
+        {"4. Advent", {2024, 12, 22}, {2025, 12, 21}, {2026, 12, 20}},
     };
-    for (const auto &e : expected) {
-        int index = -1;
-        for (int i = 0; i < c.HolidayCount(); ++i)
-            if (c.Holiday(i).Name == QString::fromUtf8(e.name))
-                index = i;
-        QVERIFY2(index >= 0, e.name);
-        QCOMPARE(c.GetHolidayDate(index), D(e.date.year(), e.date.month(), e.date.day()));
+    for (const auto &r : rows)
+        for (const QDate &d : {r.d2024, r.d2025, r.d2026})
+            QTest::addRow("%s %d", r.name, d.year()) << QString::fromUtf8(r.name) << d;
+}
+
+void TestCalendar::shippedRuleDates()
+{
+    QFETCH(QString, name);
+    QFETCH(QDate, date);
+    const THolidayCalendar c(TPosInfo{}, date.year(), QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
+    int index = -1;
+    for (int i = 0; i < c.HolidayCount(); ++i)
+        if (c.Holiday(i).Name == name)
+            index = i;
+    QVERIFY(index >= 0);
+    QCOMPARE(c.GetHolidayDate(index), D(date.year(), date.month(), date.day()));
+}
+
+void TestCalendar::shippedRuleGroups()
+{
+    const THolidayCalendar c(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
+    QVERIFY(c.HolidayCount() > 30);
+    // Active public holidays are exactly the nationwide ones.
+    QStringList nationwide;
+    for (const THoliday &h : c.Holidays()) {
+        QVERIFY2(h.HType >= htFix && h.HType <= htWeek, qPrintable(h.Name));
+        if (h.Active && h.HView == hvHoliday)
+            nationwide << h.Name;
+        else if (!h.Active)  // a holiday of some states only, the states in the name
+            QVERIFY2(h.HView == hvHoliday && h.Name.endsWith(u')'), qPrintable(h.Name));
+        else
+            QVERIFY2(h.HView == hvOther, qPrintable(h.Name));
     }
-    // Holidays of single states are offered but switched off.
-    const QString names = c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes);
-    QCOMPARE(names, QString());
+    QCOMPARE(nationwide, QStringList({"Neujahr", "Karfreitag", "Ostermontag", "Tag der Arbeit", "Christi Himmelfahrt",
+                                      "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
+                                      "2. Weihnachtstag"}));
+    QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
 }
 
 QTEST_GUILESS_MAIN(TestCalendar)
