@@ -256,6 +256,10 @@ void TfrmTarnevik::CreateControls()
     gbDay = new QGroupBox(paSunMoon);
     gbDay->setObjectName(QStringLiteral("gbDay"));
     gbDay->setGeometry(0, 0, DesignWidth, PanelHeight);
+    // The caption sits on the frame line, inset from the window's edge, as group boxes do.
+    gbDay->setStyleSheet(QStringLiteral(
+        "QGroupBox#gbDay { border: 1px solid palette(mid); border-radius: 2px; margin: 6px 4px 2px 4px; }"
+        "QGroupBox#gbDay::title { subcontrol-origin: margin; left: 10px; top: -1px; padding: 0 3px; }"));
     QFont bold = font();
     bold.setBold(true);
     gbDay->setFont(bold);
