@@ -60,6 +60,7 @@ private slots:
     void colours();
     void fixedCells_data();
     void fixedCells();
+    void weekNumbersInSmallerFont();
     void setters_data();
     void setters();
     void monthAndYearSteps_data();
@@ -292,6 +293,26 @@ void TestMonthGrid::fixedCells()
     auto grid = MakeGrid(2024, 4);
     grid->SetShowWeekOfYear(weekColumn);
     VerifyCellColours(*grid, col, row, back, text);
+}
+
+void TestMonthGrid::weekNumbersInSmallerFont()
+{
+    // Row 1 of April 2024: week 13 beside the grey 25 March, both grey text.
+    auto grid = MakeGrid(2024, 4);
+    const QImage image = grid->grab().toImage();
+    const auto textHeight = [&](int col) {
+        const QRect cell = grid->CellRect(col, 1);
+        int top = cell.bottom(), bottom = cell.top();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) == QColor(128, 128, 128)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    const int week = textHeight(0), day = textHeight(1);
+    QVERIFY2(week > 0 && week < day, qPrintable(QStringLiteral("week %1, day %2 pixels high").arg(week).arg(day)));
 }
 
 void TestMonthGrid::setters_data()
