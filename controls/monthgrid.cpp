@@ -20,6 +20,11 @@ const QColor clHolidayBack(255, 208, 135);
 const QColor clPrivateBack(192, 220, 192);
 const QColor clOtherBack(210, 226, 255);
 
+bool InDateRange(TDateTime value)
+{
+    return value >= dt::EncodeDate(dt::MinYear, 1, 1) && value < dt::EncodeDate(dt::MaxYear, 12, 31) + 1;
+}
+
 }  // namespace
 
 TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
@@ -34,11 +39,25 @@ TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
     setMouseTracking(true);
 
     FDate = dt::Today();
-    const dt::TYmd d = dt::DecodeDate(FDate);
+    TakeFields(FDate);
+    UpdateCalendar();
+}
+
+void TQorCalendar::TakeFields(TDateTime date)
+{
+    const dt::TYmd d = dt::DecodeDate(date);
     FYear = uint16_t(d.Year);
     FMonth = uint16_t(d.Month);
     FDay = uint16_t(d.Day);
-    UpdateCalendar();
+}
+
+void TQorCalendar::ShowFields()
+{
+    // The day is clamped for the date only, so that Day keeps the value last set.
+    TDateTime date;
+    if (dt::TryEncodeDate(FYear, FMonth, std::min<int>(FDay, DaysThisMonth()), date))
+        SetDate(date);
+    FUseCurrentDate = false;
 }
 
 void TQorCalendar::SetDay(int value)
@@ -46,10 +65,7 @@ void TQorCalendar::SetDay(int value)
     if (value <= 0 || value > DaysThisMonth())
         return;
     FDay = uint16_t(value);
-    TDateTime date;
-    if (dt::TryEncodeDate(FYear, FMonth, FDay, date))
-        SetDate(date);
-    FUseCurrentDate = false;
+    ShowFields();
 }
 
 void TQorCalendar::SetMonth(int value)
@@ -57,10 +73,7 @@ void TQorCalendar::SetMonth(int value)
     if (value <= 0 || value > 12 || value == FMonth)
         return;
     FMonth = uint16_t(value);
-    TDateTime date;
-    if (dt::TryEncodeDate(FYear, FMonth, std::min<int>(FDay, DaysThisMonth()), date))
-        SetDate(date);
-    FUseCurrentDate = false;
+    ShowFields();
 }
 
 void TQorCalendar::SetYear(int value)
@@ -69,19 +82,16 @@ void TQorCalendar::SetYear(int value)
     if (value < dt::MinYear || value > dt::MaxYear || value == FYear)
         return;
     FYear = uint16_t(value);
-    TDateTime date;
-    if (dt::TryEncodeDate(FYear, FMonth, std::min<int>(FDay, DaysThisMonth()), date))
-        SetDate(date);
-    FUseCurrentDate = false;
+    ShowFields();
 }
 
 void TQorCalendar::SetCalendarDate(TDateTime value)
 {
+    // Outside the range the month has no first day to lay out from.
+    if (!InDateRange(value))
+        return;
     // The cell encoding depends on the three fields; a date set from outside must move them.
-    const dt::TYmd d = dt::DecodeDate(value);
-    FYear = uint16_t(d.Year);
-    FMonth = uint16_t(d.Month);
-    FDay = uint16_t(d.Day);
+    TakeFields(value);
     SetDate(value);
 }
 
@@ -127,10 +137,7 @@ void TQorCalendar::SetUseCurrentDate(bool value)
     FUseCurrentDate = value;
     if (value) {
         FDate = dt::Today();
-        const dt::TYmd d = dt::DecodeDate(FDate);
-        FYear = uint16_t(d.Year);
-        FMonth = uint16_t(d.Month);
-        FDay = uint16_t(d.Day);
+        TakeFields(FDate);
         UpdateCalendar();
     }
 }
@@ -267,7 +274,7 @@ void TQorCalendar::ChangeMonth(int delta)
     const dt::TYmd d = dt::DecodeDate(FDate);
     const TDateTime edge = delta < 0 ? dt::EncodeDate(d.Year, d.Month, 1) - 1
                                      : dt::EncodeDate(d.Year, d.Month, dt::DaysInMonth(d.Year, d.Month)) + 1;
-    if (edge < dt::EncodeDate(dt::MinYear, 1, 1) || edge >= dt::EncodeDate(dt::MaxYear, 12, 31) + 1)
+    if (!InDateRange(edge))
         return;
     const dt::TYmd r = dt::DecodeDate(edge);
     SetCalendarDate(dt::EncodeDate(r.Year, r.Month, std::min(d.Day, dt::DaysInMonth(r.Year, r.Month))));

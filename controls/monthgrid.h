@@ -60,7 +60,7 @@ public:
     void SetYear(int value);
 
     // Days since 30 December 1899; its month is shown. Setting it fires OnChange and brings
-    // Day, Month and Year in line with it.
+    // Day, Month and Year in line with it; a date outside the years 1 ... 9999 is ignored.
     TDateTime CalendarDate() const { return FDate; }
     void SetCalendarDate(TDateTime value);
     // The marked day (whole days); 0 = none.
@@ -143,6 +143,8 @@ protected:
 private:
     void ChangeMonth(int delta);
     void SetDate(TDateTime value);
+    void TakeFields(TDateTime date);
+    void ShowFields();
     void FocusCell(int ACol, int ARow);
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const;
 

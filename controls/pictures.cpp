@@ -13,6 +13,13 @@ namespace {
 
 using TPaintFunc = std::function<void(QPainter &)>;  // paints into a 100 × 100 box
 
+QPixmap ToPixmap(const QImage &image, qreal dpr)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
 // Renders a 100 × 100 drawing into a square pixmap of `px` device pixels.
 QPixmap RenderPixels(const TPaintFunc &paint, int px, qreal dpr)
 {
@@ -25,9 +32,7 @@ QPixmap RenderPixels(const TPaintFunc &paint, int px, qreal dpr)
         p.scale(px / 100.0, px / 100.0);
         paint(p);
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
+    return ToPixmap(image, dpr);
 }
 
 QPixmap RenderSquare(const TPaintFunc &paint, int size, qreal dpr)
@@ -45,9 +50,7 @@ QPixmap Greyed(const QPixmap &source)
             line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(source.devicePixelRatio());
-    return pixmap;
+    return ToPixmap(image, source.devicePixelRatio());
 }
 
 // An icon drawn on demand at the requested size and scale.
@@ -131,12 +134,22 @@ QPixmap DrawMoon(int index, qreal dpr)
             line[x] = qRgb(qRound(r / n), qRound(g / n), qRound(b / n));
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
+    return ToPixmap(image, dpr);
 }
 
 // ---- Star signs: symbols in a box of -1 ... 1, y downwards ----
+
+// The "m" that Virgo and Scorpio share, up to the top of its last leg.
+void AddEmArches(QPainterPath &p)
+{
+    p.moveTo(-0.8, -0.55);
+    p.lineTo(-0.8, 0.7);
+    p.moveTo(-0.8, -0.25);
+    p.cubicTo(-0.8, -0.75, -0.3, -0.75, -0.3, -0.25);
+    p.lineTo(-0.3, 0.7);
+    p.moveTo(-0.3, -0.25);
+    p.cubicTo(-0.3, -0.75, 0.2, -0.75, 0.2, -0.25);
+}
 
 QPainterPath ZodiacSymbol(int index)
 {
@@ -183,13 +196,7 @@ QPainterPath ZodiacSymbol(int index)
         p.cubicTo(0.65, 0.72, 0.75, 0.62, 0.8, 0.5);
         break;
     case 5:  // Virgo: an "m" whose last leg closes in a loop
-        p.moveTo(-0.8, -0.55);
-        p.lineTo(-0.8, 0.7);
-        p.moveTo(-0.8, -0.25);
-        p.cubicTo(-0.8, -0.75, -0.3, -0.75, -0.3, -0.25);
-        p.lineTo(-0.3, 0.7);
-        p.moveTo(-0.3, -0.25);
-        p.cubicTo(-0.3, -0.75, 0.2, -0.75, 0.2, -0.25);
+        AddEmArches(p);
         p.lineTo(0.2, 0.35);
         p.cubicTo(0.2, 0.7, 0.45, 0.75, 0.6, 0.45);
         p.cubicTo(0.75, 0.15, 0.6, -0.15, 0.42, 0.05);
@@ -205,13 +212,7 @@ QPainterPath ZodiacSymbol(int index)
         p.lineTo(0.85, 0.22);
         break;
     case 7:  // Scorpio: an "m" whose last leg ends in a sting
-        p.moveTo(-0.8, -0.55);
-        p.lineTo(-0.8, 0.7);
-        p.moveTo(-0.8, -0.25);
-        p.cubicTo(-0.8, -0.75, -0.3, -0.75, -0.3, -0.25);
-        p.lineTo(-0.3, 0.7);
-        p.moveTo(-0.3, -0.25);
-        p.cubicTo(-0.3, -0.75, 0.2, -0.75, 0.2, -0.25);
+        AddEmArches(p);
         p.lineTo(0.2, 0.5);
         p.cubicTo(0.2, 0.8, 0.5, 0.8, 0.75, 0.5);
         p.moveTo(0.47, 0.47);
@@ -432,6 +433,11 @@ void DrawGlyph(QPainter &p, TGlyph g)
     }
 }
 
+TPaintFunc GlyphPainter(TGlyph g)
+{
+    return [g](QPainter &p) { DrawGlyph(p, g); };
+}
+
 void DrawProgramIcon(QPainter &p)
 {
     const QRectF sheet(8, 12, 84, 82);
@@ -482,13 +488,13 @@ int GlyphSize(TGlyph g)
 
 QPixmap ButtonGlyphPixmap(TGlyph g, int size, qreal dpr)
 {
-    return RenderSquare([g](QPainter &p) { DrawGlyph(p, g); }, size, dpr);
+    return RenderSquare(GlyphPainter(g), size, dpr);
 }
 
 QIcon ButtonGlyph(TGlyph g)
 {
     const int s = GlyphSize(g);
-    return QIcon(new TDrawnIconEngine([g](QPainter &p) { DrawGlyph(p, g); }, {QSize(s, s)}));
+    return QIcon(new TDrawnIconEngine(GlyphPainter(g), {QSize(s, s)}));
 }
 
 QPixmap ProgramIconPixmap(int size, qreal dpr)

@@ -19,6 +19,18 @@ void PinNow(TDateTime now)
     dt::SetClock([now] { return now; });
 }
 
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestClock : public QObject {
@@ -35,6 +47,10 @@ private slots:
     void ticks();
     void handsPointAtShownTime_data();
     void handsPointAtShownTime();
+    void faceMarks_data();
+    void faceMarks();
+    void redrawAfterTick_data();
+    void redrawAfterTick();
 };
 
 void TestClock::cleanup()
@@ -230,6 +246,88 @@ void TestClock::handsPointAtShownTime()
     QVERIFY(dark(hour, 0.45));
     QVERIFY(!dark(hour + 30, 0.45));
     QCOMPARE(dark(shown.second(), 0.97), secondHand);
+}
+
+void TestClock::faceMarks_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("centre");  // of the mark
+    QTest::addColumn<int>("half");       // half the mark's edge
+
+    QTest::newRow("76 x 77, twelve o'clock") << QSize(76, 77) << QPoint(38, 5) << 3;
+    QTest::newRow("76 x 77, three o'clock") << QSize(76, 77) << QPoint(71, 38) << 3;
+    QTest::newRow("76 x 77, six o'clock") << QSize(76, 77) << QPoint(38, 71) << 3;
+    QTest::newRow("76 x 77, nine o'clock") << QSize(76, 77) << QPoint(5, 38) << 3;
+    QTest::newRow("76 x 77, one o'clock") << QSize(76, 77) << QPoint(54, 10) << 2;
+    QTest::newRow("76 x 77, two o'clock") << QSize(76, 77) << QPoint(66, 22) << 2;
+    QTest::newRow("76 x 77, eight o'clock") << QSize(76, 77) << QPoint(10, 54) << 2;
+    QTest::newRow("200 x 160, twelve o'clock") << QSize(200, 160) << QPoint(100, 7) << 5;
+    QTest::newRow("200 x 160, one o'clock") << QSize(200, 160) << QPoint(136, 17) << 2;
+}
+
+void TestClock::faceMarks()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, centre);
+    QFETCH(int, half);
+
+    // The hands point away from every mark of the table.
+    PinNow(At(QTime(6, 33, 20)));
+    const QColor mark(0, 0, 128), face(255, 251, 240);
+    TClock clock;
+    clock.resize(size);
+    clock.SetClkMarkColor(mark);
+    clock.SetClkFaceColor(face);
+    const QImage image = clock.grab().toImage();
+
+    // Filled inside a one-pixel frame, light on the top and left, dark on the bottom and right.
+    int filled = 0;
+    for (int y = centre.y() - half - 2; y < centre.y() + half + 2; ++y)
+        for (int x = centre.x() - half - 2; x < centre.x() + half + 2; ++x)
+            filled += image.pixelColor(x, y) == mark;
+    QCOMPARE(filled, (2 * half - 2) * (2 * half - 2));
+    QCOMPARE(image.pixelColor(centre), mark);
+    const QRgb light = clock.palette().color(QPalette::Light).rgb(), dark = clock.palette().color(QPalette::Dark).rgb();
+    QCOMPARE(image.pixel(centre.x() - half, centre.y()), light);
+    QCOMPARE(image.pixel(centre.x(), centre.y() - half), light);
+    QCOMPARE(image.pixel(centre.x() + half - 1, centre.y()), dark);
+    QCOMPARE(image.pixel(centre.x(), centre.y() + half - 1), dark);
+    QCOMPARE(image.pixelColor(centre.x() + half, centre.y()), face);
+}
+
+void TestClock::redrawAfterTick_data()
+{
+    QTest::addColumn<bool>("secondHand");
+    QTest::addColumn<QTime>("previous");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<bool>("redrawn");
+
+    QTest::newRow("second hand within a minute") << true << QTime(10, 15, 20) << QTime(10, 15, 21) << true;
+    QTest::newRow("no second hand within a minute") << false << QTime(10, 15, 20) << QTime(10, 15, 21) << false;
+    QTest::newRow("no second hand, seconds wrap") << false << QTime(10, 15, 59) << QTime(10, 16, 0) << true;
+    QTest::newRow("no second hand, late tick over the minute") << false << QTime(10, 15, 58) << QTime(10, 16, 2) << true;
+}
+
+void TestClock::redrawAfterTick()
+{
+    QFETCH(bool, secondHand);
+    QFETCH(QTime, previous);
+    QFETCH(QTime, now);
+    QFETCH(bool, redrawn);
+
+    TClock clock;
+    clock.SetSecArrow(secondHand);
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    PinNow(At(previous));
+    clock.Tick();
+    QCoreApplication::processEvents();
+    TPaintCounter counter;
+    clock.installEventFilter(&counter);
+    PinNow(At(now));
+    clock.Tick();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.Paints > 0, redrawn);
 }
 
 QTEST_MAIN(TestClock)

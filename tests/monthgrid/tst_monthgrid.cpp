@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -28,6 +29,21 @@ void PinToday(QDate today)
 }
 
 const QColor clCream(255, 251, 240);
+const QColor clFixed(198, 235, 255);
+
+// Checks a painted cell: its background at the top-left corner, and enough pixels of the
+// text colour to be a glyph rather than a stray edge.
+void VerifyCellColours(const TQorCalendar &grid, int col, int row, const QColor &back, const QColor &text)
+{
+    const QImage image = const_cast<TQorCalendar &>(grid).grab().toImage();
+    const QRect cell = grid.CellRect(col, row);
+    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(1, 1)), back);
+    int textPixels = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            textPixels += image.pixelColor(x, y) == text;
+    QVERIFY2(textPixels >= 6, qPrintable(QStringLiteral("%1 pixels of the text colour").arg(textPixels)));
+}
 
 }  // namespace
 
@@ -42,10 +58,15 @@ private slots:
     void headerAndWeekColumn();
     void colours_data();
     void colours();
+    void fixedCells_data();
+    void fixedCells();
+    void weekNumbersInSmallerFont();
     void setters_data();
     void setters();
     void monthAndYearSteps_data();
     void monthAndYearSteps();
+    void calendarDateRange_data();
+    void calendarDateRange();
     void cellSize_data();
     void cellSize();
     void mouseSelection_data();
@@ -74,7 +95,7 @@ std::unique_ptr<TQorCalendar> TestMonthGrid::MakeGrid(int year, int month)
     auto grid = std::make_unique<TQorCalendar>();
     grid->resize(180, 145);
     grid->SetColor(clCream);
-    grid->SetFixedColor(QColor(198, 235, 255));
+    grid->SetFixedColor(clFixed);
     QFont f(QStringLiteral("Sans"));
     f.setPointSize(9);
     f.setBold(true);
@@ -208,6 +229,10 @@ void TestMonthGrid::colours_data()
     QTest::newRow("holiday today") << weekday << weekday << int(hvHoliday) << false << true << (G::cvHoliday | G::cvToday) << red << white;
     QTest::newRow("private today") << weekday << weekday << int(hvPrivate) << false << true << (G::cvPrivate | G::cvToday) << green << red;
     QTest::newRow("other today") << weekday << weekday << int(hvOther) << false << true << (G::cvOther | G::cvToday) << blue << red;
+    QTest::newRow("holiday today on a Sunday") << sunday << sunday << int(hvHoliday) << false << true << (G::cvHoliday | G::cvToday) << red << white;
+    QTest::newRow("private today on a Sunday") << sunday << sunday << int(hvPrivate) << false << true << (G::cvSunday | G::cvPrivate | G::cvToday) << green << red;
+    QTest::newRow("other on a Sunday") << june << sunday << int(hvOther) << false << true << (G::cvSunday | G::cvOther) << blue << red;
+    QTest::newRow("hidden view today") << weekday << weekday << int(hvHidden) << false << true << G::cvToday << navy << yellow;
     QTest::newRow("marked holiday today") << weekday << weekday << int(hvHoliday) << true << true << (G::cvHoliday | G::cvToday | G::cvMarked) << link << orange;
     QTest::newRow("marked private Sunday") << june << sunday << int(hvPrivate) << true << true << (G::cvSunday | G::cvPrivate | G::cvMarked) << link << orange;
     QTest::newRow("today in the neighbouring month") << QDate(2024, 3, 31) << QDate(2024, 3, 31) << int(hvHoliday) << true << true << G::cvOtherMonth << clCream << grey;
@@ -238,15 +263,56 @@ void TestMonthGrid::colours()
     const int value = grid->GetCellValue(col, row);
     QCOMPARE(value & TQorCalendar::cvDayMask, day.day());
     QCOMPARE(value & ~TQorCalendar::cvDayMask, flags);
+    VerifyCellColours(*grid, col, row, back, text);
+}
 
+void TestMonthGrid::fixedCells_data()
+{
+    QTest::addColumn<bool>("weekColumn");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QColor>("back");
+    QTest::addColumn<QColor>("text");
+
+    const QColor black(0, 0, 0), grey(128, 128, 128);
+    QTest::newRow("weekday name") << true << 1 << 0 << clFixed << black;
+    QTest::newRow("Sunday name stays black") << true << 7 << 0 << clFixed << black;
+    QTest::newRow("week-number header") << true << 0 << 0 << clFixed << grey;
+    QTest::newRow("week number on the control colour") << true << 0 << 3 << clCream << grey;
+    QTest::newRow("first name without week column") << false << 0 << 0 << clFixed << black;
+}
+
+void TestMonthGrid::fixedCells()
+{
+    QFETCH(bool, weekColumn);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QColor, back);
+    QFETCH(QColor, text);
+
+    auto grid = MakeGrid(2024, 4);
+    grid->SetShowWeekOfYear(weekColumn);
+    VerifyCellColours(*grid, col, row, back, text);
+}
+
+void TestMonthGrid::weekNumbersInSmallerFont()
+{
+    // Row 1 of April 2024: week 13 beside the grey 25 March, both grey text.
+    auto grid = MakeGrid(2024, 4);
     const QImage image = grid->grab().toImage();
-    const QRect cell = grid->CellRect(col, row);
-    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(1, 1)), back);
-    int textPixels = 0;
-    for (int y = cell.top(); y <= cell.bottom(); ++y)
-        for (int x = cell.left(); x <= cell.right(); ++x)
-            textPixels += image.pixelColor(x, y) == text;
-    QVERIFY2(textPixels >= 6, qPrintable(QStringLiteral("%1 pixels of the text colour").arg(textPixels)));
+    const auto textHeight = [&](int col) {
+        const QRect cell = grid->CellRect(col, 1);
+        int top = cell.bottom(), bottom = cell.top();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y) == QColor(128, 128, 128)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    const int week = textHeight(0), day = textHeight(1);
+    QVERIFY2(week > 0 && week < day, qPrintable(QStringLiteral("week %1, day %2 pixels high").arg(week).arg(day)));
 }
 
 void TestMonthGrid::setters_data()
@@ -316,6 +382,10 @@ void TestMonthGrid::monthAndYearSteps_data()
     QTest::newRow("previous year from 29 February") << QDate(2024, 2, 29) << "PrevYear" << QDate(2023, 2, 28);
     QTest::newRow("next year from 29 February") << QDate(2024, 2, 29) << "NextYear" << QDate(2025, 2, 28);
     QTest::newRow("next year on an ordinary day") << QDate(2024, 7, 31) << "NextYear" << QDate(2025, 7, 31);
+    QTest::newRow("next month from December 9999 stays") << QDate(9999, 12, 15) << "NextMonth" << QDate(9999, 12, 15);
+    QTest::newRow("previous month from January 1 stays") << QDate(1, 1, 15) << "PrevMonth" << QDate(1, 1, 15);
+    QTest::newRow("next year from 9999 stays") << QDate(9999, 6, 30) << "NextYear" << QDate(9999, 6, 30);
+    QTest::newRow("previous year from 1 stays") << QDate(1, 6, 30) << "PrevYear" << QDate(1, 6, 30);
 }
 
 void TestMonthGrid::monthAndYearSteps()
@@ -341,6 +411,42 @@ void TestMonthGrid::monthAndYearSteps()
     QCOMPARE(grid->DaysThisMonth(), date.daysInMonth());
     grid->SetDay(date.daysInMonth());
     QCOMPARE(ToQDate(grid->CalendarDate()), QDate(date.year(), date.month(), date.daysInMonth()));
+}
+
+void TestMonthGrid::calendarDateRange_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QDate>("date");  // invalid: refused
+
+    QTest::newRow("last day of 9999") << Serial(QDate(9999, 12, 31)) << QDate(9999, 12, 31);
+    QTest::newRow("first day of year 1") << Serial(QDate(1, 1, 1)) << QDate(1, 1, 1);
+    QTest::newRow("day after 9999 refused") << Serial(QDate(9999, 12, 31)) + 1 << QDate();
+    QTest::newRow("day before year 1 refused") << Serial(QDate(1, 1, 1)) - 1 << QDate();
+    QTest::newRow("not a number refused") << std::nan("") << QDate();
+    QTest::newRow("far future refused") << 1e12 << QDate();
+}
+
+void TestMonthGrid::calendarDateRange()
+{
+    QFETCH(double, value);
+    QFETCH(QDate, date);
+
+    const QDate start(2024, 4, 15);
+    auto grid = MakeGrid(2000, 1);
+    grid->SetCalendarDate(Serial(start));
+    QSignalSpy changed(grid.get(), &TQorCalendar::OnChange);
+    grid->SetCalendarDate(value);
+    const QDate shown = date.isValid() ? date : start;
+    QCOMPARE(ToQDate(grid->CalendarDate()), shown);
+    QCOMPARE(grid->Day(), shown.day());
+    QCOMPARE(grid->Month(), shown.month());
+    QCOMPARE(grid->Year(), shown.year());
+    QCOMPARE(changed.count(), date.isValid() ? 1 : 0);
+    int col, row;
+    QVERIFY(FindCell(*grid, shown, col, row));
+    QCOMPARE(grid->GetCellValue(col, row) & TQorCalendar::cvDayMask, shown.day());
+    // The edge months lay out and paint their neighbouring days without a fault.
+    QVERIFY(!grid->grab().isNull());
 }
 
 void TestMonthGrid::cellSize_data()

@@ -67,6 +67,7 @@ void TestPictures::starSignsAllDiffer()
     QVERIFY(StarSignPicture(StarSignCount).isNull());
     QVERIFY(StarSignPicture(-1).isNull());
     QVERIFY(MoonPhasePicture(MoonPhaseCount).isNull());
+    QVERIFY(MoonPhasePicture(-1).isNull());
 }
 
 void TestPictures::sizesFollowTheScale_data()
