@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -232,12 +233,16 @@ void TfrmTarnevik::CreateControls()
     SetBackground(lbxHolidays, Cream);
     connect(lbxHolidays, &THolidayListBox::MouseDown, this, &TfrmTarnevik::lbxHolidaysMouseDown);
 
-    paClock = new QWidget(paMain);
+    auto *clockPanel = new QFrame(paMain);
+    clockPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    clockPanel->setLineWidth(2);
+    paClock = clockPanel;
     paClock->setObjectName(QStringLiteral("paClock"));
     paClock->setGeometry(470, 405, 80, 81);
+    // The clock fills the panel inside its bevel.
     Clock = new TClock(paClock);
     Clock->setObjectName(QStringLiteral("Clock"));
-    Clock->setGeometry(0, 0, 80, 81);
+    Clock->setGeometry(paClock->contentsRect());
     Clock->SetClkMarkColor(Navy);
     Clock->SetClkFaceColor(Cream);
     Clock->SetMinuThick(2);

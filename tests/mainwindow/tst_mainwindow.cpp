@@ -388,7 +388,7 @@ void TestMainWindow::controlGeometry_data()
     QTest::addRow("btnExit") << "btnExit" << QRect(560, 460, 46, 46);
     QTest::addRow("lbxHolidays") << "lbxHolidays" << QRect(12, 405, 454, 101);
     QTest::addRow("paClock") << "paClock" << QRect(470, 405, 80, 81);
-    QTest::addRow("Clock fills its panel") << "Clock" << QRect(0, 0, 80, 81);
+    QTest::addRow("Clock inside the panel bevel") << "Clock" << QRect(2, 2, 76, 77);
     QTest::addRow("btnTime") << "btnTime" << QRect(470, 486, 81, 20);
     QTest::addRow("paSunMoon: bottom 51 pixels") << "paSunMoon" << QRect(0, 510, 611, 51);
     QTest::addRow("gbDay fills the panel") << "gbDay" << QRect(0, 0, 611, 51);
