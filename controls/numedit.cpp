@@ -161,10 +161,14 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString text = e->text();
-    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // QLineEdit inserts a key's text unless Ctrl alone (or with Shift) is held: characters
+    // typed with Alt, Meta or AltGr (Ctrl+Alt) must pass the filter as well.
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
     if (!text.isEmpty() && !command) {
         for (const QChar ch : text) {
-            if (ch.unicode() > 32 && !IsValidChar(ch)) {
+            // Control characters are keys, not text: Delete carries DEL on X11.
+            if (ch.unicode() > 32 && ch.category() != QChar::Other_Control && !IsValidChar(ch)) {
                 numedit::Beep();
                 e->accept();
                 return;
@@ -201,8 +205,13 @@ void TCustomNumEdit::keyReleaseEvent(QKeyEvent *e)
 void TCustomNumEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    // QLineEdit selects everything itself when tabbed into; AutoSelect decides here.
     if (FAutoSelect && e->reason() != Qt::MouseFocusReason)
         selectAll();
+    else if (!FAutoSelect
+             && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                 || e->reason() == Qt::ShortcutFocusReason))
+        deselect();
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit Enter();
 }
@@ -674,6 +683,8 @@ QString TDegreeEdit::ValueText(long double value) const
 
 long double TDegreeEdit::GetValueFromInput()
 {
+    if (IsLoneSignOrSpace(text()))
+        return FValue;
     const long double result = TFloatEdit::GetValueFromInput();
     if (!hasFocus())
         setText(ValueText(result));
