@@ -85,6 +85,8 @@ private slots:
 
     void floatTyping_data();
     void floatTyping();
+    void floatKeyFilter_data();
+    void floatKeyFilter();
     void floatPaste_data();
     void floatPaste();
     void floatConversionErrorKeepsFocus();
@@ -403,6 +405,37 @@ void TestNumEdit::floatTyping()
         QVERIFY(form.Other->hasFocus());
         QCOMPARE(edit->text(), afterExit);
     }
+}
+
+void TestNumEdit::floatKeyFilter_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addRow("fixed refuses a prefix letter") << int(ffFixed) << "4,7k" << "4,7" << 4.7;
+    QTest::addRow("prefix takes kilo") << int(ffPrefix) << "4,7k" << "4,7k" << 4700.0;
+    QTest::addRow("prefix takes mega after a space") << int(ffPrefix) << "2,2 M" << "2,2 M" << 2.2e6;
+    QTest::addRow("prefix takes the micro sign") << int(ffPrefix) << "100\u00B5" << "100\u00B5" << 1e-4;
+    QTest::addRow("prefix refuses other letters") << int(ffPrefix) << "5xu" << "5" << 5.0;
+}
+
+void TestNumEdit::floatKeyFilter()
+{
+    QFETCH(int, format);
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    TForm form;
+    auto *edit = form.Add<TFloatEdit>();
+    edit->SetFloatFormat(TNumFloatFormat(format));
+    QVERIFY(form.Show());
+    TypeInto(edit, keys, true);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(Beeps, keys.size() - typed.size());
+    QVERIFY2(std::fabs(double(edit->StoredValue()) - stored) <= 1e-12 * stored,
+             qPrintable(QString::number(double(edit->StoredValue()))));
+    QVERIFY(Errors.isEmpty());
 }
 
 void TestNumEdit::floatPaste_data()
