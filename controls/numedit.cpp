@@ -67,8 +67,10 @@ const QString RangeCheckMessage = QStringLiteral("Fehler bei Bereichsprüfung");
 
 QString PrefixedLowWord(int64_t value, TNumMode mode)
 {
-    const int base = mode == nmHex ? 16 : mode == nmOctal ? 8 : 2;
-    return numtext::NumModePrefix(mode) + QString::number(uint32_t(uint64_t(value)), base).toUpper();
+    const QString digits = mode == nmHex     ? IntToHexStr(value, 0, 0)
+                           : mode == nmOctal ? IntToOctStr(value, 0, 0)
+                                             : IntToBinStr(value, 0, 0);
+    return numtext::NumModePrefix(mode) + digits;
 }
 
 QString FloatText(long double value, TNumFloatFormat format, uint16_t digits, uint16_t decimal)
@@ -83,6 +85,33 @@ QString FloatText(long double value, TNumFloatFormat format, uint16_t digits, ui
 bool IsLoneSignOrSpace(const QString &text)
 {
     return text.size() == 1 && (text[0] == u' ' || text[0] == u'+' || text[0] == u'-');
+}
+
+// Equal bounds switch clamping and the range test off.
+template <class T>
+T Clamped(T value, T min, T max)
+{
+    if (min != max) {
+        if (value < min)
+            value = min;
+        if (value > max)
+            value = max;
+    }
+    return value;
+}
+
+template <class T>
+bool InRange(T value, T min, T max)
+{
+    return min == max || (min <= value && value <= max);
+}
+
+// The exit of a range edit is refused: the focus goes back before the box appears.
+void RefuseExit(QLineEdit *edit, const QString &message)
+{
+    numedit::Beep();
+    edit->setFocus();
+    numedit::ShowError(edit, message);
 }
 
 }  // namespace
@@ -161,10 +190,14 @@ void TCustomNumEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString text = e->text();
-    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // QLineEdit inserts a key's text unless Ctrl alone (or with Shift) is held: characters
+    // typed with Alt, Meta or AltGr (Ctrl+Alt) must pass the filter as well.
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
     if (!text.isEmpty() && !command) {
         for (const QChar ch : text) {
-            if (ch.unicode() > 32 && !IsValidChar(ch)) {
+            // Control characters are keys, not text: Delete carries DEL on X11.
+            if (ch.unicode() > 32 && ch.category() != QChar::Other_Control && !IsValidChar(ch)) {
                 numedit::Beep();
                 e->accept();
                 return;
@@ -201,8 +234,13 @@ void TCustomNumEdit::keyReleaseEvent(QKeyEvent *e)
 void TCustomNumEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    // QLineEdit selects everything itself when tabbed into; AutoSelect decides here.
     if (FAutoSelect && e->reason() != Qt::MouseFocusReason)
         selectAll();
+    else if (!FAutoSelect
+             && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                 || e->reason() == Qt::ShortcutFocusReason))
+        deselect();
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit Enter();
 }
@@ -407,13 +445,7 @@ TRangeEdit::TRangeEdit(QWidget *parent) : TNumberEdit(parent)
 
 void TRangeEdit::SetValue(int64_t Value)
 {
-    if (FMinValue != FMaxValue) {
-        if (Value < FMinValue)
-            Value = FMinValue;
-        if (Value > FMaxValue)
-            Value = FMaxValue;
-    }
-    TNumberEdit::SetValue(Value);
+    TNumberEdit::SetValue(Clamped(Value, FMinValue, FMaxValue));
 }
 
 void TRangeEdit::SetMinValue(int64_t value)
@@ -430,18 +462,15 @@ void TRangeEdit::SetMaxValue(int64_t value)
 
 bool TRangeEdit::RangeTest()
 {
-    const bool ok = FMinValue == FMaxValue || (FMinValue <= FValue && FValue <= FMaxValue);
-    FRangeError = !ok;
-    return ok;
+    FRangeError = !InRange(FValue, FMinValue, FMaxValue);
+    return !FRangeError;
 }
 
 bool TRangeEdit::DoExit()
 {
     FValue = Value();
     if (FRangeCheck && !RangeTest()) {
-        numedit::Beep();
-        setFocus();
-        numedit::ShowError(this, EUserRangeError(FMinValue, FMaxValue, NumMode()).Message());
+        RefuseExit(this, EUserRangeError(FMinValue, FMaxValue, NumMode()).Message());
         return false;
     }
     SetValue(FValue);
@@ -544,11 +573,7 @@ bool TFloatEdit::IsValidChar(QChar Key)
         || Key == loc::DecimalSeparator)
         return true;
     // The prefix notation cannot be typed without its letters.
-    if (FFloatFormat == ffPrefix)
-        for (int i = 1; i <= 10; ++i)
-            if (i != numtext::PrefixNone && numtext::PrefixLetter(i) == Key)
-                return true;
-    return false;
+    return FFloatFormat == ffPrefix && numtext::PrefixIndex(Key) != 0;
 }
 
 void TFloatEdit::IncrementValue(int Delta)
@@ -604,13 +629,7 @@ TFloatRangeEdit::TFloatRangeEdit(QWidget *parent) : TFloatEdit(parent)
 
 void TFloatRangeEdit::SetValue(long double Value)
 {
-    if (FMinValue != FMaxValue) {
-        if (Value < FMinValue)
-            Value = FMinValue;
-        if (Value > FMaxValue)
-            Value = FMaxValue;
-    }
-    TFloatEdit::SetValue(Value);
+    TFloatEdit::SetValue(Clamped(Value, FMinValue, FMaxValue));
 }
 
 void TFloatRangeEdit::SetMinValue(long double value)
@@ -627,9 +646,8 @@ void TFloatRangeEdit::SetMaxValue(long double value)
 
 bool TFloatRangeEdit::RangeTest()
 {
-    const bool ok = FMinValue == FMaxValue || (FMinValue <= FValue && FValue <= FMaxValue);
-    FRangeError = !ok;
-    return ok;
+    FRangeError = !InRange(FValue, FMinValue, FMaxValue);
+    return !FRangeError;
 }
 
 bool TFloatRangeEdit::DoExit()
@@ -638,12 +656,9 @@ bool TFloatRangeEdit::DoExit()
     if (!ReadOnExit(v))
         return false;
     FValue = v;
-    if (RangeCheck() && !RangeTest()) {
-        numedit::Beep();
-        setFocus();
-        numedit::ShowError(this, EUserFloatRangeError(FMinValue, FMaxValue, FloatFormat(), Digits(),
-                                                      Decimal())
-                                     .Message());
+    if (FRangeCheck && !RangeTest()) {
+        RefuseExit(this, EUserFloatRangeError(FMinValue, FMaxValue, FloatFormat(), Digits(), Decimal())
+                             .Message());
         return false;
     }
     SetValue(v);
@@ -674,6 +689,8 @@ QString TDegreeEdit::ValueText(long double value) const
 
 long double TDegreeEdit::GetValueFromInput()
 {
+    if (IsLoneSignOrSpace(text()))
+        return FValue;
     const long double result = TFloatEdit::GetValueFromInput();
     if (!hasFocus())
         setText(ValueText(result));

@@ -122,14 +122,21 @@ QString FixedText(const TDecimal &d, int decimals, QChar sep, QChar thSep = QCha
     return s;
 }
 
+// v rounded to `precision` significant digits.
+TDecimal Significant(long double v, int precision)
+{
+    TDecimal d = Decompose(v);
+    if (!d.IsZero())
+        RoundAt(d, d.Exp - precision + 1);
+    return d;
+}
+
 QString GeneralText(long double v, int precision, QChar sep)
 {
     if (!std::isfinite(v))
         return NonFiniteText(v);
     precision = std::clamp(precision, 2, 18);
-    TDecimal d = Decompose(v);
-    if (!d.IsZero())
-        RoundAt(d, d.Exp - precision + 1);
+    const TDecimal d = Significant(v, precision);
     if (d.IsZero())
         return QStringLiteral("0");
     if (d.Exp < -5 || d.Exp >= precision) {
@@ -147,9 +154,7 @@ QString ExponentText(long double v, int precision, int expDigits, QChar sep)
     if (!std::isfinite(v))
         return NonFiniteText(v);
     precision = std::clamp(precision, 2, 18);
-    TDecimal d = Decompose(v);
-    if (!d.IsZero())
-        RoundAt(d, d.Exp - precision + 1);
+    const TDecimal d = Significant(v, precision);
     const int exp = d.IsZero() ? 0 : d.Exp;
     std::string digits = d.IsZero() ? std::string("0") : d.Digits;
     digits.resize(size_t(precision), '0');
@@ -192,6 +197,20 @@ long double Pow10(int n)
     return std::pow(10.0L, static_cast<long double>(n));
 }
 
+// The value of a digit in a base up to 16 (either case); -1 for anything else.
+int DigitValue(QChar ch, int base)
+{
+    const char16_t c = ch.unicode();
+    int digit = -1;
+    if (c >= u'0' && c <= u'9')
+        digit = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+        digit = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        digit = c - u'A' + 10;
+    return digit < base ? digit : -1;
+}
+
 template <int Base>
 bool TryBaseStrToInt(const QString &S, QChar prefix, int64_t &Value)
 {
@@ -207,8 +226,8 @@ bool TryBaseStrToInt(const QString &S, QChar prefix, int64_t &Value)
     s = RemoveSpaces(s);
     uint64_t v = 0;  // wraps silently, as the notation allows
     for (const QChar ch : s) {
-        const int digit = ch.unicode() - u'0';
-        if (digit < 0 || digit >= Base)
+        const int digit = DigitValue(ch, Base);
+        if (digit < 0)
             return false;
         v = v * Base + uint64_t(digit);
     }
@@ -244,6 +263,14 @@ QChar PrefixLetter(int index)
     static constexpr std::array<char16_t, 11> letters{u' ', u'f', u'p', u'n', u'\u00B5', u'm',
                                                       u' ', u'k', u'M', u'G', u'T'};
     return index >= 1 && index <= 10 ? QChar(letters[size_t(index)]) : Space;
+}
+
+int PrefixIndex(QChar letter)
+{
+    for (int i = 1; i <= 10; ++i)
+        if (i != PrefixNone && PrefixLetter(i) == letter)
+            return i;
+    return 0;
 }
 
 long double PrefixFactor(int index)
@@ -336,14 +363,7 @@ bool TryHexStrToInt(const QString &S, int64_t &Value)
         return false;
     uint64_t v = 0;
     for (int i = 1; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
+        const int digit = DigitValue(s[i], 16);
         if (digit < 0)
             return false;
         if (v >> 60)
@@ -588,9 +608,7 @@ bool TryPrefixStrToFloat(const QString &S, long double &Value, QChar Sep)
     int index = 0;
     // A trailing separator belongs to the number ("4," is 4), as in the plain conversion.
     if (!IsDigit(last) && last != SepOrSystem(Sep)) {
-        for (int i = 1; i <= 10 && index == 0; ++i)
-            if (i != numtext::PrefixNone && numtext::PrefixLetter(i) == last)
-                index = i;
+        index = numtext::PrefixIndex(last);
         if (index == 0)
             return false;
         s.chop(1);

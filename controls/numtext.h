@@ -73,6 +73,7 @@ int DigitsPerByte(TNumMode mode);
 // table is 1, for a text without a prefix letter.
 constexpr int PrefixNone = 6;
 QChar PrefixLetter(int index);        // space outside 1 ... 10
+int PrefixIndex(QChar letter);        // index of a prefix letter; 0 for any other character
 long double PrefixFactor(int index);  // factor the value is multiplied with; 1 outside 0 ... 10
 
 }  // namespace numtext

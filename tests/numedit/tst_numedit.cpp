@@ -85,6 +85,8 @@ private slots:
 
     void floatTyping_data();
     void floatTyping();
+    void floatKeyFilter_data();
+    void floatKeyFilter();
     void floatPaste_data();
     void floatPaste();
     void floatConversionErrorKeepsFocus();
@@ -96,8 +98,15 @@ private slots:
     void degreeEdit();
 
     void ownerKeyHandling();
+    void keyFilterModifiers_data();
+    void keyFilterModifiers();
     void readOnlyRefusesPasteAndCut();
+    void numberPaste_data();
+    void numberPaste();
+    void degreeLoneSign();
     void autoSelect();
+    void autoSelectReasons_data();
+    void autoSelectReasons();
 
     void upDownAssociate();
     void upDownMouse_data();
@@ -398,6 +407,37 @@ void TestNumEdit::floatTyping()
     }
 }
 
+void TestNumEdit::floatKeyFilter_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addRow("fixed refuses a prefix letter") << int(ffFixed) << "4,7k" << "4,7" << 4.7;
+    QTest::addRow("prefix takes kilo") << int(ffPrefix) << "4,7k" << "4,7k" << 4700.0;
+    QTest::addRow("prefix takes mega after a space") << int(ffPrefix) << "2,2 M" << "2,2 M" << 2.2e6;
+    QTest::addRow("prefix takes the micro sign") << int(ffPrefix) << "100\u00B5" << "100\u00B5" << 1e-4;
+    QTest::addRow("prefix refuses other letters") << int(ffPrefix) << "5xu" << "5" << 5.0;
+}
+
+void TestNumEdit::floatKeyFilter()
+{
+    QFETCH(int, format);
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    TForm form;
+    auto *edit = form.Add<TFloatEdit>();
+    edit->SetFloatFormat(TNumFloatFormat(format));
+    QVERIFY(form.Show());
+    TypeInto(edit, keys, true);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(Beeps, keys.size() - typed.size());
+    QVERIFY2(std::fabs(double(edit->StoredValue()) - stored) <= 1e-12 * stored,
+             qPrintable(QString::number(double(edit->StoredValue()))));
+    QVERIFY(Errors.isEmpty());
+}
+
 void TestNumEdit::floatPaste_data()
 {
     QTest::addColumn<bool>("byKey");
@@ -607,6 +647,57 @@ void TestNumEdit::ownerKeyHandling()
     QCOMPARE(qint64(edit->StoredValue()), qint64(12));
 }
 
+enum TEditKind { ekNumber, ekFloat, ekDegree };
+
+void TestNumEdit::keyFilterModifiers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<QString>("expected");  // text "12" before, caret at the end
+    QTest::addColumn<int>("beeps");
+    const int alt = Qt::AltModifier, ctrl = Qt::ControlModifier, meta = Qt::MetaModifier;
+    QTest::addRow("number: alt letter refused") << int(ekNumber) << int(Qt::Key_X) << alt << "x" << "12" << 1;
+    QTest::addRow("number: altgr (ctrl+alt) sign refused") << int(ekNumber) << int(Qt::Key_Q) << (ctrl | alt) << "@" << "12" << 1;
+    QTest::addRow("number: meta letter refused") << int(ekNumber) << int(Qt::Key_X) << meta << "x" << "12" << 1;
+    QTest::addRow("number: alt digit typed") << int(ekNumber) << int(Qt::Key_3) << alt << "3" << "123" << 0;
+    QTest::addRow("number: ctrl letter is a command") << int(ekNumber) << int(Qt::Key_A) << ctrl << "a" << "12" << 0;
+    QTest::addRow("float: alt letter refused") << int(ekFloat) << int(Qt::Key_X) << alt << "x" << "12" << 1;
+    QTest::addRow("degree: altgr letter refused") << int(ekDegree) << int(Qt::Key_X) << (ctrl | alt) << "x" << "12" << 1;
+    // The Delete key carries the DEL character on X11; it deletes, it is no typed character.
+    QTest::addRow("number: delete with DEL text") << int(ekNumber) << int(Qt::Key_Delete) << 0 << "\x7f" << "1" << 0;
+    QTest::addRow("float: delete with DEL text") << int(ekFloat) << int(Qt::Key_Delete) << 0 << "\x7f" << "1" << 0;
+    QTest::addRow("degree: delete with DEL text") << int(ekDegree) << int(Qt::Key_Delete) << 0 << "\x7f" << "1" << 0;
+}
+
+void TestNumEdit::keyFilterModifiers()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, keyText);
+    QFETCH(QString, expected);
+    QFETCH(int, beeps);
+    TForm form;
+    TCustomNumEdit *edit = nullptr;
+    switch (kind) {
+    case ekNumber: edit = form.Add<TNumberEdit>(); break;
+    case ekFloat: edit = form.Add<TFloatEdit>(); break;
+    case ekDegree: edit = form.Add<TDegreeEdit>(); break;
+    }
+    QVERIFY(form.Show());
+    edit->setFocus();
+    edit->setText(QStringLiteral("12"));
+    // Delete acts on the character after the caret.
+    edit->setCursorPosition(key == Qt::Key_Delete ? 1 : 2);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, mods, keyText);
+    QApplication::sendEvent(edit, &press);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(Beeps, beeps);
+}
+
 void TestNumEdit::readOnlyRefusesPasteAndCut()
 {
     TForm form;
@@ -629,6 +720,68 @@ void TestNumEdit::readOnlyRefusesPasteAndCut()
     QCOMPARE(qint64(edit->StoredValue()), qint64(99));
 }
 
+void TestNumEdit::numberPaste_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("afterExit");
+    // Pasted text skips the key filter; reading it judges it as it judges typed text.
+    QTest::addRow("menu paste 12x") << false << "12x" << qint64(0) << true << "0";
+    QTest::addRow("ctrl+v paste 12x") << true << "12x" << qint64(0) << true << "0";
+    QTest::addRow("menu paste hex prefix") << false << "$1f" << qint64(31) << false << "31";
+    QTest::addRow("ctrl+v paste grouped digits") << true << " 1 234 " << qint64(1234) << false << "1234";
+    QTest::addRow("menu paste letter after prefix") << false << "%19" << qint64(0) << true << "0";
+}
+
+void TestNumEdit::numberPaste()
+{
+    QFETCH(bool, byKey);
+    QFETCH(QString, clip);
+    QFETCH(qint64, stored);
+    QFETCH(bool, error);
+    QFETCH(QString, afterExit);
+    TForm form;
+    auto *edit = form.Add<TNumberEdit>();
+    edit->SetValue(7);
+    QVERIFY(form.Show());
+    QApplication::clipboard()->setText(clip);
+    edit->setFocus();
+    edit->selectAll();
+    if (byKey)
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    else
+        edit->paste();
+    QCOMPARE(edit->text(), clip);
+    QCOMPARE(qint64(edit->StoredValue()), stored);
+    QCOMPARE(edit->CheckError(), error);
+    QCOMPARE(Beeps > 0, error);
+    form.Other->setFocus();
+    QCOMPARE(edit->text(), afterExit);
+}
+
+void TestNumEdit::degreeLoneSign()
+{
+    // A lone sign is an angle still to be typed: reading it neither fails nor rewrites it.
+    TForm form;
+    auto *edit = form.Add<TDegreeEdit>();
+    edit->SetFormat(afDecMinutes);
+    edit->SetDigits(8);
+    edit->SetValue(54.5);
+    for (const QString &sign : {QStringLiteral("-"), QStringLiteral("+"), QStringLiteral(" ")}) {
+        edit->setText(sign);
+        QVERIFY(!edit->hasFocus());
+        QCOMPARE(double(edit->Value()), 54.5);
+        QCOMPARE(edit->text(), sign);
+    }
+    // Any other text is rewritten in the edit's format when the edit has no focus.
+    edit->setText(QStringLiteral("8/15"));
+    QCOMPARE(double(edit->Value()), 8.25);
+    QCOMPARE(edit->text(), QStringLiteral("8:15"));
+    QVERIFY(Errors.isEmpty());
+}
+
 void TestNumEdit::autoSelect()
 {
     TForm form;
@@ -646,6 +799,37 @@ void TestNumEdit::autoSelect()
     form.Other->setFocus();
     edit->setFocus(Qt::OtherFocusReason);
     QVERIFY(edit->selectedText().isEmpty());
+}
+
+void TestNumEdit::autoSelectReasons_data()
+{
+    QTest::addColumn<bool>("autoSelect");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("selected");
+    QTest::addRow("on, tab") << true << int(Qt::TabFocusReason) << true;
+    QTest::addRow("on, backtab") << true << int(Qt::BacktabFocusReason) << true;
+    QTest::addRow("on, shortcut") << true << int(Qt::ShortcutFocusReason) << true;
+    QTest::addRow("on, other") << true << int(Qt::OtherFocusReason) << true;
+    QTest::addRow("off, tab") << false << int(Qt::TabFocusReason) << false;
+    QTest::addRow("off, backtab") << false << int(Qt::BacktabFocusReason) << false;
+    QTest::addRow("off, shortcut") << false << int(Qt::ShortcutFocusReason) << false;
+    QTest::addRow("off, other") << false << int(Qt::OtherFocusReason) << false;
+}
+
+void TestNumEdit::autoSelectReasons()
+{
+    QFETCH(bool, autoSelect);
+    QFETCH(int, reason);
+    QFETCH(bool, selected);
+    TForm form;
+    auto *edit = form.Add<TNumberEdit>();
+    edit->SetValue(1234);
+    edit->SetAutoSelect(autoSelect);
+    QVERIFY(form.Show());
+    form.Other->setFocus();
+    edit->setFocus(Qt::FocusReason(reason));
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), selected ? QStringLiteral("1234") : QString());
 }
 
 // ---- TNumUpDown -------------------------------------------------------------------------

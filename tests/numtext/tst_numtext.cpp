@@ -416,6 +416,10 @@ void TestNumText::engText_data()
     QTest::addRow("unscaled band four decimals") << 0 << 0.09991 << "0,0999";
     QTest::addRow("zero") << 0 << 0.0 << "0";
     QTest::addRow("three becomes plain") << 0 << 3.0 << "3";
+    QTest::addRow("trailing zero of two decimals dropped") << 0 << 12.5 << "12,5";
+    QTest::addRow("micro exponent") << 0 << 4.7e-5 << "47E-6";
+    QTest::addRow("zero keeps its four zeros") << 4 << 0.0 << "0,0000";
+    QTest::addRow("tiny negative rounds to unsigned zero") << 4 << -1e-16 << "0,0000";
     QTest::addRow("negative kilo") << 0 << -1500.0 << "-1,5E3";
     QTest::addRow("micro band starts at 9.99e-8") << 0 << 2.5e-7 << "0,25E-6";
     QTest::addRow("nano") << 0 << 4.7e-8 << "47E-9";
