@@ -58,6 +58,8 @@ QFont PixelFont(const QString &family, int pixels, bool bold)
 
 }  // namespace
 
+std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTarnevik"));
@@ -201,6 +203,7 @@ void TfrmTarnevik::CreateControls()
         connect(grid, &TQorCalendar::OnMouseMove, this,
                 [this, grid](Qt::KeyboardModifiers, int x, int y) { QorCalendarMouseMove(grid, x, y); });
         connect(grid, &TQorCalendar::OnDblClick, this, &TfrmTarnevik::btnCalcClick);
+        grid->installEventFilter(this);
         QorCalendar[i] = grid;
     }
 
@@ -311,7 +314,8 @@ void TfrmTarnevik::ShowForm()
     ApplyPanelVisibility();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     FListTag = 0;
-    if (FInAuto && HasOption(FOptions, toSystray)) {
+    // Without a notification area a hidden window could not be reached: show it instead.
+    if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FAMonat, FAJahr);
@@ -568,6 +572,9 @@ void TfrmTarnevik::mouseMoveEvent(QMouseEvent *event)
 
 bool TfrmTarnevik::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving a grid straight out of the window must not leave its names standing.
+    if (event->type() == QEvent::Leave)
+        HideHint();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -678,7 +685,7 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnEndeClick()
 {
-    if (HasOption(FOptions, toSystray) && QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (HasOption(FOptions, toSystray) && TrayAvailable()) {
         QString error;
         if (!WriteSettings(&error))
             QMessageBox::critical(this, QStringLiteral("Fehler"),

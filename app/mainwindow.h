@@ -7,6 +7,7 @@
 #include "calendar/holidaycalendar.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -46,6 +47,9 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+
+    // Whether the desktop has a notification area; replaceable for tests.
+    static std::function<bool()> TrayAvailable;
 
     static constexpr int DesignWidth = 611;
     static constexpr int DesignHeight = 561;

@@ -105,6 +105,7 @@ private slots:
     void dayPanelCaption();
     void startWithAuto_data();
     void startWithAuto();
+    void exitButtonHidesIntoTray();
     void trayIconClicks();
     void closingWritesSettingsAndAutostart_data();
     void closingWritesSettingsAndAutostart();
@@ -132,6 +133,8 @@ void TestMainWindow::initTestCase()
     // Closing writes the autostart entry; it must land here, not in the user's folder.
     QVERIFY(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+    // The offscreen platform has no notification area; the tray cases pretend one.
+    TfrmTarnevik::TrayAvailable = [] { return true; };
 }
 
 void TestMainWindow::layoutAndCaptions()
@@ -353,6 +356,11 @@ void TestMainWindow::dayNamesFollowTheMouse()
     QCOMPARE(hint->pos(), december->mapToGlobal(eve) - QPoint(0, 20));
     QTest::mouseMove(december, f.CellOf(december, 2024, 12, 23));
     QTRY_VERIFY(!hint->isVisible());
+    QTest::mouseMove(december, eve);
+    QTRY_VERIFY(hint->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(december, &leave);
+    QVERIFY(!hint->isVisible());
     // A grey day of the next month shows nothing even when it has names.
     f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
@@ -468,9 +476,11 @@ void TestMainWindow::startWithAuto_data()
     QTest::addColumn<int>("options");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("inSystray");
-    QTest::addRow("auto without the tray option: shown") << 0 << QStringList{"/auto"} << false;
-    QTest::addRow("tray option without auto: shown") << 2 << QStringList{} << false;
-    QTest::addRow("auto with the tray option: icon only") << 2 << QStringList{"-a"} << true;
+    QTest::addColumn<bool>("trayExists");
+    QTest::addRow("auto without the tray option: shown") << 0 << QStringList{"/auto"} << false << true;
+    QTest::addRow("tray option without auto: shown") << 2 << QStringList{} << false << true;
+    QTest::addRow("auto with the tray option: icon only") << 2 << QStringList{"-a"} << true << true;
+    QTest::addRow("auto with the tray option, no tray: shown") << 2 << QStringList{"-a"} << false << false;
 }
 
 void TestMainWindow::startWithAuto()
@@ -478,7 +488,10 @@ void TestMainWindow::startWithAuto()
     QFETCH(int, options);
     QFETCH(QStringList, args);
     QFETCH(bool, inSystray);
+    QFETCH(bool, trayExists);
+    TfrmTarnevik::TrayAvailable = [trayExists] { return trayExists; };
     TWindowFixture f(2024, 5, 15, "[Config]\nOptions=" + QByteArray::number(options) + "\n", args);
+    TfrmTarnevik::TrayAvailable = [] { return true; };
     QCOMPARE(f.Window->InSystray(), inSystray);
     QCOMPARE(f.Window->isVisible(), !inSystray);
     auto *icon = f.Window->findChild<QSystemTrayIcon *>();
@@ -487,6 +500,26 @@ void TestMainWindow::startWithAuto()
         QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)"));
     // Hidden or not, the half year of today is ready.
     QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+}
+
+void TestMainWindow::exitButtonHidesIntoTray()
+{
+    TWindowFixture f(2024, 5, 15, "[Config]\nOptions=2\n");
+    QVERIFY(!f.Window->InSystray());
+    f.Click("btnExit");
+    QVERIFY(!f.Window->isVisible());
+    QVERIFY(f.Window->InSystray());
+    auto *icon = f.Window->findChild<QSystemTrayIcon *>();
+    QVERIFY(icon && icon->isVisible());
+    // The settings are written at once, so a later forced end keeps them.
+    const TIniFile ini(f.Dir.filePath("tarnevik.ini"));
+    QVERIFY(ini.ValueExists("Config", "Top"));
+    QVERIFY(ini.ValueExists("Config", "Latitidue"));
+    QCOMPARE(ini.ReadInteger("Config", "Options", 0), 2);
+    // A second press while in the tray adds no second icon.
+    f.Window->Activate();
+    f.Click("btnExit");
+    QCOMPARE(f.Window->findChildren<QSystemTrayIcon *>().size(), 1);
 }
 
 void TestMainWindow::trayIconClicks()
