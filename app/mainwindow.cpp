@@ -103,17 +103,15 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FAJahr);
 
     CreateControls();
-    for (TQorCalendar *grid : QorCalendar) {
-        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
-    }
-    // The grids and the list use the desktop's own sans font at its usual size.
+    // The grids and the list get the larger desktop font; the grids in bold.
     QFont uiFont;
     uiFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans Condensed")});
     uiFont.setPointSize(9);
+    QFont gridFont = uiFont;
+    gridFont.setBold(true);
     for (TQorCalendar *grid : QorCalendar) {
-        QFont f = uiFont;
-        f.setBold(true);
-        grid->setFont(f);
+        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
+        grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
 
