@@ -64,6 +64,18 @@ void TypeInto(QLineEdit *edit, const QString &keys, bool selectAll)
     QTest::keyClicks(edit, keys);
 }
 
+// Replaces the whole text by the clipboard, by Ctrl+V or through the slot the menu uses.
+void PasteOver(QLineEdit *edit, const QString &clip, bool byKey)
+{
+    QApplication::clipboard()->setText(clip);
+    edit->setFocus();
+    edit->selectAll();
+    if (byKey)
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    else
+        edit->paste();
+}
+
 }  // namespace
 
 class TestNumEdit : public QObject {
@@ -460,13 +472,7 @@ void TestNumEdit::floatPaste()
     auto *edit = form.Add<TFloatEdit>();
     edit->SetValue(7);
     QVERIFY(form.Show());
-    QApplication::clipboard()->setText(clip);
-    edit->setFocus();
-    edit->selectAll();
-    if (byKey)
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    else
-        edit->paste();
+    PasteOver(edit, clip, byKey);
     QCOMPARE(edit->text(), clip);
     QCOMPARE(double(edit->StoredValue()), stored);
     QCOMPARE(Errors, error.isEmpty() ? QStringList() : QStringList{error});
@@ -746,13 +752,7 @@ void TestNumEdit::numberPaste()
     auto *edit = form.Add<TNumberEdit>();
     edit->SetValue(7);
     QVERIFY(form.Show());
-    QApplication::clipboard()->setText(clip);
-    edit->setFocus();
-    edit->selectAll();
-    if (byKey)
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    else
-        edit->paste();
+    PasteOver(edit, clip, byKey);
     QCOMPARE(edit->text(), clip);
     QCOMPARE(qint64(edit->StoredValue()), stored);
     QCOMPARE(edit->CheckError(), error);
