@@ -123,18 +123,18 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
 
 TfrmTarnevik::~TfrmTarnevik() = default;
 
-QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph)
+QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
+                                      void (TfrmTarnevik::*handler)())
 {
     auto *b = new QPushButton(paMain);
+    connect(b, &QPushButton::clicked, this, handler);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::TabFocus);
-    if (glyph >= 0) {
-        b->setIcon(ButtonGlyph(TGlyph(glyph)));
-        const int size = GlyphSize(TGlyph(glyph));
-        b->setIconSize(QSize(size, size));
-    }
+    b->setIcon(ButtonGlyph(TGlyph(glyph)));
+    const int size = GlyphSize(TGlyph(glyph));
+    b->setIconSize(QSize(size, size));
     return b;
 }
 
@@ -196,7 +196,6 @@ void TfrmTarnevik::CreateControls()
         grid->SetGridLineWidth(0);
         grid->SetStartOfWeek(1);
         grid->setFocusPolicy(Qt::ClickFocus);
-        grid->setMouseTracking(true);
         connect(grid, &TQorCalendar::OnSelectCell, this, [this, grid](int c, int r) { QorCalendarSelectCell(grid, c, r); });
         connect(grid, &TQorCalendar::OnMouseMove, this,
                 [this, grid](Qt::KeyboardModifiers, int x, int y) { QorCalendarMouseMove(grid, x, y); });
@@ -205,26 +204,26 @@ void TfrmTarnevik::CreateControls()
         QorCalendar[i] = grid;
     }
 
-    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück"), QRect(565, 65, 36, 36), glYearBack);
-    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück"), QRect(565, 100, 36, 36), glQuarterBack);
-    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag"), QRect(565, 135, 36, 36), glToday);
-    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor"), QRect(565, 170, 36, 36), glQuarterForward);
-    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor"), QRect(565, 205, 36, 36), glYearForward);
-    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken"), QRect(560, 255, 45, 45), glPrint);
-    btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45), glCalc);
-    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46), glSettings);
-    btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo);
-    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46), glExit);
-    connect(btnYPMinus, &QPushButton::clicked, this, &TfrmTarnevik::btnYPMinusClick);
-    connect(btnQMinus, &QPushButton::clicked, this, &TfrmTarnevik::btnQMinusClick);
-    connect(btnToday, &QPushButton::clicked, this, &TfrmTarnevik::btnTodayClick);
-    connect(btnQPlus, &QPushButton::clicked, this, &TfrmTarnevik::btnQPlusClick);
-    connect(btnYPlus, &QPushButton::clicked, this, &TfrmTarnevik::btnYPlusClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmTarnevik::btnPrintClick);
-    connect(btnCalc, &QPushButton::clicked, this, &TfrmTarnevik::btnCalcClick);
-    connect(bbSettings, &QPushButton::clicked, this, &TfrmTarnevik::btnSettingsClick);
-    connect(btnInfo, &QPushButton::clicked, this, &TfrmTarnevik::btnInfoClick);
-    connect(btnExit, &QPushButton::clicked, this, &TfrmTarnevik::btnEndeClick);
+    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück"), QRect(565, 65, 36, 36),
+                            glYearBack, &TfrmTarnevik::btnYPMinusClick);
+    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück"), QRect(565, 100, 36, 36),
+                           glQuarterBack, &TfrmTarnevik::btnQMinusClick);
+    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag"), QRect(565, 135, 36, 36), glToday,
+                          &TfrmTarnevik::btnTodayClick);
+    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor"), QRect(565, 170, 36, 36),
+                          glQuarterForward, &TfrmTarnevik::btnQPlusClick);
+    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor"), QRect(565, 205, 36, 36),
+                          glYearForward, &TfrmTarnevik::btnYPlusClick);
+    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken"), QRect(560, 255, 45, 45),
+                          glPrint, &TfrmTarnevik::btnPrintClick);
+    btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45),
+                         glCalc, &TfrmTarnevik::btnCalcClick);
+    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46),
+                            glSettings, &TfrmTarnevik::btnSettingsClick);
+    btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo,
+                         &TfrmTarnevik::btnInfoClick);
+    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46), glExit,
+                         &TfrmTarnevik::btnEndeClick);
 
     lbxHolidays = new THolidayListBox(paMain);
     lbxHolidays->setObjectName(QStringLiteral("lbxHolidays"));
@@ -342,20 +341,14 @@ void TfrmTarnevik::ShowHalfYear(int month, int year)
     FAMonat = month;
     RefreshHolidayList(year);
     edJahr->SetValue(year);
-    int y = year;
-    int m = month;
+    // The second row begins three months on, in the next year after October.
+    const bool wraps = month + 3 > 12;
     for (int i = 0; i < 6; ++i) {
-        if (i == 3) {
-            m = month + 3;
-            if (m > 12) {
-                ++y;
-                m = 1;
-            }
-        }
-        const int gm = i < 3 ? month + i : m + (i - 3);
-        QorCalendar[i]->SetYear(y);
-        QorCalendar[i]->SetMonth(gm);
-        panMonth[i]->setText(loc::LongMonthName(gm));
+        const bool second = i >= 3;
+        const int m = (second ? (wraps ? 1 : month + 3) : month) + i % 3;
+        QorCalendar[i]->SetYear(second && wraps ? year + 1 : year);
+        QorCalendar[i]->SetMonth(m);
+        panMonth[i]->setText(loc::LongMonthName(m));
     }
     ScrollListToShownMonth();
     ShowDayInfo();
@@ -430,8 +423,6 @@ void TfrmTarnevik::ShowDayInfo()
 void TfrmTarnevik::btnQPlusClick()
 {
     if (FAMonat > 9) {
-        if (FAJahr >= dt::MaxYear)
-            return;
         ++FAJahr;
         FAMonat = 1;
     } else {

@@ -96,7 +96,8 @@ private:
     void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
     void lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
     void HideHint();
-    QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph);
+    QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
+                            void (TfrmTarnevik::*handler)());
 
     QString FIniName;
     QString FPrgName;

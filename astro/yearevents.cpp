@@ -40,6 +40,12 @@ TSummerInterval SummerIntervalOf(const TPosInfo &PosInfo, uint16_t Year)
 
 }  // namespace
 
+QString SeasonName(int Season)
+{
+    static const char16_t *const names[4] = {u"Frühlingsanfang", u"Sommeranfang", u"Herbstanfang", u"Winteranfang"};
+    return Season >= ssSpring && Season <= ssWinter ? QString::fromUtf16(names[Season]) : QString();
+}
+
 void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates)
 {
     struct TSearch {

@@ -22,6 +22,8 @@ bool IsSummerTime(TDateTime Moment);
 TDateTime AddSummerHour(TDateTime Moment, TDateTime EndMoment, TDateTime StartMoment);
 
 enum TSeason : uint8_t { ssSpring, ssSummer, ssAutumn, ssWinter };
+// "Frühlingsanfang", "Sommeranfang", "Herbstanfang", "Winteranfang"; empty outside.
+QString SeasonName(int Season);
 // Local moments of the season starts, indexed by TSeason; found to the half hour.
 using TSeasonDates = std::array<TDateTime, 4>;
 void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates);

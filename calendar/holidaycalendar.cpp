@@ -341,14 +341,13 @@ int THolidayCalendar::GetMoonPhase(TDateTime date) const
 
 void THolidayCalendar::AddSeasons(int year)
 {
-    static const char16_t *const names[4] = {u"Frühlingsanfang", u"Sommeranfang", u"Herbstanfang", u"Winteranfang"};
     if (year > dt::MaxYear)
         return;
     astro::TSeasonDates dates{};
     astro::ComputeSeasonStarts(FPosInfo, uint16_t(year), dates);
     for (int i = 0; i < 4; ++i)
         if (std::isfinite(dates[i]))
-            AddAutoEntry(QString::fromUtf16(names[i]), hvOther, dates[i]);
+            AddAutoEntry(astro::SeasonName(i), hvOther, dates[i]);
 }
 
 void THolidayCalendar::AddMoonPhases(int year)

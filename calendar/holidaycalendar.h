@@ -62,9 +62,6 @@ public:
     // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
     int GetMoonPhase(TDateTime date) const;
 
-    // Whether table row `row` covers the day.
-    bool Covers(const THolidayRef &row, TDateTime date) const;
-
     // Rule files.
     void InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView);
     // Writes the rules into IniName(). False (and error set) when the file could not be
@@ -83,6 +80,8 @@ public:
     static bool IsDuplicate(const THoliday &a, const THoliday &b);
 
 private:
+    // Whether table row `row` covers the day.
+    bool Covers(const THolidayRef &row, TDateTime date) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     void AddMoonPhases(int year);

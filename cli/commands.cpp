@@ -99,9 +99,8 @@ int Jahreszeiten(const QStringList &args, QTextStream &out)
     const int year = CliYear(a.Positional[0]);
     astro::TSeasonDates dates{};
     astro::ComputeSeasonStarts(Place(a), uint16_t(year), dates);
-    static const char *const names[4] = {"Frühlingsanfang", "Sommeranfang", "Herbstanfang", "Winteranfang"};
     for (int i = 0; i < 4; ++i)
-        out << QString::fromUtf8(names[i]) << ": " << Moment(dates[i]) << '\n';
+        out << astro::SeasonName(i) << ": " << Moment(dates[i]) << '\n';
     return 0;
 }
 

@@ -211,6 +211,11 @@ void TQorCalendar::UpdateCalendar()
 
 int TQorCalendar::GetCellValue(int ACol, int ARow) const
 {
+    return GetCellValue(ACol, ARow, dt::Today());
+}
+
+int TQorCalendar::GetCellValue(int ACol, int ARow, TDateTime today) const
+{
     if (ACol < FixedCols()) {
         if (ARow == 0)
             return -1;
@@ -232,11 +237,11 @@ int TQorCalendar::GetCellValue(int ACol, int ARow) const
         value |= cvPrivate;
     else if (view == hvOther)
         value |= cvOther;
-    if (GetCellValue(ACol, 0) == 1 && view != hvHoliday)
+    if (GetCellValue(ACol, 0, today) == 1 && view != hvHoliday)
         value |= cvSunday;
     if (FMarkDate != 0 && dt::WholeDays(FMarkDate) == dt::WholeDays(date))
         value |= cvMarked;
-    if (FShowCurrentDate && dt::WholeDays(dt::Today()) == dt::WholeDays(date))
+    if (FShowCurrentDate && dt::WholeDays(today) == dt::WholeDays(date))
         value |= cvToday;
     return value;
 }
@@ -271,13 +276,12 @@ bool TQorCalendar::MouseToCell(int X, int Y, int &ACol, int &ARow) const
 
 void TQorCalendar::ChangeMonth(int delta)
 {
+    // IncMonth clamps at the ends of the date range; there the step is refused instead.
     const dt::TYmd d = dt::DecodeDate(FDate);
-    const TDateTime edge = delta < 0 ? dt::EncodeDate(d.Year, d.Month, 1) - 1
-                                     : dt::EncodeDate(d.Year, d.Month, dt::DaysInMonth(d.Year, d.Month)) + 1;
-    if (!InDateRange(edge))
+    const int target = d.Year * 12 + d.Month - 1 + delta;
+    if (target < dt::MinYear * 12 || target > dt::MaxYear * 12 + 11)
         return;
-    const dt::TYmd r = dt::DecodeDate(edge);
-    SetCalendarDate(dt::EncodeDate(r.Year, r.Month, std::min(d.Day, dt::DaysInMonth(r.Year, r.Month))));
+    SetCalendarDate(dt::IncMonth(FDate, delta));
 }
 
 void TQorCalendar::PrevYear()
@@ -343,6 +347,7 @@ void TQorCalendar::paintEvent(QPaintEvent *)
     const QRect client = contentsRect();
     p.setClipRect(client);
     p.fillRect(client, FColor);
+    const TDateTime today = dt::Today();
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
             const QRect rect = CellRect(c, r);
@@ -351,7 +356,7 @@ void TQorCalendar::paintEvent(QPaintEvent *)
                                   rect.height() + FGridLineWidth);
                 p.fillRect(lines, palette().color(QPalette::Mid));
             }
-            DrawCell(p, c, r, rect);
+            DrawCell(p, c, r, rect, today);
         }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
@@ -362,9 +367,9 @@ void TQorCalendar::paintEvent(QPaintEvent *)
     }
 }
 
-void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const
+void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
 {
-    const int value = GetCellValue(ACol, ARow);
+    const int value = GetCellValue(ACol, ARow, today);
     QFont f = font();
     QColor back = FColor;
     QColor text = Qt::black;

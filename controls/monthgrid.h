@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <functional>
 
-using TDateQuery = std::function<THolidayView(TDateTime)>;
-
 using TDayOfWeek = int;  // 0 = Sunday, 1 = Monday ... 6 = Saturday
 
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
@@ -105,6 +103,8 @@ public:
     // first day cell in the week-number column, the weekday 1 = Sunday ... 7 = Saturday in
     // the header row, otherwise the day of month with the cv... flags.
     int GetCellValue(int ACol, int ARow) const;
+    // The same for a given today, so that painting asks the clock once.
+    int GetCellValue(int ACol, int ARow, TDateTime today) const;
     // 0 for the header row; the week-number column gives the day before the row's first day.
     TDateTime GetCellDate(int ACol, int ARow) const;
     // Cell under a point in widget coordinates; false outside every cell.
@@ -146,7 +146,7 @@ private:
     void TakeFields(TDateTime date);
     void ShowFields();
     void FocusCell(int ACol, int ARow);
-    void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect) const;
+    void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
 
     TDateTime FFirstOfMonth = 0;
     TDateTime FMarkDate = 0;
