@@ -72,16 +72,13 @@ void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord
         G0 += 24;
         dayOff = 24 * SiderealToSolar;
     }
+    // West of Greenwich T0 may pass 24, and east of it a negative sidereal time (the remainder
+    // keeps its sign) may lie below the raised T0: either needs a second day, or the event
+    // would be the previous local day's.
     for (int k = 0; k < 3; ++k)
-        if (V1[k] < T0) {
+        for (int days = 0; days < 3 && V1[k] < T0; ++days) {
             V1[k] += 24;
             V2[k] += 24;
-            // A negative sidereal time (the remainder keeps its sign) may need a second day to
-            // reach the raised T0.
-            if (dayOff != 0 && V1[k] < T0) {
-                V1[k] += 24;
-                V2[k] += 24;
-            }
         }
 
     // With a given altitude there is no vertical correction, and the arccos below may have no

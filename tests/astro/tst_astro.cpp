@@ -484,6 +484,12 @@ void TestAstro::sunTimes_data()
                                          << QStringList{"--:--", "--:--", "--:--"} << false << false;
     QTest::addRow("no astronomical twilight at 50 deg") << 50.0 << 13.40 << 2 << At(2024, 6, 21)
                                                         << QStringList{"04:57", "13:08", "21:19"} << true << false;
+    // West of Greenwich, where the sidereal day's start passes 24 h, the events must still be
+    // this day's and not the day before's.
+    QTest::addRow("Los Angeles in August") << 34.05 << -118.25 << -8 << At(2024, 8, 15)
+                                           << QStringList{"05:15", "11:57", "18:39"} << true << true;
+    QTest::addRow("Anchorage in September") << 61.22 << -149.90 << -9 << At(2024, 9, 15)
+                                            << QStringList{"06:28", "12:54", "19:19"} << true << true;
 }
 
 void TestAstro::sunTimes()
