@@ -42,7 +42,8 @@ bool TSingleInstance::Start()
     {
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(1000)) {
+        // A socket of another user's (possible in the shared temp folder) is no instance of ours.
+        if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) {
             probe.write(ActivateCommand);
             probe.waitForBytesWritten(1000);
             probe.disconnectFromServer();
