@@ -180,6 +180,10 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
         d = int64_t(dt::MondayOfIsoWeek(y, s)) + w;
         if (dt::YearOf(double(d)) == y - 1)
             d += int64_t(p) * 7;
+        // A start day in the next year would lay this year's pattern over that year's, which
+        // starts its own.
+        else if (dt::YearOf(double(d)) == y + 1)
+            return false;
         break;
     }
     default:

@@ -30,6 +30,20 @@ QString DecodeCp1252(const QByteArray &bytes)
     return s;
 }
 
+// Surrounding whitespace is not part of a value on reading, so a value that has some is
+// written in quotes, and one pair of quotes around a value is taken off on reading.
+bool NeedsQuotes(const QString &v)
+{
+    if (v.isEmpty())
+        return false;
+    return v.front().isSpace() || v.back().isSpace() || (v.size() >= 2 && v.front() == u'"' && v.back() == u'"');
+}
+
+QString Unquoted(const QString &v)
+{
+    return v.size() >= 2 && v.front() == u'"' && v.back() == u'"' ? v.mid(1, v.size() - 2) : v;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
@@ -44,8 +58,19 @@ QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return DecodeCp1252(bytes);
+    if (utf8.hasError()) {
+        // Line by line, so that one line added by a Windows-1252 editor does not turn every
+        // umlaut of the other lines into two characters.
+        text.clear();
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            QStringDecoder line(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = line.decode(lines[i]);
+            text += line.hasError() ? DecodeCp1252(lines[i]) : decoded;
+            if (i + 1 < lines.size())
+                text += u'\n';
+        }
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -84,7 +109,7 @@ void TIniFile::LoadFromText(const QString &text)
             const QString key = line.left(eq).trimmed();
             if (!key.isEmpty()) {
                 if (!s.Index.contains(key.toLower())) {
-                    s.Lines.push_back(TLine{key, line.mid(eq + 1).trimmed()});
+                    s.Lines.push_back(TLine{key, Unquoted(line.mid(eq + 1).trimmed())});
                     s.Index.insert(key.toLower(), s.Lines.size() - 1);
                 }
                 continue;
@@ -243,7 +268,10 @@ QString TIniFile::ToText() const
         if (i > 0)
             out += u'[' + s.Name + QStringLiteral("]\n");
         for (const TLine &l : s.Lines)
-            out += (l.Key.isEmpty() ? l.Value : l.Key + u'=' + l.Value) + u'\n';
+            out += (l.Key.isEmpty()         ? l.Value
+                    : NeedsQuotes(l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
+                                           : l.Key + u'=' + l.Value)
+                + u'\n';
     }
     return out;
 }

@@ -213,6 +213,14 @@ void TestCalendar::weeklyRuleOccurrences_data()
         << holiday_day::Week(0, 3, 1) << 2024 << 2025 << QList<QDate>{{2025, 1, 20}, {2025, 2, 10}};
     QTest::addRow("second year of the table")
         << holiday_day::Week(0, 2, 1) << 2025 << 2026 << QList<QDate>{{2026, 1, 12}, {2026, 1, 26}};
+    // Saturday of week 52 of 2027 is 1.1.2028: 2027's pattern must not colour 2028, whose own
+    // pattern starts in its week 52, whichever year the table starts with.
+    QTest::addRow("start day in the next year, table from 2027")
+        << holiday_day::Week(5, 2, 52) << 2027 << 2028 << QList<QDate>{{2028, 12, 30}};
+    QTest::addRow("start day in the next year, table from 2028")
+        << holiday_day::Week(5, 2, 52) << 2028 << 2028 << QList<QDate>{{2028, 12, 30}};
+    QTest::addRow("start day in the next year has no day in its own year")
+        << holiday_day::Week(5, 2, 52) << 2027 << 2027 << QList<QDate>{};
 }
 
 void TestCalendar::weeklyRuleOccurrences()

@@ -31,6 +31,8 @@ private slots:
     void iniValuesAndDefaults();
     void iniCp1252Fallback();
     void iniUmlautRoundTrip();
+    void iniValuesRoundTrip_data();
+    void iniValuesRoundTrip();
     void iniFailedWriteKeepsOldFile();
 };
 
@@ -268,6 +270,14 @@ void TestPlatform::iniCp1252Fallback()
     f.close();
     TIniFile ini(name);
     QCOMPARE(ini.ReadString("Holiday000", "Name", ""), QString::fromUtf8("Gründonnerstag €"));
+
+    // One line from a Windows-1252 editor in a UTF-8 file spoils none of the others.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Holiday000]\r\nName=Bu\xc3\x9f- und Bettag\r\n[Holiday001]\r\nName=Gr\xfcndonnerstag\r\n");
+    f.close();
+    TIniFile mixed(name);
+    QCOMPARE(mixed.ReadString("Holiday000", "Name", ""), QString::fromUtf8("Buß- und Bettag"));
+    QCOMPARE(mixed.ReadString("Holiday001", "Name", ""), QString::fromUtf8("Gründonnerstag"));
 }
 
 void TestPlatform::iniUmlautRoundTrip()
@@ -279,6 +289,35 @@ void TestPlatform::iniUmlautRoundTrip()
     ini.WriteString("Holiday000", "Name", text);
     QVERIFY(ini.UpdateFile());
     QCOMPARE(TIniFile(name).ReadString("holiday000", "name", ""), text);
+}
+
+void TestPlatform::iniValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addRow("leading spaces") << "  vorn";
+    QTest::addRow("trailing spaces") << "hinten  ";
+    QTest::addRow("tab") << "\tTab";
+    QTest::addRow("no-break space") << QString::fromUtf8("x\u00a0");
+    QTest::addRow("spaces only") << "   ";
+    QTest::addRow("in quotes") << "\"zitiert\"";
+    QTest::addRow("one quote") << "\"";
+    QTest::addRow("inner quotes") << "a \"b\" c";
+    QTest::addRow("separators") << "a=b; [c] #d";
+    QTest::addRow("empty") << "";
+}
+
+void TestPlatform::iniValuesRoundTrip()
+{
+    QFETCH(QString, value);
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("v.ini");
+    TIniFile ini(name);
+    ini.WriteString("Holiday000", "Name", value);
+    ini.WriteString("Holiday000", "Next", "bleibt");
+    QVERIFY(ini.UpdateFile());
+    const TIniFile again(name);
+    QCOMPARE(again.ReadString("Holiday000", "Name", "?"), value);
+    QCOMPARE(again.ReadString("Holiday000", "Next", "?"), QString("bleibt"));
 }
 
 void TestPlatform::iniFailedWriteKeepsOldFile()
