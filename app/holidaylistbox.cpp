@@ -53,7 +53,8 @@ void THolidayListBox::SetItemHeight(int height)
 QRect THolidayListBox::ClientRect() const
 {
     QRect r = contentsRect();
-    if (FScrollBar->isVisible())
+    // Hidden, not invisible: the bar of a window still waiting in the tray counts too.
+    if (!FScrollBar->isHidden())
         r.setBottom(FScrollBar->geometry().top() - 1);
     return r;
 }

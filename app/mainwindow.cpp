@@ -131,7 +131,8 @@ QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, 
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setGeometry(geometry);
-    b->setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus, so that a year typed but not confirmed is taken first.
+    b->setFocusPolicy(Qt::StrongFocus);
     b->setIcon(ButtonGlyph(TGlyph(glyph)));
     const int size = GlyphSize(TGlyph(glyph));
     b->setIconSize(QSize(size, size));
@@ -252,7 +253,7 @@ void TfrmTarnevik::CreateControls()
     btnTime = new QPushButton(QStringLiteral("Weltzeit"), paMain);
     btnTime->setObjectName(QStringLiteral("btnTime"));
     btnTime->setGeometry(470, 486, 81, 20);
-    btnTime->setFocusPolicy(Qt::TabFocus);
+    btnTime->setFocusPolicy(Qt::StrongFocus);
     connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
 
     paSunMoon = new QWidget(this);
@@ -325,6 +326,9 @@ void TfrmTarnevik::ShowForm()
 void TfrmTarnevik::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
+    if (event->spontaneous())
+        return;
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -480,21 +484,32 @@ void TfrmTarnevik::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
     if (delta == 0) {
+        if (event->phase() == Qt::ScrollEnd)
+            FWheelDelta = 0;
         event->ignore();
         return;
     }
+    // Fine-grained wheels and touchpads send parts of a notch; one step a whole notch.
+    if ((delta < 0) != (FWheelDelta < 0))
+        FWheelDelta = 0;
+    FWheelDelta += delta;
     const QPoint at = lbxHolidays->mapFromGlobal(event->globalPosition().toPoint());
-    if (lbxHolidays->rect().contains(at)) {
-        const int rows = lbxHolidays->Rows();
-        const int top = lbxHolidays->TopIndex();
-        if (delta < 0 && top + rows < lbxHolidays->Count() - 1)
-            lbxHolidays->SetTopIndex(top + rows);
-        else if (delta > 0 && top >= rows)
-            lbxHolidays->SetTopIndex(top - rows);
-    } else if (delta < 0) {
-        btnQPlusClick();
-    } else {
-        btnQMinusClick();
+    const bool overList = lbxHolidays->rect().contains(at);
+    while (std::abs(FWheelDelta) >= QWheelEvent::DefaultDeltasPerStep) {
+        const bool down = FWheelDelta < 0;
+        FWheelDelta += down ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep;
+        if (overList) {
+            const int rows = lbxHolidays->Rows();
+            const int top = lbxHolidays->TopIndex();
+            if (down && top + rows < lbxHolidays->Count() - 1)
+                lbxHolidays->SetTopIndex(top + rows);
+            else if (!down && top >= rows)
+                lbxHolidays->SetTopIndex(top - rows);
+        } else if (down) {
+            btnQPlusClick();
+        } else {
+            btnQMinusClick();
+        }
     }
     event->accept();
 }
@@ -503,9 +518,9 @@ void TfrmTarnevik::wheelEvent(QWheelEvent *event)
 
 void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
 {
-    const TDateTime date = grid->GetCellDate(col, row);
-    if (date == 0)
+    if (row < 1)
         return;
+    const TDateTime date = grid->GetCellDate(col, row);
     FShowDate = date;
     const int index = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->GetHolidayIndex(date, ListedViews) : -1;
     if (index < 0) {
@@ -528,7 +543,7 @@ void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
     QString text;
     if (grid->MouseToCell(x, y, col, row)) {
         const TDateTime date = grid->GetCellDate(col, row);
-        if (date != 0 && dt::MonthOf(date) == grid->Month()) {
+        if (row >= 1 && dt::MonthOf(date) == grid->Month()) {
             // The marked day shows what marked it; every other day its names.
             if (!FMarkHint.isEmpty() && grid->MarkDate() != 0 && dt::WholeDays(date) == dt::WholeDays(grid->MarkDate()))
                 text = FMarkHint;

@@ -120,6 +120,7 @@ private:
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;
     bool FInYearExit = false;
+    int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;

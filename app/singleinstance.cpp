@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +40,10 @@ TSingleInstance::~TSingleInstance() = default;
 bool TSingleInstance::Start()
 {
     const QString name = ServerName();
+    // Two starts at the same moment (autostart and a click) must not both find no answer and
+    // both serve; the second waits until the first listens. Without the lock it goes on alone.
+    QLockFile lock(name + QStringLiteral(".lock"));
+    lock.tryLock(5000);
     {
         QLocalSocket probe;
         probe.connectToServer(name);

@@ -81,6 +81,7 @@ void TClock::SetHourThick(int value)
 void TClock::SetSecArrow(bool value)
 {
     ShowSecond = value;
+    PrevTime = 0;
     update();
 }
 

@@ -302,7 +302,11 @@ bool TQorCalendar::SelectCell(int ACol, int ARow)
 {
     if ((FReadOnly && !FUpdating) || GetCellValue(ACol, ARow) == 0)
         return false;
-    return ACol >= FixedCols() && ACol < ColCount() && ARow >= FixedRows() && ARow < RowCount();
+    if (ACol < FixedCols() || ACol >= ColCount() || ARow < FixedRows() || ARow >= RowCount())
+        return false;
+    // The grey days before year 1 and after year 9999 are no dates.
+    const TDateTime date = GetCellDate(ACol, ARow);
+    return date >= double(dt::DaySerial(dt::MinYear, 1, 1)) && date <= double(dt::DaySerial(dt::MaxYear, 12, 31));
 }
 
 void TQorCalendar::Click()

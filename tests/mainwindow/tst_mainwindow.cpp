@@ -116,6 +116,7 @@ private slots:
     void navigation_data();
     void navigation();
     void yearEditEnterMovesFocus();
+    void yearTypedThenButtonClicked();
     void yearStaysInRange_data();
     void yearStaysInRange();
     void listClicksSwitchHalfYearAndMark();
@@ -206,6 +207,20 @@ void TestMainWindow::yearEditEnterMovesFocus()
     QTest::keyClick(ed, Qt::Key_Return);
     QCOMPARE(f.Shown(), QString("7/2030 8/2030 9/2030 10/2030 11/2030 12/2030"));
     QTRY_VERIFY(f.Child<QPushButton>("btnQPlus")->hasFocus());
+}
+
+void TestMainWindow::yearTypedThenButtonClicked()
+{
+    // Leaving the edit by a click on a button takes the typed year first.
+    TWindowFixture f(2024, 8, 1, "");
+    auto *ed = f.Child<QLineEdit>("edJahr");
+    QTest::mouseClick(ed, Qt::LeftButton);
+    QTRY_VERIFY(ed->hasFocus());
+    ed->selectAll();
+    QTest::keyClicks(ed, "2030");
+    f.Click("btnYPlus");
+    QCOMPARE(f.Shown(), QString("7/2031 8/2031 9/2031 10/2031 11/2031 12/2031"));
+    QCOMPARE(ed->text(), QString("2031"));
 }
 
 void TestMainWindow::yearStaysInRange_data()
@@ -310,6 +325,18 @@ void TestMainWindow::selectingDaysFillsPanel()
     QCOMPARE(gb->title(), QString("Angaben für Berlin am 01.07.2024"));
     QCOMPARE(f.List()->ItemIndex(), -1);
     QVERIFY(f.Child<QLineEdit>("edMoon")->text().contains("A: "));
+
+    // The first day of the date values (serial 0) is a day like any other.
+    auto *ed = f.Child<QLineEdit>("edJahr");
+    QTest::mouseClick(ed, Qt::LeftButton);
+    ed->selectAll();
+    QTest::keyClicks(ed, "1899");
+    QTest::keyClick(ed, Qt::Key_Return);
+    f.Click("btnQPlus");
+    TQorCalendar *december = f.Grid(6);
+    QCOMPARE(december->Month(), 12);
+    QTest::mouseClick(december, Qt::LeftButton, {}, f.CellOf(december, 1899, 12, 30));
+    QCOMPARE(gb->title(), QString("Angaben für Berlin am 30.12.1899"));
 }
 
 void TestMainWindow::wheelPagesListOrMovesQuarter()
@@ -340,6 +367,22 @@ void TestMainWindow::wheelPagesListOrMovesQuarter()
     QVERIFY(f.List()->Item(f.List()->TopIndex()).Object <= int64_t(dt::EncodeDate(2024, 4, 1)) + 1);
     wheel(f.Grid(2), 120);
     QCOMPARE(f.Shown(), QString("1/2024 2/2024 3/2024 4/2024 5/2024 6/2024"));
+    // A fine-grained wheel sends parts of a notch: eight eighths make one step, not eight.
+    for (int i = 0; i < 7; ++i)
+        wheel(f.Grid(2), -15);
+    QCOMPARE(f.Shown(), QString("1/2024 2/2024 3/2024 4/2024 5/2024 6/2024"));
+    wheel(f.Grid(2), -15);
+    QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+    // A turn back starts a new count.
+    for (int i = 0; i < 4; ++i)
+        wheel(f.Grid(2), -15);
+    for (int i = 0; i < 4; ++i)
+        wheel(f.Grid(2), 15);
+    QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+    const int top = f.List()->TopIndex();
+    for (int i = 0; i < 4; ++i)
+        wheel(f.List(), -30);
+    QCOMPARE(f.List()->TopIndex(), top + rows);
 }
 
 void TestMainWindow::dayNamesFollowTheMouse()

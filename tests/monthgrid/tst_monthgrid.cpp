@@ -71,6 +71,8 @@ private slots:
     void cellSize();
     void mouseSelection_data();
     void mouseSelection();
+    void greyDaysOutsideDateRangeRefused_data();
+    void greyDaysOutsideDateRangeRefused();
     void keyboardSelection();
     void doubleClickAndMouseMove();
 
@@ -537,6 +539,39 @@ void TestMonthGrid::mouseSelection()
     QCOMPARE(grid->Day(), date.day());
     QCOMPARE(changeSpy.count(), date != QDate(2024, 4, 15) ? 1 : 0);
     QCOMPARE(grid->UseCurrentDate(), false);
+}
+
+void TestMonthGrid::greyDaysOutsideDateRangeRefused_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::newRow("January of year 1") << 1 << 1;
+    QTest::newRow("December 9999") << 9999 << 12;
+}
+
+void TestMonthGrid::greyDaysOutsideDateRangeRefused()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    auto grid = MakeGrid(year, month);
+    grid->SetDay(15);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    const TDateTime first = dt::EncodeDate(1, 1, 1), last = dt::EncodeDate(9999, 12, 31);
+    QSignalSpy selectSpy(grid.get(), &TQorCalendar::OnSelectCell);
+    int outside = 0, inside = 0;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col) {
+            const TDateTime d = grid->GetCellDate(col, row);
+            const bool out = d < first || d > last;
+            (out ? outside : inside)++;
+            const int before = selectSpy.count();
+            QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+            QCOMPARE(selectSpy.count() - before, out ? 0 : 1);
+            QCOMPARE(grid->Year(), year);
+        }
+    QVERIFY(outside > 0);
+    QVERIFY(inside > 28);
 }
 
 void TestMonthGrid::keyboardSelection()
