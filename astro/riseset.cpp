@@ -184,6 +184,9 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     if (Recursive)
         return;
 
+    // The previous UT day's event falls into the local day when it lies between the day's start
+    // and its end; far west of the zone's meridian it may run past the end too (Samoa, Tonga).
+    const auto inDay = [Zone](double prev) { return prev >= 24 - Zone && prev < 48 - Zone; };
     if (Zone > 0) {
         // An event outside the local day is replaced by the previous UT day's event when that
         // one falls into the local day.
@@ -193,7 +196,17 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
         const double prev[3] = {P.TransitTime, P.RiseTime, P.SetTime};
         for (int k = 0; k < 3; ++k)
             if (*times[k] >= 24 - Zone || *times[k] < -Zone)
-                *times[k] = prev[k] >= 24 - Zone ? prev[k] : NaN;
+                *times[k] = inDay(prev[k]) ? prev[k] : NaN;
+        // Where the zone runs far ahead of the longitude, the local day starts before the
+        // previous UT day's events do; its first hour then lies in the day before that.
+        if (std::isnan(Result.RiseTime) || std::isnan(Result.TransitTime) || std::isnan(Result.SetTime)) {
+            TAstroRecord PP;
+            MoonRiseSet(Zone, true, PP, JD - 2, DeltaT, Lon, Lat);
+            const double before[3] = {PP.TransitTime, PP.RiseTime, PP.SetTime};
+            for (int k = 0; k < 3; ++k)
+                if (std::isnan(*times[k]) && before[k] >= 48 - Zone && before[k] < 72 - Zone)
+                    *times[k] = before[k];
+        }
     } else if (Zone < 0) {
         double *times[3] = {&Result.RiseTime, &Result.TransitTime, &Result.SetTime};
         bool any = false;
@@ -222,7 +235,7 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
             const double prev[3] = {P.RiseTime, P.TransitTime, P.SetTime};
             for (int k = 0; k < 3; ++k)
                 if (*times[k] >= 24 - Zone)
-                    *times[k] = prev[k] >= 24 - Zone ? prev[k] : NaN;
+                    *times[k] = inDay(prev[k]) ? prev[k] : NaN;
         }
     }
     for (double *t : {&Result.RiseTime, &Result.TransitTime, &Result.SetTime})

@@ -613,6 +613,9 @@ void TestAstro::moonEventsOnTheirOwnDay_data()
     QTest::addRow("Lisbon, zone 0 west of its meridian") << 38.72 << -9.14 << 0 << 1.5;
     QTest::addRow("New York, zone -5") << 40.71 << -74.01 << -5 << 1.5;
     QTest::addRow("Sydney, zone 10") << -33.87 << 151.21 << 10 << 1.5;
+    // West of the date line with a zone a day ahead of the longitude's.
+    QTest::addRow("Apia, zone 13") << -13.83 << -171.76 << 13 << 5.0;
+    QTest::addRow("Kiritimati, zone 14") << 1.87 << -157.40 << 14 << 5.0;
 }
 
 void TestAstro::moonEventsOnTheirOwnDay()
