@@ -61,6 +61,18 @@ double NumberOption(const TCliArgs &args, const QString &name, double def, doubl
 TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config)
 {
     TPosInfo p = config.Pos;
+    // The program INI file may hold any values; they get the checks of the options.
+    const auto inRange = [](double v, double lo, double hi, const QString &what) {
+        if (!(v >= lo && v <= hi))
+            throw ECliError(QStringLiteral("%1 aus der INI-Datei muss eine Zahl von %2 bis %3 sein: %4")
+                                .arg(what, QString::number(lo), QString::number(hi), loc::FloatToStr(v)));
+    };
+    if (!args.Values.contains(QStringLiteral("breite")))
+        inRange(p.Latitude, -90, 90, QStringLiteral("Die Breite"));
+    if (!args.Values.contains(QStringLiteral("laenge")))
+        inRange(p.Longitude, -180, 180, QStringLiteral("Die Länge"));
+    if (!args.Values.contains(QStringLiteral("zone")))
+        inRange(p.TimeZone, -12, 14, QStringLiteral("Die Zeitzone"));
     p.Latitude = NumberOption(args, QStringLiteral("breite"), p.Latitude, -90, 90, QStringLiteral("Die Breite"));
     p.Longitude = NumberOption(args, QStringLiteral("laenge"), p.Longitude, -180, 180, QStringLiteral("Die Länge"));
     const double zone = NumberOption(args, QStringLiteral("zone"), p.TimeZone, -12, 14, QStringLiteral("Die Zeitzone"));

@@ -31,6 +31,7 @@ private slots:
     void cliAstronomy();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
+    void cliChecksPlaceFromIniFile();
     void windowSecondInstanceAndExit();
     void terminationSaves();
 
@@ -203,6 +204,33 @@ void TestStartup::cliRejectsBadInput()
     QVERIFY(p.readAllStandardOutput().isEmpty());
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("Aufruf: tarnevik-cli"), qPrintable(err));
+}
+
+void TestStartup::cliChecksPlaceFromIniFile()
+{
+    QTemporaryDir home;
+    const QString ini = home.filePath("ort.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nLatitidue=1000\nLongitude=13,4\nTimeZone=99\n");
+    f.close();
+    const auto run = [&](const QStringList &args, QString *err = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), args + QStringList{"--ini", ini});
+        p.waitForFinished(60000);
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString err;
+    QCOMPARE(run({"jahreszeiten", "2024"}, &err), 2);
+    QVERIFY2(err.contains("Die Breite aus der INI-Datei muss eine Zahl von -90 bis 90 sein: 1000"), qPrintable(err));
+    QCOMPARE(run({"jahreszeiten", "2024", "--breite", "50"}, &err), 2);
+    QVERIFY2(err.contains("Die Zeitzone aus der INI-Datei"), qPrintable(err));
+    // Options replace the file's values; the holiday list needs no place.
+    QCOMPARE(run({"jahreszeiten", "2024", "--breite", "50", "--zone", "1"}), 0);
+    QCOMPARE(run({"termine", "2024"}), 0);
 }
 
 void TestStartup::windowSecondInstanceAndExit()
