@@ -106,11 +106,53 @@ bool InRange(T value, T min, T max)
     return min == max || (min <= value && value <= max);
 }
 
+// Swallows the mouse click that is taking the focus away from an edit that refuses to let
+// it go; otherwise the click (on an OK button, say) would act on the refused value.
+class TClickSwallower : public QObject {
+public:
+    explicit TClickSwallower(QWidget *keeper) : QObject(qApp), FKeeper(keeper) { qApp->installEventFilter(this); }
+
+protected:
+    // Only widgets: the window below must still see the release to end its mouse grab.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType() || watched == FKeeper)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!FTarget)
+                FTarget = watched;
+            return watched == FTarget;
+        case QEvent::MouseButtonRelease: {
+            // Any release ends it, so that a click lost elsewhere does not cost a later one.
+            const bool own = watched == FTarget;
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return own;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<QWidget> FKeeper;
+    QObject *FTarget = nullptr;  // compared only, never used
+};
+
+void KeepFocus(QLineEdit *edit)
+{
+    edit->setFocus();
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        new TClickSwallower(edit);
+}
+
 // The exit of a range edit is refused: the focus goes back before the box appears.
 void RefuseExit(QLineEdit *edit, const QString &message)
 {
     numedit::Beep();
-    edit->setFocus();
+    KeepFocus(edit);
     numedit::ShowError(edit, message);
 }
 
@@ -605,7 +647,7 @@ bool TFloatEdit::ReadOnExit(long double &value)
         return true;
     } catch (const EConvertError &e) {
         FLastBadText = text();
-        setFocus();
+        KeepFocus(this);
         numedit::ShowError(this, e.Message());
         return false;
     }

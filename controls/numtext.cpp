@@ -674,9 +674,9 @@ bool TryStrToAngle(const QString &S, long double &Value, QChar Sep)
         }
         return -1;
     };
-    // Minutes and seconds are parts of a degree: 0 <= x < 60.
+    // Minutes and seconds must stay below 60; a negative one counts against the degrees.
     auto part = [&](const QString &s, long double &x) {
-        return TryTextToFloat(s, x, Sep) && x >= 0 && x < 60;
+        return TryTextToFloat(s, x, Sep) && x < 60;
     };
     const int p = firstOf(S, {u':', u'/', u'\u00B0'});
     long double degrees;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +95,8 @@ private slots:
     void rangeExit_data();
     void rangeExit();
     void rangeWrites();
+    void refusedExitSwallowsTheClick_data();
+    void refusedExitSwallowsTheClick();
 
     void floatTyping_data();
     void floatTyping();
@@ -476,6 +479,55 @@ void TestNumEdit::floatPaste()
     QCOMPARE(edit->text(), clip);
     QCOMPARE(double(edit->StoredValue()), stored);
     QCOMPARE(Errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void TestNumEdit::refusedExitSwallowsTheClick_data()
+{
+    QTest::addColumn<bool>("floatEdit");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("range edit") << false << "45" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("float conversion") << true << "2,5x" << "'2,5x' ist kein gültiger Gleitkommawert";
+}
+
+void TestNumEdit::refusedExitSwallowsTheClick()
+{
+    // A click on OK that the edit refuses to give the focus to must not press OK.
+    QFETCH(bool, floatEdit);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    TForm form;
+    QLineEdit *edit = nullptr;
+    if (floatEdit) {
+        edit = form.Add<TFloatEdit>();
+    } else {
+        auto *range = form.Add<TRangeEdit>();
+        range->SetMinValue(1);
+        range->SetMaxValue(31);
+        edit = range;
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), &form.Window);
+    ok->setGeometry(200, 150, 80, 24);
+    QSignalSpy clicks(ok, &QPushButton::clicked);
+    QVERIFY(form.Show());
+    edit->setFocus();
+    edit->selectAll();
+    // The key filter would drop the bad character, so the float text is set as pasted.
+    if (floatEdit)
+        edit->setText(keys);
+    else
+        QTest::keyClicks(edit, keys);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(Errors, QStringList{message});
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!ok->isDown());
+    // Once the text is right, the same button works again.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(ok->hasFocus());
 }
 
 void TestNumEdit::floatConversionErrorKeepsFocus()

@@ -561,7 +561,7 @@ void TestNumText::strToAngle_data()
     QTest::addRow("degrees not a number") << "abc:10" << false << 0.0;
     QTest::addRow("seconds 60") << "50:30:60" << false << 0.0;
     QTest::addRow("closing mark after seconds") << "50\u00B030'15\"" << false << 0.0;
-    QTest::addRow("negative minutes") << "8:-15" << false << 0.0;
+    QTest::addRow("negative minutes count against the degrees") << "8:-15" << true << 7.75;
     QTest::addRow("decimal point") << "12.5" << false << 0.0;
     QTest::addRow("empty text") << "" << false << 0.0;
 }
