@@ -22,10 +22,19 @@ QString DesktopExecArgument(const QString &argument)
     } else {
         quoted = argument;
     }
-    // A literal "%" must be doubled in Exec; then the string escape doubles backslashes.
+    // A literal "%" must be doubled in Exec; then the string escapes apply.
     quoted.replace(u'%', QStringLiteral("%%"));
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    return quoted;
+    return DesktopString(quoted);
+}
+
+QString DesktopString(const QString &value)
+{
+    QString s = value;
+    s.replace(u'\\', QStringLiteral("\\\\"));
+    s.replace(u'\n', QStringLiteral("\\n"));
+    s.replace(u'\t', QStringLiteral("\\t"));
+    s.replace(u'\r', QStringLiteral("\\r"));
+    return s;
 }
 
 bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QString &executable,
@@ -41,9 +50,12 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     QDir().mkpath(folder);
     QString desc = description;
     desc.replace(u'\n', u' ');
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nComment=") + desc
-        + QStringLiteral("\nExec=") + DesktopExecArgument(executable) + QStringLiteral(" /auto\n")
-        + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + workDir + u'\n')
+    // GLib looks the program up before it undoes the "%%", so a path with "%" goes through env.
+    const QString program = (executable.contains(u'%') ? QStringLiteral("env ") : QString())
+        + DesktopExecArgument(executable);
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nComment=")
+        + DesktopString(desc) + QStringLiteral("\nExec=") + program + QStringLiteral(" /auto\n")
+        + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + DesktopString(workDir) + u'\n')
         + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     QSaveFile f(link);
     if (!f.open(QIODevice::WriteOnly))

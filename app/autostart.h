@@ -7,6 +7,8 @@
 // One argument of a desktop entry's Exec key, quoted and escaped as the Desktop Entry rules
 // require (quoting, then the string escape of the file).
 QString DesktopExecArgument(const QString &argument);
+// A value of a desktop entry with the file's string escapes (backslash, line break, tab).
+QString DesktopString(const QString &value);
 
 // Removes the entry <folder>/<prgName>.desktop and, with `enabled`, writes it afresh.
 // Failures are ignored; the result says whether the entry now matches `enabled`.

@@ -85,10 +85,17 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FOptions = config.Options;
     FDataPath = config.DataPath;
     move(config.Left, config.Top);
-    // A position from another monitor set-up must not put the window out of reach.
-    if (!QGuiApplication::screenAt(QPoint(config.Left + 20, config.Top + 20)))
+    // A position from another monitor set-up must not put the window out of reach: a good
+    // part of its title bar has to lie on a screen.
+    const QRect titleBar(config.Left, config.Top, DesignWidth, 20);
+    bool reachable = false;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect part = titleBar.intersected(s->availableGeometry());
+        reachable = reachable || (part.width() >= 100 && part.height() >= 20);
+    }
+    if (!reachable)
         if (QScreen *s = QGuiApplication::primaryScreen())
-            move(s->availableGeometry().center() - rect().center());
+            move(s->availableGeometry().center() - QPoint(DesignWidth, DesignHeight) / 2);
 
     FVersInfo = ReadVersionInfo();
     FProgVersName = ProgVersName(FVersInfo);

@@ -98,6 +98,7 @@ void TestShell::execQuoting_data()
     QTest::addRow("space") << "/home/a b/tarnevik" << "\"/home/a b/tarnevik\"";
     QTest::addRow("dollar and quote") << "/x/$HOME\"q" << "\"/x/\\\\$HOME\\\\\"q\"";
     QTest::addRow("percent") << "/x/100%/t" << "\"/x/100%%/t\"";
+    QTest::addRow("line break and tab") << "/x/a\nb\tc/t" << "\"/x/a\\nb\\tc/t\"";
 }
 
 void TestShell::execQuoting()
@@ -119,6 +120,13 @@ void TestShell::autostartFollowsOption()
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nExec=\"/opt/Mein Kalender/tarnevik\" /auto\n"));
     QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
+    // A "%" in the path: GLib would look for a program named with "%%", env gets it undone.
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/50%/tarnevik", "x", true, "/opt/a\nb"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString percent = QString::fromUtf8(f.readAll());
+    f.close();
+    QVERIFY2(percent.contains("\nExec=env \"/opt/50%%/tarnevik\" /auto\n"), qPrintable(percent));
+    QVERIFY2(percent.contains("\nPath=/opt/a\\nb\n"), qPrintable(percent));
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/t", "x", false));
     QVERIFY(!QFile::exists(folder + "/tarnevik.desktop"));
     QVERIFY(!UpdateAutostartLink(QString(), "tarnevik", "/opt/t", "x", true));

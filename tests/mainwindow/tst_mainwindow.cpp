@@ -113,6 +113,8 @@ private slots:
     void failedWriteOnClosingAsks();
     void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
+    void storedPositionOutOfReach_data();
+    void storedPositionOutOfReach();
     void navigation_data();
     void navigation();
     void yearEditEnterMovesFocus();
@@ -409,6 +411,29 @@ void TestMainWindow::dayNamesFollowTheMouse()
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
     QTest::qWait(50);
     QVERIFY(!hint->isVisible());
+}
+
+void TestMainWindow::storedPositionOutOfReach_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("kept");
+    QTest::addRow("on the screen") << 100 << 50 << true;
+    QTest::addRow("half off to the left") << -300 << 50 << true;
+    QTest::addRow("another monitor's place") << 5000 << 50 << false;
+    QTest::addRow("only a corner on the screen") << -560 << 50 << false;
+    QTest::addRow("title bar above the screen") << 100 << -15 << false;
+}
+
+void TestMainWindow::storedPositionOutOfReach()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(bool, kept);
+    TWindowFixture f(2024, 5, 15, QString("[Config]\nLeft=%1\nTop=%2\n").arg(left).arg(top).toUtf8());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint centred = screen.center() - QPoint(611, 561) / 2;
+    QCOMPARE(f.Window->pos(), kept ? QPoint(left, top) : centred);
 }
 
 void TestMainWindow::controlGeometry_data()
