@@ -213,11 +213,12 @@ QPainterPath ZodiacSymbol(int index)
         break;
     case 7:  // Scorpio: an "m" whose last leg ends in a sting
         AddEmArches(p);
-        p.lineTo(0.2, 0.5);
-        p.cubicTo(0.2, 0.8, 0.5, 0.8, 0.75, 0.5);
-        p.moveTo(0.47, 0.47);
-        p.lineTo(0.78, 0.45);
-        p.lineTo(0.8, 0.76);
+        p.lineTo(0.2, 0.45);
+        p.cubicTo(0.2, 0.85, 0.6, 0.8, 0.85, 0.2);
+        // The sting: an arrowhead pointing up and to the right along the tail's end.
+        p.moveTo(0.5, 0.28);
+        p.lineTo(0.87, 0.14);
+        p.lineTo(0.98, 0.52);
         break;
     case 8:  // Sagittarius: an arrow with a cross bar
         p.moveTo(-0.75, 0.75);
