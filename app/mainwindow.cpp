@@ -591,8 +591,7 @@ bool TfrmTarnevik::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos)
 {
-    if (button != Qt::LeftButton)
-        return;
+    Q_UNUSED(button);  // every button acts; only the left one moves the list's selection
     const int i = lbxHolidays->ItemAtPos(pos);
     if (i < 0) {
         lbxHolidays->SetItemIndex(-1);
