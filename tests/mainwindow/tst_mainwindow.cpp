@@ -51,6 +51,17 @@ struct TWindowFixture {
     TQorCalendar *Grid(int n) { return Child<TQorCalendar>(QString("QorCalendar%1").arg(n)); }
     THolidayListBox *List() { return Child<THolidayListBox>("lbxHolidays"); }
     void Click(const QString &button) { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
+    // Clicks into the year edit, selects its text and types over it.
+    QLineEdit *TypeYear(const QString &keys)
+    {
+        auto *ed = Child<QLineEdit>("edJahr");
+        QTest::mouseClick(ed, Qt::LeftButton);
+        if (!QTest::qWaitFor([ed] { return ed->hasFocus(); }))
+            qWarning("the year edit did not get the focus");
+        ed->selectAll();
+        QTest::keyClicks(ed, keys);
+        return ed;
+    }
     QString Shown()
     {
         QStringList months;
@@ -201,11 +212,7 @@ void TestMainWindow::navigation()
 void TestMainWindow::yearEditEnterMovesFocus()
 {
     TWindowFixture f(2024, 8, 1, "");
-    auto *ed = f.Child<QLineEdit>("edJahr");
-    QTest::mouseClick(ed, Qt::LeftButton);
-    QTRY_VERIFY(ed->hasFocus());
-    ed->selectAll();
-    QTest::keyClicks(ed, "2030");
+    QLineEdit *ed = f.TypeYear("2030");
     QTest::keyClick(ed, Qt::Key_Return);
     QCOMPARE(f.Shown(), QString("7/2030 8/2030 9/2030 10/2030 11/2030 12/2030"));
     QTRY_VERIFY(f.Child<QPushButton>("btnQPlus")->hasFocus());
@@ -215,11 +222,8 @@ void TestMainWindow::yearTypedThenButtonClicked()
 {
     // Leaving the edit by a click on a button takes the typed year first.
     TWindowFixture f(2024, 8, 1, "");
-    auto *ed = f.Child<QLineEdit>("edJahr");
-    QTest::mouseClick(ed, Qt::LeftButton);
-    QTRY_VERIFY(ed->hasFocus());
-    ed->selectAll();
-    QTest::keyClicks(ed, "2030");
+    QLineEdit *ed = f.TypeYear("2030");
+    QVERIFY(ed->hasFocus());
     f.Click("btnYPlus");
     QCOMPARE(f.Shown(), QString("7/2031 8/2031 9/2031 10/2031 11/2031 12/2031"));
     QCOMPARE(ed->text(), QString("2031"));
@@ -329,11 +333,7 @@ void TestMainWindow::selectingDaysFillsPanel()
     QVERIFY(f.Child<QLineEdit>("edMoon")->text().contains("A: "));
 
     // The first day of the date values (serial 0) is a day like any other.
-    auto *ed = f.Child<QLineEdit>("edJahr");
-    QTest::mouseClick(ed, Qt::LeftButton);
-    ed->selectAll();
-    QTest::keyClicks(ed, "1899");
-    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClick(f.TypeYear("1899"), Qt::Key_Return);
     f.Click("btnQPlus");
     TQorCalendar *december = f.Grid(6);
     QCOMPARE(december->Month(), 12);
