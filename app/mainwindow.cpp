@@ -10,6 +10,7 @@
 #include "controls/numtext.h"
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -640,8 +640,7 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::Ok, this);
-    box.exec();
+    InfoDialog(QString(), text);
 }
 
 // ---------------------------------------------------------------- ending, tray, autostart
@@ -667,13 +666,11 @@ bool TfrmTarnevik::FormClose()
         problems << error;
     if (!problems.isEmpty()) {
         // Closing anyway would lose the rules of this run without the user knowing.
-        const auto answer = QMessageBox::critical(
-            this, QStringLiteral("Fehler"),
-            QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
-                           "Die bisherige Datei ist unverändert. Trotzdem beenden?")
-                .arg(FIniName, problems.join(u'\n')),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (!ConfirmDialogDefault(
+                QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
+                               "Die bisherige Datei ist unverändert. Trotzdem beenden?")
+                    .arg(FIniName, problems.join(u'\n')),
+                QMessageBox::No))
             return false;
     }
     RemoveTrayIcon();
@@ -698,9 +695,8 @@ void TfrmTarnevik::btnEndeClick()
     if (HasOption(FOptions, toSystray) && TrayAvailable()) {
         QString error;
         if (!WriteSettings(&error))
-            QMessageBox::critical(this, QStringLiteral("Fehler"),
-                                  QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
-                                      .arg(FIniName, error));
+            ErrorDialog(QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
+                            .arg(FIniName, error));
         if (!FInSystray)
             AddTrayIcon();
         FInSystray = true;

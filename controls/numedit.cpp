@@ -1,11 +1,11 @@
 #include "controls/numedit.h"
 
+#include "dialogs/messagedialogs.h"
 #include "platform/germanlocale.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,9 +24,9 @@ void DefaultError(QWidget *control, const QString &message)
 {
     QPointer<QWidget> guard(control);
     QTimer::singleShot(0, control, [guard, message] {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), message, QMessageBox::Ok,
-                        guard ? guard->window() : nullptr);
-        box.exec();
+        if (guard)
+            guard->window()->activateWindow();
+        ErrorDialog(message);
     });
 }
 

@@ -10,6 +10,11 @@ packages=(
   libbenchmark-dev
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-dejavu-extra
+  qt6-translations-l10n
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base
+  trayer tint2 python3 python3-icalendar
+  clang llvm-14 libclang-rt-14-dev
 )
 
 missing=()
@@ -24,5 +29,5 @@ echo "Installiere fehlende Pakete: ${missing[*]}"
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,264 @@
+#include "dialogs/messagedialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+int ScaleToMonitor(int n, int dpi)
+{
+    // MulDiv rounds half away from zero.
+    const long long p = static_cast<long long>(n) * dpi;
+    const long long q = p >= 0 ? (p + 48) / 96 : -((-p + 48) / 96);
+    return static_cast<int>(std::clamp<long long>(q, INT_MIN, INT_MAX));
+}
+
+int ScaleToMonitor(int n, const QScreen *monitor)
+{
+    const int dpi = monitor ? qRound(monitor->logicalDotsPerInch()) : 96;
+    return ScaleToMonitor(n, dpi);
+}
+
+void FitToWorkArea(int &x, int &y, int height, int width, const QRect &workArea, int dpi)
+{
+    const int right = workArea.x() + workArea.width();
+    const int bottom = workArea.y() + workArea.height();
+    if (x + width > right)
+        x = right - width - ScaleToMonitor(20, dpi);
+    if (x < workArea.left())
+        x = workArea.left() + ScaleToMonitor(20, dpi);
+    if (y + height > bottom)
+        y = bottom - height - ScaleToMonitor(30, dpi);
+    if (y < workArea.top())
+        y = workArea.top() + ScaleToMonitor(20, dpi);
+}
+
+QScreen *MonitorFromPoint(const QPoint &point)
+{
+    QScreen *best = QGuiApplication::primaryScreen();
+    long long bestDistance = LLONG_MAX;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        if (g.contains(point))
+            return s;
+        const long long dx = point.x() < g.left() ? g.left() - point.x() : qMax(0, point.x() - g.right());
+        const long long dy = point.y() < g.top() ? g.top() - point.y() : qMax(0, point.y() - g.bottom());
+        const long long d = dx * dx + dy * dy;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void FitToWorkArea(int &x, int &y, int height, int width)
+{
+    const QScreen *s = MonitorFromPoint(QPoint(x, y));
+    if (!s)
+        return;
+    FitToWorkArea(x, y, height, width, s->availableGeometry(), qRound(s->logicalDotsPerInch()));
+}
+
+namespace {
+
+QWidget *MainForm()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTarnevik"))
+            return w;
+    return nullptr;
+}
+
+QWidget *OwnerFor(TDefaultMonitor monitor)
+{
+    switch (monitor) {
+    case dmActiveForm:
+        if (QWidget *w = QApplication::activeModalWidget())
+            return w;
+        if (QWidget *w = QApplication::activeWindow())
+            return w;
+        return MainForm();
+    case dmMainForm:
+        return MainForm();
+    case dmDesktop:
+    case dmPrimary:
+        break;
+    }
+    return nullptr;
+}
+
+QScreen *ScreenFor(TDefaultMonitor monitor, QWidget *owner)
+{
+    if (owner && owner->screen())
+        return owner->screen();
+    if (monitor == dmDesktop) {
+        if (QScreen *s = MonitorFromPoint(QCursor::pos()))
+            return s;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void CentreOn(QWidget *w, const QRect &area)
+{
+    const QSize size = w->frameSize().isValid() ? w->frameSize() : w->sizeHint();
+    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+}  // namespace
+
+void PlaceFormAt(QWidget *form, const QPoint &position, bool above)
+{
+    if (!form)
+        return;
+    form->ensurePolished();
+    if (form->layout())
+        form->adjustSize();
+    if (position.x() < 0 || position.y() < 0) {
+        QWidget *main = MainForm();
+        if (main && main != form && main->isVisible())
+            CentreOn(form, main->frameGeometry());
+        else if (QScreen *s = QGuiApplication::primaryScreen())
+            CentreOn(form, s->availableGeometry());
+        return;
+    }
+    const QSize size = form->frameSize().isValid() && form->isVisible() ? form->frameSize() : form->size();
+    int x = position.x();
+    int y = above ? position.y() - size.height() : position.y();
+    FitToWorkArea(x, y, size.height(), size.width());
+    form->move(x, y);
+}
+
+QString MessageCaption(TMsgDlgType kind)
+{
+    switch (kind) {
+    case mtConfirmation:
+        return QStringLiteral("Bestätigen");
+    case mtInformation:
+        return QStringLiteral("Informationen");
+    case mtError:
+        break;
+    }
+    return QStringLiteral("Fehler");
+}
+
+void GermanButtonTexts(QDialogButtonBox *box)
+{
+    if (!box)
+        return;
+    const struct {
+        QDialogButtonBox::StandardButton Button;
+        const char *Text;
+    } texts[] = {{QDialogButtonBox::Yes, "&Ja"},          {QDialogButtonBox::No, "&Nein"},
+                 {QDialogButtonBox::Ok, "OK"},            {QDialogButtonBox::Cancel, "Abbrechen"},
+                 {QDialogButtonBox::Close, "Schließen"}, {QDialogButtonBox::Apply, "Übernehmen"}};
+    for (const auto &t : texts)
+        if (QPushButton *b = box->button(t.Button))
+            b->setText(QString::fromUtf8(t.Text));
+}
+
+void GermanButtonTexts(QMessageBox *box)
+{
+    if (!box)
+        return;
+    const struct {
+        QMessageBox::StandardButton Button;
+        const char *Text;
+    } texts[] = {{QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nein"}, {QMessageBox::Ok, "OK"},
+                 {QMessageBox::Cancel, "Abbrechen"}};
+    for (const auto &t : texts)
+        if (QAbstractButton *b = box->button(t.Button))
+            b->setText(QString::fromUtf8(t.Text));
+}
+
+namespace {
+
+QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TMsgDlgType kind,
+                                    TDefaultMonitor defaultMonitor, const QPoint &position,
+                                    TMsgDlgButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Question, QMessageBox::Information,
+                                              QMessageBox::Critical};
+    QWidget *owner = OwnerFor(defaultMonitor);
+    QMessageBox box(icons[kind], MessageCaption(kind), msg,
+                    buttons == mbOK ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No), owner);
+    box.setObjectName(QStringLiteral("MessageDialog"));
+    GermanButtonTexts(&box);
+    box.setDefaultButton(defaultButton);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (!title.isEmpty()) {
+        box.setWindowTitle(title);
+        // The caption must not be cut: the box is at least as wide as its title and some room.
+        const int need = QFontMetrics(box.font()).horizontalAdvance(title) + 50;
+        if (box.sizeHint().width() < need)
+            box.setMinimumWidth(need);
+    }
+    box.ensurePolished();
+    box.adjustSize();
+    if (position.x() < 0 && position.y() < 0) {
+        if (QScreen *s = ScreenFor(defaultMonitor, owner)) {
+            box.setScreen(s);
+            CentreOn(&box, s->availableGeometry());
+        }
+    } else {
+        int x = position.x();
+        int y = position.y();
+        FitToWorkArea(x, y, box.height(), box.width());
+        box.move(x, y);
+    }
+    const int result = box.exec();
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+}  // namespace
+
+QMessageBox::StandardButton MessageDialogAt(const QString &title, const QString &msg, TMsgDlgType kind,
+                                            TDefaultMonitor defaultMonitor, const QPoint &position,
+                                            TMsgDlgButtons buttons)
+{
+    return ShowBox(title, msg, kind, defaultMonitor, position, buttons,
+                   buttons == mbOK ? QMessageBox::Ok : QMessageBox::Yes);
+}
+
+bool ConfirmDialogAt(const QPoint &position, const QString &title, const QString &msg,
+                     TDefaultMonitor defaultMonitor)
+{
+    return MessageDialogAt(title, msg, mtConfirmation, defaultMonitor, position, mbYesNo) == QMessageBox::Yes;
+}
+
+bool ConfirmDialog(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor)
+{
+    return ConfirmDialogAt(NoPosition, title, msg, defaultMonitor);
+}
+
+bool ConfirmDialogDefault(const QString &msg, QMessageBox::StandardButton defaultButton,
+                          TDefaultMonitor defaultMonitor)
+{
+    if (defaultButton != QMessageBox::No)
+        defaultButton = QMessageBox::Yes;
+    return ShowBox(QString(), msg, mtConfirmation, defaultMonitor, NoPosition, mbYesNo, defaultButton)
+           == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton InfoDialogAt(const QPoint &position, const QString &title, const QString &msg,
+                                         TDefaultMonitor defaultMonitor)
+{
+    return MessageDialogAt(title, msg, mtInformation, defaultMonitor, position, mbOK);
+}
+
+QMessageBox::StandardButton InfoDialog(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor)
+{
+    return InfoDialogAt(NoPosition, title, msg, defaultMonitor);
+}
+
+QMessageBox::StandardButton ErrorDialog(const QString &msg, TDefaultMonitor defaultMonitor)
+{
+    return MessageDialogAt(QString(), msg, mtError, defaultMonitor, NoPosition, mbOK);
+}
