@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-gtk-platformtheme
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-gtk-platformtheme
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   xvfb xauth xdotool imagemagick
