@@ -255,8 +255,25 @@ void TTimeZoneDialog::GetLocalZone(const QTimeZone &zone, const QDateTime &utcNo
         DlBias = 0;
         return;
     }
-    AZone = zone.standardTimeOffset(utcNow) / 60 / 60;
-    DlBias = zone.isDaylightTime(utcNow) ? -zone.daylightTimeOffset(utcNow) / 60 : 0;
+    int standard = zone.standardTimeOffset(utcNow);
+    int summer = zone.isDaylightTime(utcNow) ? zone.daylightTimeOffset(utcNow) : 0;
+    // The tz data count Irish winter time as a negative summer shift from a standard of
+    // UTC+1; the system's own view (and every user's) is GMT as standard with summer time
+    // on top: the smaller offset of the year around now is the standard one.
+    const QDateTime from = utcNow.addDays(-183);
+    const QTimeZone::OffsetDataList year = zone.transitions(from, utcNow.addDays(183));
+    const bool negative = summer < 0 || std::any_of(year.cbegin(), year.cend(), [](const QTimeZone::OffsetData &t) {
+                              return t.daylightTimeOffset < 0;
+                          });
+    if (negative) {
+        const int now = zone.offsetFromUtc(utcNow);
+        standard = std::min(now, zone.offsetFromUtc(from));
+        for (const QTimeZone::OffsetData &t : year)
+            standard = std::min(standard, t.offsetFromUtc);
+        summer = now - standard;
+    }
+    AZone = standard / 60 / 60;
+    DlBias = -summer / 60;
 }
 
 bool TTimeZoneDialog::Execute(int AZone, int DlBias)

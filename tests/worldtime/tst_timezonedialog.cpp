@@ -305,6 +305,9 @@ private slots:
         QTest::addRow("St. John's -3:30 truncated, summer") << QByteArray("America/St_Johns") << july << -3 << -60;
         QTest::addRow("Sydney, southern summer") << QByteArray("Australia/Sydney") << january << 10 << -60;
         QTest::addRow("Sydney, southern winter") << QByteArray("Australia/Sydney") << july << 10 << 0;
+        QTest::addRow("Dublin winter, GMT") << QByteArray("Europe/Dublin") << january << 0 << 0;
+        QTest::addRow("Dublin summer") << QByteArray("Europe/Dublin") << july << 0 << -60;
+        QTest::addRow("Lord Howe, half an hour of summer") << QByteArray("Australia/Lord_Howe") << january << 10 << -30;
         QTest::addRow("Apia +13") << QByteArray("Pacific/Apia") << july << 13 << 0;
         QTest::addRow("Kiritimati +14") << QByteArray("Pacific/Kiritimati") << july << 14 << 0;
     }
