@@ -147,6 +147,9 @@ void TMapImage::InvertStamp(int x)
 void TMapImage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // Between the two pictures' scales (150 %) the larger one is shrunk; smoothly, so the
+    // band lines do not drop out.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(0, 0, MapWidth, MapHeight), FPicture);
 }
 
