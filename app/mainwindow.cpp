@@ -11,6 +11,7 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -618,6 +619,12 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
 
 void TfrmTarnevik::btnTimeClick()
 {
+    if (!TimeZoneDialog)
+        TimeZoneDialog = new TTimeZoneDialog(this);
+    int zone = 0;
+    int dlBias = 0;
+    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()
