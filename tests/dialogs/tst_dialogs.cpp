@@ -1,0 +1,4 @@
+#include <QtTest>
+class TestDialogs : public QObject { Q_OBJECT };
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
