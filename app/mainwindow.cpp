@@ -13,6 +13,7 @@
 #include "dialogs/messagedialogs.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
+#include "print/printpreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,6 +127,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FMarkHint.clear();
     FListTag = 0;
     FLastHolIndex = -1;
+
+    FPrintPreview = new TPrintPreviewDialog(this);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -336,6 +339,7 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
+    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -626,6 +630,9 @@ void TfrmTarnevik::btnCalcClick()
 
 void TfrmTarnevik::btnPrintClick()
 {
+    // The pages need the printed year in the date table; the shown half year has it already.
+    FHolidayCalendar->ChangeYear(FAJahr);
+    FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
 }
 
 void TfrmTarnevik::btnSettingsClick()

@@ -20,6 +20,7 @@ class TClock;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
 
 class TfrmTarnevik : public QWidget {
@@ -47,6 +48,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -151,4 +153,5 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };

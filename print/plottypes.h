@@ -14,3 +14,8 @@ struct TFRect {
     double Right = 0;
     double Bottom = 0;
 };
+
+#include <cstdint>
+
+// A colour as $00BBGGRR, the form the INI file keeps.
+using TColor = uint32_t;
