@@ -7,6 +7,8 @@
 #include "dialogs/randdialog.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "print/calendarpage.h"
+#include "print/calendarprint.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -37,54 +38,8 @@
 namespace {
 
 const QString SecPrinter = QStringLiteral("Printer");
-const QString SecLandscape = QStringLiteral("PrintLandscape");
-const QString SecPortrait = QStringLiteral("PrintPortrait");
 const QString TextNoPrinter = QStringLiteral("kein Drucker verfügbar!");
 const QString TextPrintOn = QStringLiteral("Drucken auf: ");
-const QString TextMarginsTooLarge = QStringLiteral("Ränder zu groß für das Papier");
-
-// The paper without a printer: the printable area of A4.
-constexpr TFPoint DefaultLandscape{29.6, 21.0};
-constexpr TFPoint DefaultPortrait{21.0, 29.6};
-
-QColor ToQColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-TColor FromQColor(const QColor &c)
-{
-    return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16;
-}
-
-// Millimetres in the INI file, centimetres in the program.
-int CmToMm(double cm)
-{
-    return int(std::lround(cm * 10));
-}
-
-void ReadMargins(const TIniFile &ini, const QString &section, TFRect &r)
-{
-    r.Left = ini.ReadInteger(section, QStringLiteral("Left"), CmToMm(r.Left)) / 10.0;
-    r.Top = ini.ReadInteger(section, QStringLiteral("Top"), CmToMm(r.Top)) / 10.0;
-    r.Right = ini.ReadInteger(section, QStringLiteral("Right"), CmToMm(r.Right)) / 10.0;
-    r.Bottom = ini.ReadInteger(section, QStringLiteral("Bottom"), CmToMm(r.Bottom)) / 10.0;
-}
-
-void WriteMargins(TIniFile &ini, const QString &section, const TFRect &r)
-{
-    ini.WriteInteger(section, QStringLiteral("Left"), CmToMm(r.Left));
-    ini.WriteInteger(section, QStringLiteral("Top"), CmToMm(r.Top));
-    ini.WriteInteger(section, QStringLiteral("Right"), CmToMm(r.Right));
-    ini.WriteInteger(section, QStringLiteral("Bottom"), CmToMm(r.Bottom));
-}
-
-// A colour key; a value that is no colour (negative, beyond $FFFFFF) keeps the default.
-TColor ReadColor(const TIniFile &ini, const QString &key, TColor def)
-{
-    const int v = ini.ReadInteger(SecPrinter, key, int(def));
-    return v >= 0 && v <= 0xFFFFFF ? TColor(v) : def;
-}
 
 // A panel that reports clicks, as the colour panels do.
 class TClickPanel : public QLabel {
@@ -137,14 +92,6 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialo
     setWindowTitle(QStringLiteral("Jahreskalender"));
     if (!FRandDialog)
         FRandDialog = new TRandDialog(this);
-
-    SuCol = 0x87D0FF;
-    SaCol = 0xFFDB91;
-    HoCol = 0x84FBC8;
-    DtCol = 0x9FF4FB;
-    PrCol = 0xCF9FFF;
-    HdCol = 0xEEE1C8;
-    SuFCol = SaFCol = HoFCol = DtFCol = PrFCol = HdFCol = 0x000000;
 
     AskPdfFileName = [](QWidget *parent, const QString &suggested) {
         QFileDialog dialog(parent, QStringLiteral("Jahreskalender als PDF speichern"), suggested,
@@ -386,32 +333,18 @@ void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
     if (AIniName.isEmpty() || !QFileInfo::exists(AIniName))
         return;
     const TIniFile ini(AIniName);
-    PrtName = ini.ReadString(SecPrinter, QStringLiteral("Name"), PrtName);
     const int w = ini.ReadInteger(SecPrinter, QStringLiteral("Width"), width());
     const int h = ini.ReadInteger(SecPrinter, QStringLiteral("Height"), height());
-    const int layout = ini.ReadInteger(SecPrinter, QStringLiteral("Layout"), 0);
-    SetLayoutIndex(layout >= 0 && layout <= 3 ? layout : 0);
-    SuCol = ReadColor(ini, QStringLiteral("SundayColor"), 0x87D0FF);
-    SaCol = ReadColor(ini, QStringLiteral("SaturdayColor"), 0xFFDB91);
-    HoCol = ReadColor(ini, QStringLiteral("HolidayColor"), 0x84FBC8);
-    DtCol = ReadColor(ini, QStringLiteral("DatesColor"), 0x9FF4FB);
-    PrCol = ReadColor(ini, QStringLiteral("PrivateColor"), 0xCF9FFF);
-    HdCol = ReadColor(ini, QStringLiteral("HiddenColor"), 0xFFFFFF);
-    SuFCol = ReadColor(ini, QStringLiteral("SundayFontColor"), 0x0000FF);
-    SaFCol = ReadColor(ini, QStringLiteral("SaturdayFontColor"), 0x000000);
-    HoFCol = ReadColor(ini, QStringLiteral("HolidayFontColor"), 0x0000FF);
-    DtFCol = ReadColor(ini, QStringLiteral("DatesFontColor"), 0x000000);
-    PrFCol = ReadColor(ini, QStringLiteral("PrivateFontColor"), 0x000000);
-    HdFCol = ReadColor(ini, QStringLiteral("HiddenFontColor"), 0x000000);
-    cbShowNames->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowHolidayNames"), true));
-    cbShowDates->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowDates"), true));
-    cbShowSat->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowSaturdays"), true));
-    cbShowPriv->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowPrivate"), true));
-    cbShowHidden->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowHidden"), false));
-    cbShowWeeks->setChecked(ini.ReadBool(SecPrinter, QStringLiteral("ShowWeeks"), false));
-    reWidth->SetValue(ini.ReadInteger(SecPrinter, QStringLiteral("PrintWidth"), 120) / 10.0L);
-    ReadMargins(ini, SecLandscape, FRandLandscape);
-    ReadMargins(ini, SecPortrait, FRandPortrait);
+    ReadPrintSettings(ini, FSettings);
+    PrtName = FSettings.PrinterName;
+    SetLayoutIndex(FSettings.Layout);
+    cbShowNames->setChecked(FSettings.ShowNames);
+    cbShowDates->setChecked(FSettings.ShowDates);
+    cbShowSat->setChecked(FSettings.ShowSat);
+    cbShowPriv->setChecked(FSettings.ShowPriv);
+    cbShowHidden->setChecked(FSettings.ShowHidden);
+    cbShowWeeks->setChecked(FSettings.ShowWeeks);
+    reWidth->SetValue(FSettings.PrintWidth);
     resize(w, h);
     UpdateColorPanels();
 }
@@ -421,30 +354,9 @@ bool TPrintPreviewDialog::SaveToIni(QString *error) const
     if (FIniName.isEmpty())
         return true;
     TIniFile ini(FIniName);
-    ini.WriteString(SecPrinter, QStringLiteral("Name"), PrtName);
     ini.WriteInteger(SecPrinter, QStringLiteral("Width"), width());
     ini.WriteInteger(SecPrinter, QStringLiteral("Height"), height());
-    ini.WriteInteger(SecPrinter, QStringLiteral("Layout"), LayoutIndex());
-    const struct {
-        const char *Key;
-        TColor Value;
-    } colors[] = {
-        {"SundayColor", SuCol},          {"SaturdayColor", SaCol},          {"HolidayColor", HoCol},
-        {"DatesColor", DtCol},           {"PrivateColor", PrCol},           {"HiddenColor", HdCol},
-        {"SundayFontColor", SuFCol},     {"SaturdayFontColor", SaFCol},     {"HolidayFontColor", HoFCol},
-        {"DatesFontColor", DtFCol},      {"PrivateFontColor", PrFCol},      {"HiddenFontColor", HdFCol},
-    };
-    for (const auto &c : colors)
-        ini.WriteInteger(SecPrinter, QString::fromLatin1(c.Key), int(c.Value));
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowHolidayNames"), cbShowNames->isChecked());
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowDates"), cbShowDates->isChecked());
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowSaturdays"), cbShowSat->isChecked());
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowPrivate"), cbShowPriv->isChecked());
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowHidden"), cbShowHidden->isChecked());
-    ini.WriteBool(SecPrinter, QStringLiteral("ShowWeeks"), cbShowWeeks->isChecked());
-    ini.WriteInteger(SecPrinter, QStringLiteral("PrintWidth"), int(std::lround(double(reWidth->StoredValue()) * 10)));
-    WriteMargins(ini, SecLandscape, FRandLandscape);
-    WriteMargins(ini, SecPortrait, FRandPortrait);
+    WritePrintSettings(ini, Settings());
     if (ini.UpdateFile())
         return true;
     if (error)
@@ -501,7 +413,7 @@ void TPrintPreviewDialog::FormShow()
     }
     if (NoPrinter) {
         PrtName.clear();
-        PrSize = DefaultLandscape;
+        PrSize = DefaultPaperSize(false);
         FPrinterStatus = TextNoPrinter;
     }
     UpdateColorPanels();
@@ -522,8 +434,7 @@ void TPrintPreviewDialog::SetLayoutIndex(int index)
 
 int TPrintPreviewDialog::PageCount() const
 {
-    static constexpr int pages[] = {1, 2, 6, 12};
-    return pages[LayoutIndex()];
+    return ::PageCount(LayoutIndex());
 }
 
 int TPrintPreviewDialog::CurrentPage() const
@@ -539,9 +450,9 @@ void TPrintPreviewDialog::rgLayoutClick()
 
 void TPrintPreviewDialog::ApplyPrinterPaper()
 {
-    const bool portrait = LayoutIndex() == 3;
+    const bool portrait = IsPortraitLayout(LayoutIndex());
     if (!FPrinter) {
-        PrSize = portrait ? DefaultPortrait : DefaultLandscape;
+        PrSize = DefaultPaperSize(portrait);
         return;
     }
     FPrinter->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -556,34 +467,30 @@ void TPrintPreviewDialog::UpdateLayout()
     rePage->setVisible(pages > 1);
     laPage->setVisible(pages > 1);
     udpage->setVisible(pages > 1);
-    const bool portrait = LayoutIndex() == 3;
-    if (portrait) {
+    if (IsPortraitLayout(LayoutIndex())) {
         pnlWidth->show();
         rbFull->setChecked(true);
         reWidth->setEnabled(false);
-        Rand = FRandPortrait;
+        Rand = FSettings.PortraitRand;
     } else {
         pnlWidth->hide();
-        Rand = FRandLandscape;
+        Rand = FSettings.LandscapeRand;
     }
     ApplyPrinterPaper();
     // The range must stay a range even on paper narrower than the smallest width.
-    reWidth->SetMaxValue(std::max<long double>(reWidth->MinValue(), PrSize.X - FRandPortrait.Left - FRandPortrait.Right));
+    reWidth->SetMaxValue(std::max<long double>(reWidth->MinValue(), PrSize.X - FSettings.PortraitRand.Left - FSettings.PortraitRand.Right));
     RefreshPreview();
 }
 
 bool TPrintPreviewDialog::MarginsFit() const
 {
-    const double w = PrSize.X - Rand.Left - Rand.Right;
-    const double h = PrSize.Y - Rand.Top - Rand.Bottom;
-    return Rand.Left >= 0 && Rand.Top >= 0 && Rand.Right >= 0 && Rand.Bottom >= 0 && w > 0 && h > 0
-        && std::isfinite(w) && std::isfinite(h);
+    return ::MarginsFit(PrSize, Rand);
 }
 
 void TPrintPreviewDialog::ShowStatus()
 {
     const bool fit = MarginsFit();
-    FStatusLabel->setText(fit ? FPrinterStatus : TextMarginsTooLarge);
+    FStatusLabel->setText(fit ? FPrinterStatus : MarginsTooLargeText());
     btnPrint->setEnabled(!NoPrinter && fit);
     btnPrinterSelect->setEnabled(!NoPrinter);
     btnPdf->setEnabled(fit);
@@ -623,47 +530,40 @@ void TPrintPreviewDialog::resizeEvent(QResizeEvent *event)
     ComputePreviewSize();
 }
 
-TYearPageSettings TPrintPreviewDialog::PageSettings() const
+TCalendarSettings TPrintPreviewDialog::Settings() const
 {
-    TYearPageSettings s;
-    s.Year = FYear;
+    TCalendarSettings s = FSettings;
     s.Layout = LayoutIndex();
-    s.SuCol = SuCol;
-    s.SaCol = SaCol;
-    s.HoCol = HoCol;
-    s.DtCol = DtCol;
-    s.PrCol = PrCol;
-    s.HdCol = HdCol;
-    s.SuFCol = SuFCol;
-    s.SaFCol = SaFCol;
-    s.HoFCol = HoFCol;
-    s.DtFCol = DtFCol;
-    s.PrFCol = PrFCol;
-    s.HdFCol = HdFCol;
     s.ShowNames = cbShowNames->isChecked();
     s.ShowSat = cbShowSat->isChecked();
     s.ShowDates = cbShowDates->isChecked();
     s.ShowPriv = cbShowPriv->isChecked();
     s.ShowHidden = cbShowHidden->isChecked();
     s.ShowWeeks = cbShowWeeks->isChecked();
-    s.Rand = Rand;
-    s.LandscapeLeft = FRandLandscape.Left;
+    s.PrintWidth = double(reWidth->StoredValue());
+    s.ManualWidth = false;
+    s.PrinterName = PrtName;
     return s;
 }
 
-void TPrintPreviewDialog::DrawPage(TPlot &plot, int page) const
+TCalendarSettings TPrintPreviewDialog::DrawSettings() const
 {
-    ::DrawPage(plot, PageSettings(), FHolidayCalendar, page);
+    TCalendarSettings s = Settings();
+    if (IsPortraitLayout(s.Layout))
+        s.PortraitRand = Rand;
+    else
+        s.LandscapeRand = Rand;
+    return s;
 }
 
 void TPrintPreviewDialog::pbxCalPaint(QPainter &painter)
 {
-    if (!isVisible() || PvSize.isEmpty() || !MarginsFit())
+    if (!isVisible() || PvSize.isEmpty() || !MarginsFit() || !FHolidayCalendar)
         return;
     TPlot plot(&painter);
     plot.SetPlotField(PrSize, Rand);
-    plot.SetScreenWindow(shNoMargin, PvSize);
-    DrawPage(plot, CurrentPage());
+    plot.SetScreenWindow(shNoMargin, QPoint(PvSize.width(), PvSize.height()));
+    ::DrawPage(plot, CurrentPage(), FYear, *FHolidayCalendar, DrawSettings());
 }
 
 void TPrintPreviewDialog::UpdateView()
@@ -675,7 +575,7 @@ void TPrintPreviewDialog::UpdateView()
 
 void TPrintPreviewDialog::rbFullClick()
 {
-    Rand = FRandPortrait;
+    Rand = FSettings.PortraitRand;
     reWidth->setEnabled(false);
     RefreshPreview();
 }
@@ -697,10 +597,10 @@ void TPrintPreviewDialog::reWidthExit()
 
 void TPrintPreviewDialog::StoreMargins()
 {
-    if (LayoutIndex() == 3)
-        FRandPortrait = Rand;
+    if (IsPortraitLayout(LayoutIndex()))
+        FSettings.PortraitRand = Rand;
     else
-        FRandLandscape = Rand;
+        FSettings.LandscapeRand = Rand;
 }
 
 void TPrintPreviewDialog::bbMarginClick()
@@ -721,43 +621,44 @@ void TPrintPreviewDialog::UpdateColorPanels()
         QLabel *Panel;
         TColor Fill, Text;
     } panels[] = {
-        {pnlSuCol, SuCol, SuFCol}, {pnlSaCol, SaCol, SaFCol}, {pnlHoCol, HoCol, HoFCol},
-        {pnlDtCol, DtCol, DtFCol}, {pnlPrCol, PrCol, PrFCol}, {pnlHdCol, HdCol, HdFCol},
+        {pnlSuCol, FSettings.SuCol, FSettings.SuFCol}, {pnlSaCol, FSettings.SaCol, FSettings.SaFCol},
+        {pnlHoCol, FSettings.HoCol, FSettings.HoFCol}, {pnlDtCol, FSettings.DtCol, FSettings.DtFCol},
+        {pnlPrCol, FSettings.PrCol, FSettings.PrFCol}, {pnlHdCol, FSettings.HdCol, FSettings.HdFCol},
     };
     for (const auto &p : panels) {
         QPalette pal = p.Panel->palette();
-        pal.setColor(QPalette::Window, ToQColor(p.Fill));
-        pal.setColor(QPalette::WindowText, ToQColor(p.Text));
+        pal.setColor(QPalette::Window, ColorFromTColor(p.Fill));
+        pal.setColor(QPalette::WindowText, ColorFromTColor(p.Text));
         p.Panel->setPalette(pal);
     }
 }
 
-bool TPrintPreviewDialog::ChooseColor(TColor &color)
+bool TPrintPreviewDialog::ChooseColor(TColor TCalendarSettings::*color)
 {
-    ColorDialog->setCurrentColor(ToQColor(color));
+    ColorDialog->setCurrentColor(ColorFromTColor(FSettings.*color));
     if (ColorDialog->exec() != QDialog::Accepted)
         return false;
     const QColor chosen = ColorDialog->selectedColor();
     if (!chosen.isValid())
         return false;
-    color = FromQColor(chosen);
+    FSettings.*color = TColorFromColor(chosen);
     UpdateColorPanels();
     pbxCal->update();
     return true;
 }
 
-void TPrintPreviewDialog::pnlSuColClick() { ChooseColor(SuCol); }
-void TPrintPreviewDialog::pnlSaColClick() { ChooseColor(SaCol); }
-void TPrintPreviewDialog::pnlHoColClick() { ChooseColor(HoCol); }
-void TPrintPreviewDialog::pnlDtColClick() { ChooseColor(DtCol); }
-void TPrintPreviewDialog::pnlPrColClick() { ChooseColor(PrCol); }
-void TPrintPreviewDialog::pnlHdColClick() { ChooseColor(HdCol); }
-void TPrintPreviewDialog::btnSuColClick() { ChooseColor(SuFCol); }
-void TPrintPreviewDialog::btnSaColClick() { ChooseColor(SaFCol); }
-void TPrintPreviewDialog::btnHoColClick() { ChooseColor(HoFCol); }
-void TPrintPreviewDialog::btnDtColClick() { ChooseColor(DtFCol); }
-void TPrintPreviewDialog::btnPrColClick() { ChooseColor(PrFCol); }
-void TPrintPreviewDialog::btnHdColClick() { ChooseColor(HdFCol); }
+void TPrintPreviewDialog::pnlSuColClick() { ChooseColor(&TCalendarSettings::SuCol); }
+void TPrintPreviewDialog::pnlSaColClick() { ChooseColor(&TCalendarSettings::SaCol); }
+void TPrintPreviewDialog::pnlHoColClick() { ChooseColor(&TCalendarSettings::HoCol); }
+void TPrintPreviewDialog::pnlDtColClick() { ChooseColor(&TCalendarSettings::DtCol); }
+void TPrintPreviewDialog::pnlPrColClick() { ChooseColor(&TCalendarSettings::PrCol); }
+void TPrintPreviewDialog::pnlHdColClick() { ChooseColor(&TCalendarSettings::HdCol); }
+void TPrintPreviewDialog::btnSuColClick() { ChooseColor(&TCalendarSettings::SuFCol); }
+void TPrintPreviewDialog::btnSaColClick() { ChooseColor(&TCalendarSettings::SaFCol); }
+void TPrintPreviewDialog::btnHoColClick() { ChooseColor(&TCalendarSettings::HoFCol); }
+void TPrintPreviewDialog::btnDtColClick() { ChooseColor(&TCalendarSettings::DtFCol); }
+void TPrintPreviewDialog::btnPrColClick() { ChooseColor(&TCalendarSettings::PrFCol); }
+void TPrintPreviewDialog::btnHdColClick() { ChooseColor(&TCalendarSettings::HdFCol); }
 
 // ---------------------------------------------------------------- paging with the wheel
 
@@ -808,22 +709,9 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
     UpdateLayout();
 }
 
-void TPrintPreviewDialog::PrintPages(QPagedPaintDevice &device, QPainter &painter)
-{
-    TPlot plot(&painter);
-    plot.SetPlotField(PrSize, Rand);
-    const int pages = PageCount();
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            device.newPage();
-        plot.SetPrintWindow(shMargin);
-        DrawPage(plot, page);
-    }
-}
-
 bool TPrintPreviewDialog::PrintCalendar()
 {
-    if (!FPrinter || NoPrinter || FPrinting)
+    if (!FPrinter || NoPrinter || FPrinting || !FHolidayCalendar)
         return false;
     ApplyPrinterPaper();
     if (!MarginsFit()) {
@@ -831,17 +719,13 @@ bool TPrintPreviewDialog::PrintCalendar()
         return false;
     }
     FPrinting = true;
-    FPrinter->setDocName(QStringLiteral("Jahreskalender %1").arg(FYear));
-    QPainter painter;
-    bool ok = painter.begin(FPrinter.get());
-    if (ok) {
-        PrintPages(*FPrinter, painter);
-        ok = painter.end();
-    }
+    const TPageStatus status = ::PrintCalendar(*FPrinter, FYear, *FHolidayCalendar, DrawSettings());
     FPrinting = false;
-    if (!ok)
+    if (status == psMarginsTooLarge)
+        ShowStatus();
+    else if (status != psDrawn)
         FStatusLabel->setText(QStringLiteral("Drucken auf %1 fehlgeschlagen").arg(PrtName));
-    return ok;
+    return status == psDrawn;
 }
 
 void TPrintPreviewDialog::btnPrintClick()
@@ -859,42 +743,19 @@ QString TPrintPreviewDialog::DefaultPdfName() const
 
 bool TPrintPreviewDialog::SaveCalendarPdf(const QString &fileName, QString *error)
 {
+    if (!FHolidayCalendar)
+        return false;
     ApplyPrinterPaper();
     if (!MarginsFit()) {
         ShowStatus();
         if (error)
-            *error = TextMarginsTooLarge;
+            *error = MarginsTooLargeText();
         return false;
     }
-    // The printer's page with its unprintable edges, so the printable area the pages are laid
-    // out on is the same; without a printer A4, whose middle 29,6 × 21,0 cm are used.
-    QPageLayout layout;
-    if (FPrinter) {
-        layout = FPrinter->pageLayout();
-    } else {
-        const bool portrait = LayoutIndex() == 3;
-        const QMarginsF edge = portrait ? QMarginsF(0, 0.5, 0, 0.5) : QMarginsF(0.5, 0, 0.5, 0);
-        layout = QPageLayout(QPageSize(QPageSize::A4), portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                             edge, QPageLayout::Millimeter);
-    }
-    QPdfWriter writer(fileName);
-    writer.setCreator(QStringLiteral("Tarnevik"));
-    writer.setTitle(QStringLiteral("Jahreskalender %1").arg(FYear));
-    writer.setResolution(FPrinter ? FPrinter->resolution() : 1200);
-    writer.setPageLayout(layout);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName));
-        return false;
-    }
-    PrintPages(writer, painter);
-    if (!painter.end() || !QFileInfo(fileName).isFile()) {
-        if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(fileName));
-        return false;
-    }
-    return true;
+    // The chosen printer's page with its unprintable edges, so the pages are laid out on the
+    // same printable area as on paper; A4 without a printer.
+    const TPaper paper = FPrinter ? TPaper::FromPrinter(*FPrinter) : TPaper::Default();
+    return ::WriteCalendarPdf(fileName, FYear, *FHolidayCalendar, DrawSettings(), paper, error) == psDrawn;
 }
 
 void TPrintPreviewDialog::btnPdfClick()

@@ -4,9 +4,8 @@
 // here, the pages previewed one by one and printed, or saved as a PDF file. Its settings live
 // in the program INI file's sections "Printer", "PrintLandscape" and "PrintPortrait".
 
+#include "print/calendarsettings.h"
 #include "print/plot.h"
-#include "print/plottypes.h"
-#include "print/yearpage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,7 +19,6 @@ class QCheckBox;
 class QColorDialog;
 class QGroupBox;
 class QLabel;
-class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -52,8 +50,11 @@ public:
 
     // Pages of the current layout: 1, 2, 6 or 12.
     int PageCount() const;
-    // The settings DrawPage reads, from the controls and fields as they stand.
-    TYearPageSettings PageSettings() const;
+    // The settings as they would be stored: controls, colours, both margin sets, printer.
+    TCalendarSettings Settings() const;
+    // The settings the pages are drawn with: as Settings(), with the margins in use (Rand)
+    // as the current layout's set, so preview, printout and PDF use exactly those.
+    TCalendarSettings DrawSettings() const;
     // Whether the margins leave a plot field on the paper.
     bool MarginsFit() const;
 
@@ -71,8 +72,8 @@ public:
     bool HasNoPrinter() const { return NoPrinter; }
     TFPoint PaperSize() const { return PrSize; }
     TFRect Margins() const { return Rand; }
-    TFRect LandscapeMargins() const { return FRandLandscape; }
-    TFRect PortraitMargins() const { return FRandPortrait; }
+    TFRect LandscapeMargins() const { return FSettings.LandscapeRand; }
+    TFRect PortraitMargins() const { return FSettings.PortraitRand; }
     QSize PreviewSize() const { return PvSize; }
     int Year() const { return FYear; }
     QPrinter *Printer() const { return FPrinter.get(); }
@@ -151,11 +152,9 @@ private:
     void RefreshPreview();
     void ComputePreviewSize();
     void pbxCalPaint(QPainter &painter);
-    void DrawPage(TPlot &plot, int page) const;
-    void PrintPages(QPagedPaintDevice &device, QPainter &painter);
     void ShowStatus();
     void UpdateColorPanels();
-    bool ChooseColor(TColor &color);
+    bool ChooseColor(TColor TCalendarSettings::*color);
     void ApplyPrinterPaper();
     void StoreMargins();
     // The page shown, within 1 ... pages.
@@ -168,11 +167,10 @@ private:
     QSize PvSize;
     int FYear = 0;
     bool NoPrinter = true;
-    TColor SuCol, SaCol, HoCol, DtCol, PrCol, HdCol;
-    TColor SuFCol, SaFCol, HoFCol, DtFCol, PrFCol, HdFCol;
+    // Colours (SuCol ... HdFCol) and the two margin sets live here; the options and the
+    // layout are read from their controls.
+    TCalendarSettings FSettings;
     const THolidayCalendar *FHolidayCalendar = nullptr;
-    TFRect FRandLandscape{0.5, 1.0, 0.5, 0.5};
-    TFRect FRandPortrait{1.5, 1.0, 0.5, 1.0};
     std::unique_ptr<QPrinter> FPrinter;
     QPointer<TRandDialog> FRandDialog;
     QString FPrinterStatus;  // "Drucken auf: …" or "kein Drucker verfügbar!"
