@@ -2,7 +2,7 @@
 
 // The paper margins of a printout (and a paper feed value), edited in centimetres.
 
-#include "print/plot.h"
+#include "platform/fgeometry.h"
 
 #include <QDialog>
 #include <QPoint>
