@@ -106,7 +106,7 @@ public:
     QPushButton *btnPdf = nullptr;
     QPushButton *btnPrint = nullptr;
     QPushButton *btnClose = nullptr;
-    TPreviewBox *pbxCal = nullptr;
+    QWidget *pbxCal = nullptr;  // the paint box
     QStatusBar *StatusBar = nullptr;
     QColorDialog *ColorDialog = nullptr;
 
