@@ -17,6 +17,8 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class TClock;
+class TEditHolidayDialog;
+class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
@@ -122,6 +124,10 @@ private:
     bool FClosing = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
+    // Made at the first use and kept for the run.
+    TEditHolidayDialog *EditHolidayDialog();
+    TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "astro/yearevents.h"
+#include "calendar/federalstates.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -19,13 +20,26 @@ void ExpectPositional(const TCliArgs &a, int n)
 
 int Termine(const QStringList &args, QTextStream &out)
 {
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
+    const bool withState = a.Values.contains(QStringLiteral("land"));
+    const QString state = a.Values.value(QStringLiteral("land")).trimmed();
+    if (withState && FederalStateIndex(state) < 0) {
+        QStringList codes;
+        for (int i = 0; i < FederalStateCount; ++i)
+            codes << QLatin1String(FederalStates()[i].Code);
+        throw ECliError(QStringLiteral("Unbekanntes Bundesland: „%1“ (bekannt sind %2)").arg(state, codes.join(u' ')));
+    }
     const QString ini = CliIniName(a);
     const TConfig config = ReadConfig(ini, paths::ExecutableDir());
     THolidayCalendar calendar(config.Pos, year);
     calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    if (withState) {
+        THolidayList rules = calendar.Holidays();
+        ApplyFederalState(rules, state);
+        calendar.AssignHolidayList(rules);
+    }
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
     return 0;
@@ -154,7 +168,9 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Aufruf: tarnevik-cli BEFEHL ...\n"
-        "  termine JAHR [--ini DATEI]         Feiertage und Termine eines Jahres\n"
+        "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
+        "                                     Feiertage und Termine eines Jahres, mit --land die\n"
+        "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
