@@ -1,36 +1,39 @@
 #include "cli/commands.h"
 
 #include "astro/yearevents.h"
+#include "calendar/federalstates.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
-#include "platform/inifile.h"
 #include "platform/paths.h"
-#include "print/calendarprint.h"
-
-#include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
 
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
                                        QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
 
-void ExpectPositional(const TCliArgs &a, int n)
-{
-    if (a.Positional.size() != n)
-        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(a.Command));
-}
-
 int Termine(const QStringList &args, QTextStream &out)
 {
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
+    const bool withState = a.Values.contains(QStringLiteral("land"));
+    const QString state = a.Values.value(QStringLiteral("land")).trimmed();
+    if (withState && FederalStateIndex(state) < 0) {
+        QStringList codes;
+        for (int i = 0; i < FederalStateCount; ++i)
+            codes << QLatin1String(FederalStates()[i].Code);
+        throw ECliError(QStringLiteral("Unbekanntes Bundesland: „%1“ (bekannt sind %2)").arg(state, codes.join(u' ')));
+    }
     const QString ini = CliIniName(a);
     const TConfig config = ReadConfig(ini, paths::ExecutableDir());
     THolidayCalendar calendar(config.Pos, year);
     calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    if (withState) {
+        THolidayList rules = calendar.Holidays();
+        ApplyFederalState(rules, state);
+        calendar.AssignHolidayList(rules);
+    }
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
     return 0;
@@ -140,52 +143,12 @@ int Almanach(const QStringList &args, QTextStream &out)
     return 0;
 }
 
-// The year calendar as the print preview would print it, into a PDF file.
-int Drucken(const QStringList &args, QTextStream &out)
-{
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("pdf"), QStringLiteral("layout"), QStringLiteral("ini")}, {});
-    ExpectPositional(a, 1);
-    const int year = CliYear(a.Positional[0]);
-    const QString pdf = a.Values.value(QStringLiteral("pdf"));
-    if (pdf.isEmpty())
-        throw ECliError(QStringLiteral("„drucken“ braucht --pdf DATEI."));
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw ECliError(QStringLiteral("„drucken“ braucht eine Qt-Gui-Anwendung."));
-    const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
-    // The preview reads its settings only from an existing file; otherwise its own defaults hold.
-    TCalendarSettings settings;
-    if (QFileInfo::exists(ini))
-        ReadPrintSettings(TIniFile(ini), settings);
-    if (a.Values.contains(QStringLiteral("layout"))) {
-        const QString text = a.Values.value(QStringLiteral("layout"));
-        bool ok = false;
-        const int layout = text.toInt(&ok);
-        if (!ok || layout < 0 || layout >= LayoutCount)
-            throw ECliError(QStringLiteral("Das Layout muss 0, 1, 2 oder 3 sein: %1").arg(text));
-        settings.Layout = layout;
-    }
-    THolidayCalendar calendar(CliPosInfo(a, config), year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
-    QString error;
-    if (WriteCalendarPdf(pdf, year, calendar, settings, TPaper::ForPrinterName(settings.PrinterName), &error) != psDrawn)
-        throw ECliError(error);
-    out << CalendarTitle(year) << ": " << PageCount(settings.Layout) << " Seiten in „" << pdf << "“\n";
-    return 0;
-}
-
-struct TCommand {
-    const char *Name;
-    int (*Run)(const QStringList &, QTextStream &);
-};
-
-const TCommand Commands[] = {
+const TCliCommand Commands[] = {
     {"termine", Termine},
     {"tag", Tag},
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
     {"almanach", Almanach},
-    {"drucken", Drucken},
 };
 
 }  // namespace
@@ -194,7 +157,9 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Aufruf: tarnevik-cli BEFEHL ...\n"
-        "  termine JAHR [--ini DATEI]         Feiertage und Termine eines Jahres\n"
+        "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
+        "                                     Feiertage und Termine eines Jahres, mit --land die\n"
+        "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
@@ -205,12 +170,13 @@ QString CliUsage()
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
-int RunCliCommand(const QStringList &args, QTextStream &out)
+int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
 {
     if (args.isEmpty())
         throw ECliError(QStringLiteral("Kein Befehl angegeben."));
-    for (const TCommand &c : Commands)
-        if (args[0] == QLatin1String(c.Name))
-            return c.Run(args, out);
+    for (const std::span<const TCliCommand> list : {std::span<const TCliCommand>(Commands), more})
+        for (const TCliCommand &c : list)
+            if (args[0] == QLatin1String(c.Name))
+                return c.Run(args, out);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(args[0]));
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/commands.h"
+#include "cli/printcommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+namespace {
+
+const TCliCommand PrintCommands[] = {{"drucken", Drucken}};
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,7 +32,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
-        const int rc = RunCliCommand(args, out);
+        const int rc = RunCliCommand(args, out, PrintCommands);
         out.flush();
         return rc;
     } catch (const ECliError &e) {
