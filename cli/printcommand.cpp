@@ -39,6 +39,7 @@ int Drucken(const QStringList &args, QTextStream &out)
     QString error;
     if (WriteCalendarPdf(pdf, year, calendar, settings, TPaper::ForPrinterName(settings.PrinterName), &error) != psDrawn)
         throw ECliError(error);
-    out << CalendarTitle(year) << ": " << PageCount(settings.Layout) << " Seiten in „" << pdf << "“\n";
+    const int pages = PageCount(settings.Layout);
+    out << CalendarTitle(year) << ": " << pages << (pages == 1 ? " Seite" : " Seiten") << " in „" << pdf << "“\n";
     return 0;
 }

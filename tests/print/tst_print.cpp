@@ -9,6 +9,7 @@
 #include "print/plot.h"
 
 #include <QBuffer>
+#include <QPrinter>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -323,6 +324,8 @@ private slots:
     void pdfPagesTitlesAndNames_data();
     void pdfPagesTitlesAndNames();
     void pdfMarginsTooLargeWritesNothing();
+    void pdfPageMatchesImage();
+    void printerPathWritesAllPages();
     void printSettingsInIni();
 
     void cliWritesPdf();
@@ -950,6 +953,47 @@ void TestPrint::pdfMarginsTooLargeWritesNothing()
     QCOMPARE(CurrentRand(s, DefaultPaperSize(true)).Right, 9.5);
     QCOMPARE(WriteCalendarPdf(buffer, Year, FFix->Calendar, s, TPaper::Default()), psDrawn);
     QVERIFY(buffer.data().startsWith("%PDF"));
+}
+
+void TestPrint::pdfPageMatchesImage()
+{
+    // The same page as pixels and as a PDF rendered at the same 50 pixels per centimetre:
+    // the rows have the same fills at the same places.
+    const TCalendarSettings s = Settings(3);
+    const TPage image(FFix->Calendar, s, 2);
+    const QString file = FTemp.filePath(QStringLiteral("match.pdf"));
+    QCOMPARE(WriteCalendarPdf(file, Year, FFix->Calendar, s, TPaper::Default()), psDrawn);
+    const QString prefix = FTemp.filePath(QStringLiteral("match"));
+    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "127", "-f", "2", "-l", "2", "-singlefile", "-png", file, prefix}), 0);
+    const QImage pdf(prefix + QStringLiteral(".png"));
+    QVERIFY(std::abs(pdf.width() - 1050) <= 1 && std::abs(pdf.height() - 1485) <= 1);  // 21.0 × 29.7 cm
+    // The printable area begins 0.5 mm below the sheet's top; then come the margins.
+    const QPoint offset = QPoint(qRound(1.5 * TPage::Ppc), qRound((0.05 + 1.0) * TPage::Ppc));
+    for (const int d : {6, 7, 10, 14, 28, 30}) {
+        const QRect r = image.Row(1, d);
+        QVERIFY2(Near(Dominant(pdf, r.translated(offset)), Dominant(image.Image, r), 2), qPrintable(QString::number(d)));
+    }
+}
+
+void TestPrint::printerPathWritesAllPages()
+{
+    // The print button's job on a printer that writes PDF: title, orientation, all pages once.
+    const QString file = FTemp.filePath(QStringLiteral("printer.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QCOMPARE(PrintCalendar(printer, Year, FFix->Calendar, Settings(2)), psDrawn);
+    QCOMPARE(printer.docName(), QStringLiteral("Jahreskalender 2027"));
+    QCOMPARE(PdfPages(file), 6);
+    QVERIFY(Run(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("842 x 595 pts (A4)")));
+    QVERIFY(PdfText(file, 2).contains(QStringLiteral("Ostermontag")));
+    double w = 0, h = 0;
+    TPlot::GetPaperSize(&printer, w, h);
+    QVERIFY2(w > 25 && w <= 29.7 && h > 17 && h <= 21.0, qPrintable(QStringLiteral("%1 × %2").arg(w).arg(h)));
+    TCalendarSettings tooLarge = Settings(3);
+    tooLarge.PortraitRand = {1, 20, 1, 20};
+    QCOMPARE(PrintCalendar(printer, Year, FFix->Calendar, tooLarge), psMarginsTooLarge);
 }
 
 void TestPrint::printSettingsInIni()
