@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The bytes 0x80 ... 0x9F of Windows-1252; the rest matches Latin-1. 0 marks an unused byte.
@@ -44,14 +48,77 @@ QString Unquoted(const QString &v)
     return v.size() >= 2 && v.front() == u'"' && v.back() == u'"' ? v.mid(1, v.size() - 2) : v;
 }
 
+// A line that begins with "[" and ends with "]" is a section header, so a key beginning with
+// "[" keeps a value ending with "]" in quotes.
+bool NeedsQuotes(const QString &key, const QString &v)
+{
+    return NeedsQuotes(v) || (key.startsWith(u'[') && v.endsWith(u']'));
+}
+
+// Old Mac editors end lines with CR alone; CR LF and LF are the others.
+bool IsLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineEnd(text[i]))
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
 {
     FSections.push_back(TSection{});
-    QFile f(fileName);
-    if (!fileName.isEmpty() && f.open(QIODevice::ReadOnly))
-        LoadFromText(DecodeFileBytes(f.readAll()));
+    QByteArray bytes;
+    if (ReadFileBytes(fileName, bytes, FLoadError))
+        LoadFromText(DecodeFileBytes(bytes));
+}
+
+bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    bytes.clear();
+    error.clear();
+    if (fileName.isEmpty())
+        return false;
+    // Without O_NONBLOCK a FIFO would block the open until a writer comes.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // Read one byte more than allowed, so that a file growing after the check is caught too.
+    if (st.st_size <= MaxFileSize)
+        bytes = f.read(MaxFileSize + 1);
+    if (st.st_size > MaxFileSize || bytes.size() > MaxFileSize) {
+        bytes.clear();
+        error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
+                    .arg(fileName)
+                    .arg(MaxFileSize / (1024 * 1024));
+        return false;
+    }
+    return true;
 }
 
 QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
@@ -62,13 +129,17 @@ QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
         // Line by line, so that one line added by a Windows-1252 editor does not turn every
         // umlaut of the other lines into two characters.
         text.clear();
-        const QList<QByteArray> lines = bytes.split('\n');
-        for (int i = 0; i < lines.size(); ++i) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+                continue;
+            const QByteArray part = bytes.mid(start, i - start);
             QStringDecoder line(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = line.decode(lines[i]);
-            text += line.hasError() ? DecodeCp1252(lines[i]) : decoded;
-            if (i + 1 < lines.size())
-                text += u'\n';
+            const QString decoded = line.decode(part);
+            text += line.hasError() ? DecodeCp1252(part) : decoded;
+            if (i < bytes.size())
+                text += QChar(char16_t(bytes[i]));
+            start = i + 1;
         }
     }
     if (text.startsWith(QChar(0xFEFF)))
@@ -82,11 +153,9 @@ void TIniFile::LoadFromText(const QString &text)
     FIndex.clear();
     FSections.push_back(TSection{});
     int current = 0;
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = SplitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        const QString &line = lines[i];
         if (i == lines.size() - 1 && line.isEmpty())
             break;  // the final line break
         const QString t = line.trimmed();
@@ -155,7 +224,8 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
     const QString v = ReadString(section, key, QString()).trimmed();
-    if (v.isEmpty())
+    // QString::toInt stops at a NUL as at the end of the text.
+    if (v.isEmpty() || v.contains(QChar(0)))
         return def;
     bool ok = false;
     const int r = v.toInt(&ok, 10);
@@ -269,7 +339,7 @@ QString TIniFile::ToText() const
             out += u'[' + s.Name + QStringLiteral("]\n");
         for (const TLine &l : s.Lines)
             out += (l.Key.isEmpty()         ? l.Value
-                    : NeedsQuotes(l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
+                    : NeedsQuotes(l.Key, l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
                                            : l.Key + u'=' + l.Value)
                 + u'\n';
     }
@@ -279,6 +349,10 @@ QString TIniFile::ToText() const
 bool TIniFile::UpdateFile()
 {
     FError.clear();
+    if (!FLoadError.isEmpty()) {
+        FError = FLoadError;  // what was not read must not be replaced
+        return false;
+    }
     if (FFileName.isEmpty()) {
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;
