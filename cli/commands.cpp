@@ -17,15 +17,26 @@ void ExpectPositional(const TCliArgs &a, int n)
         throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(a.Command));
 }
 
+// The program INI file's "Config" section; a file that is refused ends the command.
+TConfig Config(const QString &ini, TPlaceValues place)
+{
+    TConfig config = ReadConfig(ini, paths::ExecutableDir(), place);
+    if (!config.FileError.isEmpty())
+        throw ECliError(config.FileError);
+    return config;
+}
+
 int Termine(const QStringList &args, QTextStream &out)
 {
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = Config(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    QString error;
+    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday, &error))
+        throw ECliError(error);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
     return 0;
@@ -34,7 +45,8 @@ int Termine(const QStringList &args, QTextStream &out)
 // The location of the astronomy commands: the "Config" section, then the options.
 TPosInfo Place(const TCliArgs &a)
 {
-    return CliPosInfo(a, ReadConfig(CliIniName(a), paths::ExecutableDir()));
+    // Out-of-range values are refused by CliPosInfo, with the value in the message.
+    return CliPosInfo(a, Config(CliIniName(a), pvAsStored));
 }
 
 QString Moment(TDateTime t)

@@ -4,8 +4,11 @@
 #include "platform/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +93,7 @@ private slots:
     void initDataReplacesShippedRules();
     void initDataCountZeroKeepsShipped();
     void importSkipsDuplicates();
+    void refusedRuleFilesKeepTheRules();
     void saveLeavesOldSectionsAndSkipsAuto();
     void saveFailureReported();
     void exportKeepsOtherContent();
@@ -753,6 +757,29 @@ void TestCalendar::shippedRuleGroups()
                                       "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
                                       "2. Weihnachtstag"}));
     QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
+}
+
+void TestCalendar::refusedRuleFilesKeepTheRules()
+{
+    // A FIFO, a link to /dev/zero: neither blocks nor is read, and the rules stay.
+    QTemporaryDir tmp;
+    const QString fifo = tmp.filePath("fifo.trv");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = tmp.filePath("zero.ini");
+    QVERIFY(QFile::link("/dev/zero", zero));
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate)});
+    for (const QString &name : {fifo, zero}) {
+        QString error;
+        QVERIFY(!c.ImportData(name, hvPrivate, &error));
+        QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
+        QVERIFY(!c.InitData(name, false, false, hvHoliday, &error));
+        QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
+        QCOMPARE(c.HolidayCount(), 1);
+        QCOMPARE(c.GetHolidayView(D(2024, 4, 3)), hvPrivate);
+        QVERIFY(!c.SaveData(&error));
+    }
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QVERIFY(QFileInfo(zero).isSymLink());
 }
 
 void TestCalendar::moonPhaseEntries_data()
