@@ -66,16 +66,25 @@ private:
     struct TSection {
         QString Name;
         QVector<TLine> Lines;
-        QHash<QString, int> Index;  // lower-case key -> line
+        // Lower-case key -> line, kept only once a section has more than LinearKeys lines
+        // (Hashed): most have a handful, and a hash each would cost more than it saves.
+        QHash<QString, int> Index;
+        bool Hashed = false;
     };
+    static constexpr int LinearKeys = 16;
 
     const TSection *Find(const QString &section) const;
     TSection &FindOrAdd(const QString &section);
     static void Reindex(TSection &s);
+    // The line of the key (compared without case), or -1.
+    static int KeyLine(const TSection &s, QStringView key);
 
     QString FFileName;
     QString FError;
     QString FLoadError;
     QVector<TSection> FSections;  // [0] holds the lines before the first section header
     QHash<QString, int> FIndex;   // lower-case section name -> index
+    // The section found last: readers ask for several keys of one section in a row.
+    mutable QString FLastName;
+    mutable int FLastSection = -1;
 };
