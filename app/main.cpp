@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/options.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtGermanTranslation(&app);
 
     TSingleInstance instance;
     if (!instance.Start())

@@ -93,10 +93,10 @@ private:
 
 // ---- Moon phases ----
 
-QPixmap DrawMoon(int index, qreal dpr)
+QPixmap DrawMoon(int index, qreal dpr, bool keyed)
 {
     const int px = std::max(1, qRound(MoonPhaseSize * dpr));
-    QImage image(px, px, QImage::Format_RGB32);
+    QImage image(px, px, keyed ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     // Phase angle from new (0) over full (pi) back to new; the terminator is the ellipse
     // x = cos(angle) * sqrt(1 - y²) on the unit disc.
     // The crescents and gibbous phases sit a little nearer the quarters than the octants, so
@@ -114,7 +114,7 @@ QPixmap DrawMoon(int index, qreal dpr)
     for (int y = 0; y < px; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < px; ++x) {
-            double r = 0, g = 0, b = 0;
+            double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
                     const double lx = ((x + (sx + 0.5) / ss) * scale - centre) / radius;
@@ -125,13 +125,18 @@ QPixmap DrawMoon(int index, qreal dpr)
                         const double t = c * std::sqrt(std::max(0.0, 1 - ly * ly));
                         const bool isLit = waxing ? lx > t : lx < -t;
                         col = d > 1 - rim / radius ? outline : isLit ? lit : dark;
+                    } else if (!keyed) {
+                        continue;  // the ground adds nothing; the edge fades by coverage
                     }
                     r += col.red();
                     g += col.green();
                     b += col.blue();
+                    a += 255;
                 }
             constexpr int n = ss * ss;
-            line[x] = qRgb(qRound(r / n), qRound(g / n), qRound(b / n));
+            // Premultiplied where transparent: the sums of the covered samples are just that.
+            line[x] = keyed ? qRgb(qRound(r / n), qRound(g / n), qRound(b / n))
+                            : qRgba(qRound(r / n), qRound(g / n), qRound(b / n), qRound(a / n));
         }
     }
     return ToPixmap(image, dpr);
@@ -455,11 +460,11 @@ void DrawProgramIcon(QPainter &p)
 
 }  // namespace
 
-QPixmap MoonPhasePicture(int index, qreal dpr)
+QPixmap MoonPhasePicture(int index, qreal dpr, bool keyed)
 {
     if (index < 0 || index >= MoonPhaseCount)
         return {};
-    return DrawMoon(index, dpr);
+    return DrawMoon(index, dpr, keyed);
 }
 
 QPixmap StarSignPicture(int index, qreal dpr)

@@ -14,8 +14,9 @@ constexpr int StarSignCount = 12;   // from 0 "Widder" to 11 "Fische"
 constexpr int StarSignSize = 32;    // logical pixels, square
 
 // The moon as seen from the northern hemisphere (waxing lit on the right) on a yellow
-// square. A null pixmap for an index outside 0 ... 7.
-QPixmap MoonPhasePicture(int index, qreal dpr = 1);
+// square, the key colour the printout replaces by its row's fill; with keyed false the ground
+// is transparent instead. A null pixmap for an index outside 0 ... 7.
+QPixmap MoonPhasePicture(int index, qreal dpr = 1, bool keyed = true);
 // The zodiac symbol of the sign on a round badge, transparent around it. A null pixmap for
 // an index outside 0 ... 11.
 QPixmap StarSignPicture(int index, qreal dpr = 1);

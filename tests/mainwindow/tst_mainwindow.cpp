@@ -164,7 +164,7 @@ void TestMainWindow::layoutAndCaptions()
     QCOMPARE(f.Child<QWidget>("btnExit")->geometry(), QRect(560, 460, 46, 46));
     QCOMPARE(f.Child<QWidget>("lbxHolidays")->geometry(), QRect(12, 405, 454, 101));
     QVERIFY(f.Child<QWidget>("paSunMoon")->isVisible());
-    QCOMPARE(f.Child<QPushButton>("btnQPlus")->toolTip(), QString("Drei Monate vor"));
+    QCOMPARE(f.Child<QPushButton>("btnQPlus")->toolTip(), QString("Drei Monate vor (Bild ab)"));
     QCOMPARE(f.Child<QPushButton>("btnTime")->text(), QString("Weltzeit"));
 }
 
@@ -233,24 +233,33 @@ void TestMainWindow::yearStaysInRange_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("year");
-    QTest::addRow("zero") << "0" << 1;
-    QTest::addRow("five digits") << "12345" << 9999;
-    QTest::addRow("empty") << "" << 1;
+    QTest::addColumn<int>("key");
+    QTest::addRow("zero") << "0" << 1 << int(Qt::Key_Tab);
+    QTest::addRow("minus five, Enter") << "-5" << 1 << int(Qt::Key_Return);
+    QTest::addRow("five digits") << "12345" << 9999 << int(Qt::Key_Tab);
+    // An emptied edit keeps the shown year, and shows it again.
+    QTest::addRow("empty") << "" << 2024 << int(Qt::Key_Tab);
+    QTest::addRow("empty, Enter") << "" << 2024 << int(Qt::Key_Return);
+    QTest::addRow("lone minus, Enter") << "-" << 2024 << int(Qt::Key_Return);
 }
 
 void TestMainWindow::yearStaysInRange()
 {
     QFETCH(QString, typed);
     QFETCH(int, year);
+    QFETCH(int, key);
     TWindowFixture f(2024, 12, 1, "");
     auto *ed = f.Child<QLineEdit>("edJahr");
     QTest::mouseClick(ed, Qt::LeftButton);
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, typed);
-    QTest::keyClick(ed, Qt::Key_Tab);
+    QTest::keyClick(ed, Qt::Key(key));
     QCOMPARE(f.Window->AJahr(), year);
     QCOMPARE(f.Grid(1)->Year(), year);
+    QCOMPARE(ed->text(), QString::number(year));
+    if (year == 2024)
+        return;
     // At the last year the second row cannot run into the next.
     if (year == 9999) {
         f.Click("btnQPlus");
@@ -495,11 +504,12 @@ void TestMainWindow::hintsAndTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QString>("value");
-    const QStringList hints = {"btnYPMinus", "Ein Jahr zurück", "btnQMinus", "Drei Monate zurück",
-                               "btnToday", "heutiger Tag", "btnQPlus", "Drei Monate vor",
-                               "btnYPlus", "Ein Jahr vor", "btnPrint", "Kalender drucken",
-                               "btnCalc", "Zeitabstände berechnen", "bbSettings", "Programmeinstellungen",
-                               "btnInfo", "Über das Programm", "btnExit", "Programm beenden"};
+    // The hint names the button's key after its text.
+    const QStringList hints = {"btnYPMinus", "Ein Jahr zurück (Strg+Bild auf)", "btnQMinus", "Drei Monate zurück (Bild auf)",
+                               "btnToday", "heutiger Tag (Strg+Pos1)", "btnQPlus", "Drei Monate vor (Bild ab)",
+                               "btnYPlus", "Ein Jahr vor (Strg+Bild ab)", "btnPrint", "Kalender drucken (Strg+P)",
+                               "btnCalc", "Zeitabstände berechnen", "bbSettings", "Programmeinstellungen (Strg+E)",
+                               "btnInfo", "Über das Programm", "btnExit", "Programm beenden (Strg+Q)"};
     for (int i = 0; i < hints.size(); i += 2)
         QTest::addRow("hint of %s", qPrintable(hints[i])) << hints[i] << QByteArray("toolTip") << hints[i + 1];
     QTest::addRow("btnTime caption") << "btnTime" << QByteArray("text") << "Weltzeit";
@@ -751,5 +761,15 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
     QCOMPARE(f.List()->TopIndex(), f.List()->Rows());
 }
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char *argv[])
+{
+    // The offscreen platform's own screen (800 × 600) is smaller than the window; these tests
+    // get the screens of data/screens.json.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNEVIK_TEST_DATA "/screens.json");
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"
