@@ -646,13 +646,16 @@ TQorCalendar *TfrmTarnevik::GridOf(TDateTime date) const
 
 bool TfrmTarnevik::QorCalendarStepOut(TDateTime date)
 {
-    // The keys walk on into the grid of the day's month; past the half year the view turns
-    // to the day's quarter, as a list entry outside it does.
+    // The keys walk on into the grid of the day's month; past the half year the view moves
+    // a quarter that way, as the buttons do, so the day just left stays in sight.
     if (date < double(dt::DaySerial(dt::MinYear, 1, 1)) || date > double(dt::DaySerial(dt::MaxYear, 12, 31)))
         return true;
     TQorCalendar *grid = GridOf(date);
     if (!grid) {
-        ShowHalfYearOf(date);
+        if (date < double(dt::DaySerial(FAJahr, FAMonat, 1)))
+            btnQMinusClick();
+        else
+            btnQPlusClick();
         grid = GridOf(date);
     }
     if (grid) {
