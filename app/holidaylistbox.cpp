@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -155,6 +157,16 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
         p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
         p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(i));
     }
+    // With the keyboard here, the entry the keys start from is framed.
+    if (hasFocus() && !FItems.isEmpty()) {
+        const int current = FItemIndex >= 0 ? FItemIndex : FTopIndex;
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = ItemRect(current);
+        option.backgroundColor = current == FItemIndex ? palette().highlight().color() : palette().base().color();
+        if (!option.rect.isEmpty())
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
 }
 
 QString THolidayListBox::ShownText(int index) const
@@ -207,6 +219,16 @@ void THolidayListBox::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown: to = from < 0 ? FTopIndex : from + rows * FColumns; break;
     case Qt::Key_Home: to = 0; break;
     case Qt::Key_End: to = last; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter opens the selected entry as a Ctrl+click on it does.
+        event->accept();
+        if (FItemIndex >= 0) {
+            MakeVisible(FItemIndex);
+            FIndexBefore = -1;
+            emit MouseDown(Qt::LeftButton, Qt::ControlModifier, ItemRect(FItemIndex).center());
+        }
+        return;
     default:
         QFrame::keyPressEvent(event);
         return;

@@ -45,7 +45,8 @@ public:
     QRect ItemRect(int index) const;  // widget coordinates; empty when not visible
 
 signals:
-    // A mouse button went down in the list (after the selection followed it).
+    // A mouse button went down in the list (after the selection followed it). Enter on the
+    // selected entry comes as a Ctrl+click on it.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
     // A key moved the selection to this item, which is visible now.
     void KeySelect(int index);

@@ -712,6 +712,14 @@ void TestMainWindow::listKeysActAsClicks()
     QTest::keyClick(list, Qt::Key_Left);  // one column back: clamped to the first entry
     QCOMPARE(list->ItemIndex(), 0);
     QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
+    // Enter stands for a Ctrl+click on the selected entry (the holiday editor's way in); the
+    // entry stays selected and marked.
+    QSignalSpy downs(list, &THolidayListBox::MouseDown);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(downs.count(), 1);
+    QCOMPARE(downs.first().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ControlModifier));
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
 }
 
 void TestMainWindow::shortcutsDoWhatTheButtonsDo_data()
