@@ -17,10 +17,14 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class TClock;
+class TEditHolidayDialog;
+class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
+class TTimeZoneDialog;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -47,6 +51,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -125,6 +130,10 @@ private:
     bool FClosing = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
+    // Made at the first use and kept for the run.
+    TEditHolidayDialog *EditHolidayDialog();
+    TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
@@ -155,4 +164,8 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+
+    // Made at its first use and kept, so the map keeps its marked band between openings.
+    TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };
