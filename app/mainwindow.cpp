@@ -681,7 +681,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
-        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
+        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
     InfoDialog(QString(), text);
 }
 

@@ -149,9 +149,11 @@ QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &f
 bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
 {
 #ifdef TARNEVIK_HAS_LOCALITY_DIALOG
-    static TLocalityDialog *dialog = nullptr;
+    // One place list per settings dialog, made at its first use and freed with it.
+    QWidget *owner = parent ? parent->window() : nullptr;
+    TLocalityDialog *dialog = owner ? owner->findChild<TLocalityDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!dialog)
-        dialog = new TLocalityDialog(parent ? parent->window() : nullptr);
+        dialog = new TLocalityDialog(owner);
     if (!dialog->LoadData(LocalityFileName()))
         return false;
     return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
