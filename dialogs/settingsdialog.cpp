@@ -4,6 +4,7 @@
 #include "controls/numedit.h"
 #include "dialogs/dialoglayout.h"
 #include "dialogs/editholidaydialog.h"
+#include "dialogs/localitydialog.h"
 #include "dialogs/messagedialogs.h"
 
 #include <QAbstractButton>
@@ -29,10 +30,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#if __has_include("dialogs/localitydialog.h")
-#include "dialogs/localitydialog.h"
-#define TARNEVIK_HAS_LOCALITY_DIALOG 1
-#endif
 
 namespace {
 
@@ -148,7 +145,6 @@ QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &f
 
 bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
 {
-#ifdef TARNEVIK_HAS_LOCALITY_DIALOG
     // One place list per settings dialog, made at its first use and freed with it.
     QWidget *owner = parent ? parent->window() : nullptr;
     TLocalityDialog *dialog = owner ? owner->findChild<TLocalityDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -157,14 +153,6 @@ bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &l
     if (!dialog->LoadData(LocalityFileName()))
         return false;
     return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
-#else
-    Q_UNUSED(parent);
-    Q_UNUSED(name);
-    Q_UNUSED(lat);
-    Q_UNUSED(lon);
-    ErrorDialog(QStringLiteral("Die Ortsliste ist in dieser Ausgabe nicht vorhanden."));
-    return false;
-#endif
 }
 
 }  // namespace
@@ -228,8 +216,8 @@ void TTarnevikSettingsDialog::CreateControls()
     auto *top = new QVBoxLayout(this);
     pcPages = new QTabWidget(this);
     pcPages->setObjectName(QStringLiteral("pcPages"));
-    pcPages->addTab(CreateHolidayPage(), QStringLiteral("Feiertage und Termine"));
-    pcPages->addTab(CreateSettingsPage(), QStringLiteral("Grundeinstellungen"));
+    pcPages->addTab(CreateHolidayPage(), QStringLiteral("&Feiertage und Termine"));
+    pcPages->addTab(CreateSettingsPage(), QStringLiteral("&Grundeinstellungen"));
     top->addWidget(pcPages, 1);
 
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -759,6 +747,8 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     cbxAutostart->setChecked(HasOption(Options, toAutostart));
     cbxSystray->setChecked(HasOption(Options, toSystray));
 
+    pcPages->setCurrentIndex(0);
+    lvHolidays->setFocus();
     PrepareToShow(this);
     const bool ok = exec() == QDialog::Accepted;
     if (ok) {
