@@ -13,6 +13,7 @@
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/messagedialogs.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -639,6 +640,12 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
 
 void TfrmTarnevik::btnTimeClick()
 {
+    if (!TimeZoneDialog)
+        TimeZoneDialog = new TTimeZoneDialog(this);
+    int zone = 0;
+    int dlBias = 0;
+    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()

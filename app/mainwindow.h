@@ -23,6 +23,7 @@ class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
 class TQorCalendar;
+class TTimeZoneDialog;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -157,4 +158,7 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+
+    // Made at its first use and kept, so the map keeps its marked band between openings.
+    TTimeZoneDialog *TimeZoneDialog = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 #include <cstdint>
 
 constexpr int MoonPhaseCount = 8;   // TLunarPhase order: new, waxing ... waning crescent
@@ -43,4 +45,6 @@ QPixmap ButtonGlyphPixmap(TGlyph g, int size, qreal dpr = 1);
 
 // A calendar sheet, for the window and the tray.
 QIcon ProgramIcon();
+// The same drawing on any painter (the installed PNG and SVG icons), filling a 100 × 100 box.
+void PaintProgramIcon(QPainter &p);
 QPixmap ProgramIconPixmap(int size, qreal dpr = 1);

@@ -769,8 +769,7 @@ template <class T> void WhenModal(const std::function<void(T *)> &body)
 {
     QTimer::singleShot(0, qApp, [body] {
         T *dlg = nullptr;
-        QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; });
-        QVERIFY(dlg);
+        QVERIFY(QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; }));
         body(dlg);
     });
 }
