@@ -6,6 +6,7 @@
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -32,16 +33,6 @@
 
 
 namespace {
-
-// The names of the 24 hourly zones, -11 ... 12, as the world time dialog shows them.
-const char *const ZoneNames[24] = {
-    "UTC-11", "Hawaii Std. Time (HST)", "Alaska Std. Time (AKST)", "Pacific Std. Time (PST)",
-    "Mountain Std. Time (MST)", "Central Std. Time (CST)", "Eastern Std. Time (EST)",
-    "Atlantic Std. Time (AST)", "Brasilia Time (BRT)", "Fernando de Noronha Time (FNT)", "Azores Time (AZOT)",
-    "Westeurop. Zeit (WEZ)", "Mitteleurop. Zeit (MEZ)", "Osteurop. Zeit (EEZ)", "Moskauer Zeit (MSK)",
-    "Samara Time (SAMT)", "Pakistan Time (PKT)", "Novosibirsk Time (NOVT)", "Indochina Time (ICT)",
-    "China Std. Time (CST)", "Japan Std. Time (JST)", "East Austr. Time, (AET)", "Magadan Time (MAGT)",
-    "New Zealand Std. Time (NZST)"};
 
 constexpr int GroupViews[4] = {hvHoliday, hvOther, hvPrivate, hvHidden};
 
@@ -170,8 +161,8 @@ bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
 
 QString TimeZoneText(int offset)
 {
-    const QString name = offset >= -11 && offset <= 12
-        ? QString::fromUtf8(ZoneNames[offset + 11])
+    const QString name = offset >= MinZone && offset <= MaxZone
+        ? TimeZoneRow(offset).ZoneName.toString()
         : QStringLiteral("UTC") + (offset < 0 ? u'-' : u'+') + QString::number(std::abs(offset));
     const QString sign = offset < 0 ? QStringLiteral("-") : offset == 0 ? QStringLiteral("±") : QStringLiteral("+");
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
