@@ -69,6 +69,8 @@ QDateEdit *MakeDatePicker(QWidget *parent, const QString &name)
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     picker->setDateRange(QDate(dt::MinYear, 1, 1), QDate(dt::MaxYear, 12, 31));
     picker->setCalendarPopup(true);
+    // Never narrower than its longest date.
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return picker;
 }
 
@@ -233,15 +235,16 @@ TDateCalcDialog::TDateCalcDialog(QWidget *parent) : QDialog(parent)
     dtpResult->setCalendarPopup(false);
     dtpResult->setButtonSymbols(QAbstractSpinBox::NoButtons);
     dtpResult->setFocusPolicy(Qt::NoFocus);
-    laOutOfRange = new QLabel(QStringLiteral("außerhalb von 1.1.1 bis 31.12.9999"), tsDate);
+    laOutOfRange = new QLabel(QStringLiteral("liegt nicht zwischen 1.1.1 und 31.12.9999"), tsDate);
     laOutOfRange->setObjectName(QStringLiteral("laOutOfRange"));
     laOutOfRange->setWordWrap(true);
     laOutOfRange->hide();
     dateLayout->addWidget(laResult, 4, 0);
     dateLayout->addWidget(dtpResult, 4, 1);
-    dateLayout->addWidget(laOutOfRange, 5, 0, 1, 3);
+    // In the result's place when there is none.
+    dateLayout->addWidget(laOutOfRange, 4, 1, 1, 2);
     dateLayout->setColumnStretch(2, 1);
-    dateLayout->setRowStretch(6, 1);
+    dateLayout->setRowStretch(5, 1);
     pcCalc->addTab(tsDate, QStringLiteral("Datum"));
     pcCalc->setCurrentIndex(0);
 
@@ -260,8 +263,8 @@ TDateCalcDialog::TDateCalcDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(pcCalc, 1);
     layout->addWidget(buttons);
-    // At least the designed client area.
-    setMinimumSize(266, 211);
+    // Never smaller than the contents need.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     connect(dtpStart, &QDateEdit::dateChanged, this, &TDateCalcDialog::Recalculate);
     connect(dtpEnd, &QDateEdit::dateChanged, this, &TDateCalcDialog::Recalculate);
@@ -331,7 +334,8 @@ bool TDateCalcDialog::Execute(TDateTime &ADate, QString &AHint)
     dtpStart->setDate(ToQDate(start));
     dtpEnd->setDate(ToQDate(dt::Today()));
     Recalculate();
-    adjustSize();
+    // At least the designed client area.
+    resize(sizeHint().expandedTo(QSize(266, 211)));
     // Centred on the screen the calendar is on.
     if (QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));

@@ -44,11 +44,11 @@ int main(int argc, char **argv)
             if (page == 1)
                 calc.findChild<QLineEdit *>("edDay")->setText("100");
             if (page == 2)
-                calc.findChild<QLineEdit *>("edYear")->setText("1000");
+                calc.findChild<QLineEdit *>("edMonth")->setText("2");
             Save(&calc, folder + QString("/datecalc-%1-").arg(page) + zoom + ".png");
             calc.reject();
         });
-        TDateTime d = 45650;  // 24.12.2024
+        TDateTime d = page == 2 ? 2958434 : 45650;  // 30.11.9999 and 24.12.2024
         QString hint;
         calc.Execute(d, hint);
     }
