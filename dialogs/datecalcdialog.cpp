@@ -152,7 +152,7 @@ TDateCalcDialog::TDateCalcDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Datumsberechnungen"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto *laStart = new QLabel(QStringLiteral("&Ausgangsdatum:"), this);
+    auto *laStart = new QLabel(QStringLiteral("Aus&gangsdatum:"), this);
     dtpStart = MakeDatePicker(this, QStringLiteral("dtpStart"));
     laStart->setBuddy(dtpStart);
 
@@ -194,7 +194,7 @@ TDateCalcDialog::TDateCalcDialog(QWidget *parent) : QDialog(parent)
     spanLayout->addWidget(rgSpan, 2, 0, 1, 3);
     spanLayout->setRowStretch(3, 1);
     spanLayout->setColumnStretch(1, 1);
-    pcCalc->addTab(tsSpan, QStringLiteral("Dauer"));
+    pcCalc->addTab(tsSpan, QStringLiteral("&Dauer"));
 
     // The page "Datum".
     auto *tsDate = new QWidget;
@@ -245,7 +245,7 @@ TDateCalcDialog::TDateCalcDialog(QWidget *parent) : QDialog(parent)
     dateLayout->addWidget(laOutOfRange, 4, 1, 1, 2);
     dateLayout->setColumnStretch(2, 1);
     dateLayout->setRowStretch(5, 1);
-    pcCalc->addTab(tsDate, QStringLiteral("Datum"));
+    pcCalc->addTab(tsDate, QStringLiteral("Dat&um"));
     pcCalc->setCurrentIndex(0);
 
     auto *buttons = new QDialogButtonBox(this);
