@@ -11,9 +11,13 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/datecalcdialog.h"
+#include "dialogs/editholidaydialog.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/settingsdialog.h"
+#include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
+#include "print/printpreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -127,6 +131,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FMarkHint.clear();
     FListTag = 0;
     FLastHolIndex = -1;
+
+    FPrintPreview = new TPrintPreviewDialog(this);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -337,6 +343,7 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
+    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -611,7 +618,26 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(double(d));
         ShowHalfYear(FAMonat, FAJahr);
     }
-    Q_UNUSED(modifiers);  // Ctrl opens the holiday editor once it exists.
+    if (modifiers & Qt::ControlModifier) {
+        // The rule's name: the longest one the item text begins with (a name may hold a
+        // colon itself), else the text up to its first colon.
+        const QString text = lbxHolidays->Item(i).Text;
+        QString name = text.section(u':', 0, 0);
+        int best = -1;
+        for (const THoliday &h : FHolidayCalendar->Holidays())
+            if (h.Name.size() > best && text.startsWith(h.Name + QStringLiteral(":  "))) {
+                name = h.Name;
+                best = int(h.Name.size());
+            }
+        if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
+            lbxHolidays->SetItemIndex(-1);
+            SetGridMarks(0);
+            FListTag = 0;
+            ShowHalfYearOf(FShowDate);
+            for (TQorCalendar *grid : QorCalendar)
+                grid->update();
+        }
+    }
     FLastHolIndex = lbxHolidays->ItemIndex();
 }
 
@@ -619,6 +645,12 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
 
 void TfrmTarnevik::btnTimeClick()
 {
+    if (!TimeZoneDialog)
+        TimeZoneDialog = new TTimeZoneDialog(this);
+    int zone = 0;
+    int dlBias = 0;
+    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()
@@ -639,10 +671,34 @@ void TfrmTarnevik::btnCalcClick()
 
 void TfrmTarnevik::btnPrintClick()
 {
+    // The pages need the printed year in the date table; the shown half year has it already.
+    FHolidayCalendar->ChangeYear(FAJahr);
+    FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
+}
+
+TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()
+{
+    if (!FEditHolidayDialog)
+        FEditHolidayDialog = new TEditHolidayDialog(this);
+    return FEditHolidayDialog;
 }
 
 void TfrmTarnevik::btnSettingsClick()
 {
+    HideHint();
+    if (!FSettingsDialog) {
+        FSettingsDialog = new TTarnevikSettingsDialog(this);
+        FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
+    }
+    if (!FSettingsDialog->Execute(FDataPath, *FHolidayCalendar, FOptions))
+        return;
+    ApplyPanelVisibility();
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    UpdateAutostart();
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
 }
 
 void TfrmTarnevik::btnInfoClick()

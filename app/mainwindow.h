@@ -18,10 +18,14 @@ class QPushButton;
 class QSystemTrayIcon;
 class TClock;
 class TDateCalcDialog;
+class TEditHolidayDialog;
+class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
+class TTimeZoneDialog;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -48,6 +52,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -122,6 +127,10 @@ private:
     bool FClosing = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
+    // Made at the first use and kept for the run.
+    TEditHolidayDialog *EditHolidayDialog();
+    TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
@@ -153,4 +162,8 @@ private:
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
     TDateCalcDialog *FDateCalcDialog = nullptr;
+
+    // Made at its first use and kept, so the map keeps its marked band between openings.
+    TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };

@@ -93,9 +93,13 @@ private:
 
 // ---- Moon phases ----
 
-QPixmap DrawMoon(int index, qreal dpr)
+}  // namespace
+
+QImage MoonPhaseImage(int index, int px, QRgb background)
 {
-    const int px = std::max(1, qRound(MoonPhaseSize * dpr));
+    if (index < 0 || index >= MoonPhaseCount)
+        return QImage();
+    px = std::max(px, 1);
     QImage image(px, px, QImage::Format_RGB32);
     // Phase angle from new (0) over full (pi) back to new; the terminator is the ellipse
     // x = cos(angle) * sqrt(1 - y²) on the unit disc.
@@ -109,7 +113,7 @@ QPixmap DrawMoon(int index, qreal dpr)
     const double centre = MoonPhaseSize / 2.0;
     const double radius = MoonPhaseSize / 2.0 - 1.5;
     const double rim = 0.9;  // logical width of the outline
-    const QColor back(255, 255, 0), lit(255, 255, 240), dark(64, 68, 92), outline(72, 72, 72);
+    const QColor back(background), lit(255, 255, 240), dark(64, 68, 92), outline(72, 72, 72);
     constexpr int ss = 4;  // subsamples per axis
     for (int y = 0; y < px; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -134,8 +138,10 @@ QPixmap DrawMoon(int index, qreal dpr)
             line[x] = qRgb(qRound(r / n), qRound(g / n), qRound(b / n));
         }
     }
-    return ToPixmap(image, dpr);
+    return image;
 }
+
+namespace {
 
 // ---- Star signs: symbols in a box of -1 ... 1, y downwards ----
 
@@ -459,7 +465,7 @@ QPixmap MoonPhasePicture(int index, qreal dpr)
 {
     if (index < 0 || index >= MoonPhaseCount)
         return {};
-    return DrawMoon(index, dpr);
+    return ToPixmap(MoonPhaseImage(index, qRound(MoonPhaseSize * dpr)), dpr);
 }
 
 QPixmap StarSignPicture(int index, qreal dpr)
@@ -501,6 +507,11 @@ QIcon ButtonGlyph(TGlyph g)
 QPixmap ProgramIconPixmap(int size, qreal dpr)
 {
     return RenderSquare(DrawProgramIcon, size, dpr);
+}
+
+void PaintProgramIcon(QPainter &p)
+{
+    DrawProgramIcon(p);
 }
 
 QIcon ProgramIcon()
