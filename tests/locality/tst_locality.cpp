@@ -3,6 +3,7 @@
 #include "dialogs/localitydialog.h"
 #include "dialogs/localityfile.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -66,6 +67,8 @@ private slots:
     void errorTextCapped();
     void dialogShowsOneErrorBox();
     void dialogMissingFile();
+    void dialogUnreadableFile();
+    void dialogReload();
     void dialogTypingSelects_data();
     void dialogTypingSelects();
     void dialogClickAndOk();
@@ -370,6 +373,44 @@ void TestLocality::dialogMissingFile()
     AnswerBoxes();
     QVERIFY(!dlg.LoadData(dir.filePath("D-Orte.dat")));
     QCOMPARE(FBoxes, QStringList{"Fehler|Datei nicht gefunden: " + dir.filePath("D-Orte.dat")});
+}
+
+void TestLocality::dialogUnreadableFile()
+{
+    // A folder where the file should be: it exists but does not read.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("D-Orte.dat"));
+    TLocalityDialog dlg;
+    FBoxes.clear();
+    AnswerBoxes();
+    QVERIFY(!dlg.LoadData(dir.filePath("D-Orte.dat")));
+    QCOMPARE(FBoxes.size(), 1);
+    QVERIFY2(FBoxes[0].startsWith("Fehler|Die Datei „" + dir.filePath("D-Orte.dat") + "“ konnte nicht gelesen werden"),
+             qPrintable(FBoxes[0]));
+    QCOMPARE(dlg.LocList().Count(), 0);
+}
+
+void TestLocality::dialogReload()
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "D-Orte.dat", "Fulda,50.55,9.68\n");
+    TLocalityDialog dlg;
+    QVERIFY(dlg.LoadData(path));
+    WriteFile(dir, "D-Orte.dat", "Fulda,50.55,9.68\nFlensburg,54.784,9.44\n");
+    QString name = "Flens";
+    double lat = 0, lon = 0;
+    QString before, after;
+    QTimer::singleShot(0, this, [&] {
+        before = dlg.LocList().Item(dlg.ItemIndex()).Name;
+        QTest::mouseClick(dlg.findChild<QPushButton *>("bbReload"), Qt::LeftButton);
+        after = dlg.ItemIndex() < 0 ? QString() : dlg.LocList().Item(dlg.ItemIndex()).Name;
+        QTest::mouseClick(dlg.findChild<QPushButton *>("bbOK"), Qt::LeftButton);
+    });
+    QVERIFY(dlg.Execute("Verfügbare Orte", "Suchbegriff für Ort", name, lat, lon));
+    // The typed text selects the first place after it, and after reloading the new one.
+    QCOMPARE(before, QString("Fulda"));
+    QCOMPARE(after, QString("Flensburg"));
+    QCOMPARE(name, QString("Flensburg"));
 }
 
 void TestLocality::dialogTypingSelects_data()
