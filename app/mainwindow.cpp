@@ -10,6 +10,7 @@
 #include "controls/numtext.h"
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
+#include "dialogs/datecalcdialog.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/messagedialogs.h"
 #include "dialogs/settingsdialog.h"
@@ -782,6 +783,18 @@ void TfrmTarnevik::btnTimeClick()
 
 void TfrmTarnevik::btnCalcClick()
 {
+    HideHint();
+    if (!FDateCalcDialog)
+        FDateCalcDialog = new TDateCalcDialog(this);
+    TDateTime date = FShowDate;
+    QString hint = FMarkHint;
+    if (!FDateCalcDialog->Execute(date, hint))
+        return;
+    // The result shows in its half year, marked, with what marked it as the day's hint.
+    FShowDate = date;
+    FMarkHint = hint;
+    ShowHalfYearOf(FShowDate);
+    SetGridMarks(FShowDate);
 }
 
 void TfrmTarnevik::btnPrintClick()

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class TClock;
+class TDateCalcDialog;
 class TEditHolidayDialog;
 class TTarnevikSettingsDialog;
 class THolidayListBox;
@@ -165,6 +166,7 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+    TDateCalcDialog *FDateCalcDialog = nullptr;
 
     // Made at its first use and kept, so the map keeps its marked band between openings.
     TTimeZoneDialog *TimeZoneDialog = nullptr;

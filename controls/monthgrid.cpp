@@ -443,8 +443,13 @@ void TQorCalendar::mousePressEvent(QMouseEvent *event)
 
 void TQorCalendar::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    // The press before it selected the cell already. Passed on, the event would act as a
+    // press once more, after the handler, on whatever month the handler left the grid at.
+    if (event->button() == Qt::LeftButton) {
         emit OnDblClick();
+        event->accept();
+        return;
+    }
     QFrame::mouseDoubleClickEvent(event);
 }
 

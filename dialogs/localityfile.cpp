@@ -1,6 +1,7 @@
 #include "dialogs/localityfile.h"
 
 #include "platform/inifile.h"
+#include "platform/paths.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -9,8 +10,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include "platform/paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  faketime
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils

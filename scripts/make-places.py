@@ -50,11 +50,30 @@ def same_key(name):
     return unicodedata.normalize("NFKC", name).casefold()
 
 
+# Spaces and punctuation sort before digits and letters, in this order, as in the Unicode
+# collation the calendar's list uses.
+PUNCTUATION = " _-,;:!?.'’\"()[]{}@*/\\&#%`^+<=>|~$"
+
+
+def order_of(c):
+    if c.isalnum():
+        return (2, c)
+    rank = PUNCTUATION.find(c)
+    return (0, rank) if rank >= 0 else (1, c)
+
+
 def german_key(name):
     """German dictionary order: umlauts beside their base letter, case only as a tie."""
     folded = unicodedata.normalize("NFKD", name.casefold())
     base = "".join(c for c in folded if not unicodedata.combining(c)).replace("ß", "ss")
-    return (base, folded, name)
+    # Then the accents, letter by letter: "Bunde" before "Bünde".
+    accents = []
+    for c in folded:
+        if unicodedata.combining(c) and accents:
+            accents[-1] += c
+        else:
+            accents.append("")
+    return ([order_of(c) for c in base], accents, name)
 
 
 def base_name(name):

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,8 @@ private slots:
     void shortcutsDoWhatTheButtonsDo();
     void yearEditKeepsItsKeys();
     void tabOrder();
+    void aboutBoxCreditsSources();
+    void dateCalculationMarksResult();
 
 private:
     QTemporaryDir FConfig;
@@ -1313,6 +1316,79 @@ void TestMainWindow::ctrlClickEditsTheRule()
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
 }
+
+void TestMainWindow::aboutBoxCreditsSources()
+{
+    TWindowFixture f(2024, 5, 15, Berlin);
+    QString caption, text;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        caption = box->windowTitle();
+        text = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    answer.start(10);
+    f.Click("btnInfo");
+    QCOMPARE(caption, QString("Informationen"));
+    // The shipped place list is derived from GeoNames, whose licence asks for the credit.
+    QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
+}
+
+void TestMainWindow::dateCalculationMarksResult()
+{
+    TWindowFixture f(2024, 9, 10, Berlin);
+    QCOMPARE(f.Shown(), QString("7/2024 8/2024 9/2024 10/2024 11/2024 12/2024"));
+    TQorCalendar *august = f.Grid(2);
+    QString start;
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg || dlg->objectName() != "DateCalcDialog" || !dlg->isVisible())
+            return;
+        answer.stop();
+        start = dlg->findChild<QDateEdit *>("dtpStart")->date().toString("dd.MM.yyyy");
+        dlg->findChild<QTabWidget *>("pcCalc")->setCurrentIndex(1);
+        auto *days = dlg->findChild<QLineEdit *>("edDay");
+        days->setFocus();
+        days->selectAll();
+        QTest::keyClicks(days, "100");
+        QTest::mouseClick(dlg->findChild<QPushButton *>("btnShow"), Qt::LeftButton);
+        answered = true;
+    });
+    answer.start(10);
+    // A double click as the window system delivers it: press, release, press, double click,
+    // release. The first press selects the day, which the calculator starts from.
+    const QPoint day = f.CellOf(august, 2024, 8, 1);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, day, august->mapToGlobal(day), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(august, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QTRY_VERIFY(answered);
+    QCOMPARE(start, QString("01.08.2024"));
+    // The day shown below is the result, not the cell the double click hit in the new months.
+    QCOMPARE(f.Window->ShowDate(), dt::EncodeDate(2024, 11, 9));
+    QVERIFY(f.Child<QGroupBox>("gbDay")->title().endsWith(" am 09.11.2024"));
+    QCOMPARE(f.Shown(), QString("10/2024 11/2024 12/2024 1/2025 2/2025 3/2025"));
+    for (int i = 1; i <= 6; ++i)
+        QCOMPARE(f.Grid(i)->MarkDate(), dt::EncodeDate(2024, 11, 9));
+    // The marked day's hint says how it came about.
+    auto *hint = f.Child<QLabel>("HintWin");
+    TQorCalendar *november = f.Grid(2);
+    QTest::mouseMove(november, f.CellOf(november, 2024, 11, 9));
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("01.08.2024+100d"));
+}
+
 
 int main(int argc, char *argv[])
 {

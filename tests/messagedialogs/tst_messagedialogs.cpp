@@ -180,6 +180,7 @@ void TestMessageDialogs::boxesAtPositionStayInWorkArea_data()
     QTest::addColumn<QPoint>("position");
     QTest::addRow("bottom right corner") << QPoint(10000, 10000);
     QTest::addRow("x -1, y 300") << QPoint(-1, 300);
+    QTest::addRow("no position") << QPoint(-1, -1);
 }
 
 void TestMessageDialogs::boxesAtPositionStayInWorkArea()
@@ -192,7 +193,9 @@ void TestMessageDialogs::boxesAtPositionStayInWorkArea()
     WhenBoxOpen([&](QMessageBox *box) { shown = box->frameGeometry(); });
     InfoDialogAt(position, QString(), "Ein Hinweis, der eine Zeile füllt.");
     QVERIFY(shown.isValid());
-    if (position.x() < 0) {
+    if (position == NoPosition) {
+        QVERIFY2((shown.center() - area.center()).manhattanLength() <= 2, "not centred on the screen");
+    } else if (position.x() < 0) {
         QCOMPARE(shown.x(), area.left() + ScaleToMonitor(20, dpi));
         QCOMPARE(shown.y(), 300);
     } else {

@@ -1,0 +1,190 @@
+// The date calculator in the real calendar: a double click on a day opens it with that day,
+// "Anzeigen" brings the result's half year with the day marked. Today is pinned with
+// libfaketime, the window's pixels are read back from the X server.
+
+#include "controls/monthgrid.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char *FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const QColor Cream(255, 251, 240);
+
+}  // namespace
+
+class TestDateCalcWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void doubleClickAddHundredDaysShow();
+
+private:
+    QString Tool(const QStringList &args);
+    QString WaitForWindow(const QString &name, QProcess &app);
+    QImage Shot(const QString &window);
+    // Centre of a day's cell in the main window: grid n (1 ... 6) showing year and month.
+    QPoint CellCentre(int n, int year, int month, int day);
+
+    QProcess FXvfb;
+    QString FDisplay;
+    QTemporaryDir FShots;
+};
+
+void TestDateCalcWindow::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(FakeTimeLibrary), "libfaketime is missing (scripts/install-deps.sh installs it)");
+    FXvfb.setProgram("Xvfb");
+    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    FXvfb.start();
+    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
+    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
+    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+    // To look at what the test saw.
+    if (qEnvironmentVariableIsSet("TARNEVIK_KEEP_SHOTS")) {
+        FShots.setAutoRemove(false);
+        qInfo("screenshots in %s", qPrintable(FShots.path()));
+    }
+}
+
+void TestDateCalcWindow::cleanupTestCase()
+{
+    FXvfb.terminate();
+    FXvfb.waitForFinished(5000);
+}
+
+QString TestDateCalcWindow::Tool(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("DISPLAY", FDisplay);
+    p.setProcessEnvironment(e);
+    p.start(args.first(), args.mid(1));
+    if (!p.waitForFinished(10000))
+        return QString();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+QString TestDateCalcWindow::WaitForWindow(const QString &name, QProcess &app)
+{
+    QString id;
+    for (int i = 0; i < 200 && id.isEmpty() && app.state() == QProcess::Running; ++i) {
+        id = Tool({"xdotool", "search", "--onlyvisible", "--name", name}).section(u'\n', 0, 0);
+        if (id.isEmpty())
+            QTest::qWait(100);
+    }
+    return id;
+}
+
+QImage TestDateCalcWindow::Shot(const QString &window)
+{
+    static int n = 0;
+    const QString file = FShots.filePath(QString("shot%1.png").arg(++n));
+    Tool({"import", "-window", window, file});
+    return QImage(file);
+}
+
+QPoint TestDateCalcWindow::CellCentre(int n, int year, int month, int day)
+{
+    // A grid laid out as the window lays out its six.
+    TQorCalendar grid;
+    grid.setGeometry(12 + ((n - 1) % 3) * 180, (n <= 3 ? 66 : 236) + 20, 180, 145);
+    grid.SetGridLineWidth(0);
+    grid.SetStartOfWeek(1);
+    grid.SetYear(year);
+    grid.SetMonth(month);
+    const TDateTime want = dt::EncodeDate(year, month, day);
+    for (int r = 1; r < grid.RowCount(); ++r)
+        for (int c = grid.FixedCols(); c < grid.ColCount(); ++c)
+            if (grid.GetCellDate(c, r) == want)
+                return grid.geometry().topLeft() + grid.CellRect(c, r).center();
+    return QPoint(-1, -1);
+}
+
+void TestDateCalcWindow::doubleClickAddHundredDaysShow()
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    QDir(home.path()).mkpath("run");
+    // No sun and moon panel; a fixed place on the screen.
+    QFile ini(home.filePath(".config/tarnevik.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\nTop=40\nLeft=40\nOptions=0\n");
+    ini.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("DISPLAY", FDisplay);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("TZ", "UTC");
+    // Today is 10 September 2024: the window opens on July to December 2024.
+    env.insert("LD_PRELOAD", FakeTimeLibrary);
+    env.insert("FAKETIME", "@2024-09-10 12:00:00");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(qEnvironmentVariable("TARNEVIK_BIN_DIR") + "/tarnevik");
+    QVERIFY(app.waitForStarted(10000));
+    const QString window = WaitForWindow("^Tarnevik$", app);
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    QTest::qWait(300);
+
+    // 1 August 2024 + 100 days = 9 November 2024, in the half year October 2024 to March 2025,
+    // in the second grid.
+    const QPoint start = CellCentre(2, 2024, 8, 1);
+    const QPoint result = CellCentre(2, 2024, 11, 9);
+    QVERIFY(start.x() > 0 && result.x() > 0);
+    const QPoint sample = result - QPoint(8, 7);  // inside the cell, off its digits
+    const QImage before = Shot(window);
+    QVERIFY(!before.isNull());
+    QCOMPARE(QColor(before.pixel(sample)), Cream);
+
+    Tool({"xdotool", "mousemove", "--window", window, QString::number(start.x()), QString::number(start.y()),
+          "click", "--repeat", "2", "--delay", "80", "1"});
+    const QString dialog = WaitForWindow("^Datumsberechnungen$", app);
+    QVERIFY2(!dialog.isEmpty(), "the date calculator did not open");
+    QTest::qWait(300);
+    // Page "Datum", field "Tage:", 100 days, "Anzeigen".
+    Tool({"xdotool", "key", "--window", dialog, "alt+u"});
+    QTest::qWait(150);
+    Tool({"xdotool", "key", "--window", dialog, "alt+t"});
+    QTest::qWait(150);
+    Tool({"xdotool", "type", "--window", dialog, "--delay", "50", "100"});
+    QTest::qWait(150);
+    Tool({"xdotool", "key", "--window", dialog, "Return"});
+    QTest::qWait(100);
+    for (int i = 0; i < 50 && !Tool({"xdotool", "search", "--onlyvisible", "--name", "^Datumsberechnungen$"}).isEmpty(); ++i)
+        QTest::qWait(100);
+    QVERIFY2(Tool({"xdotool", "search", "--onlyvisible", "--name", "^Datumsberechnungen$"}).isEmpty(),
+             "the date calculator did not close");
+    QTest::qWait(400);
+
+    const QImage after = Shot(window);
+    QVERIFY(!after.isNull());
+    // The day is marked: its cell no longer shows the grid's cream.
+    const QColor mark(after.pixel(sample));
+    QVERIFY2(mark != Cream, qPrintable(mark.name()));
+    // The second grid shows another month than before.
+    const QRect grid2(192, 86, 180, 145);
+    QVERIFY(before.copy(grid2) != after.copy(grid2));
+    // Only that day is marked: the same colour nowhere else in the grids.
+    int marked = 0;
+    for (int y = 86; y < 401; ++y)
+        for (int x = 12; x < 552; ++x)
+            marked += QColor(after.pixel(x, y)) == mark;
+    const int cellArea = (180 / 8) * (145 / 7);
+    QVERIFY2(marked <= cellArea, qPrintable(QString::number(marked)));
+
+    app.terminate();
+    QVERIFY(app.waitForFinished(15000));
+}
+
+QTEST_MAIN(TestDateCalcWindow)
+#include "tst_datecalc_window.moc"
