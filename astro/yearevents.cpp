@@ -211,20 +211,6 @@ void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycl
     }
 }
 
-QString MoonPhaseEntryName(TLunarPhase Phase)
-{
-    return u'#' + QString::number(int(Phase));
-}
-
-int MoonPhaseOfEntry(const THoliday &Rule)
-{
-    if (!Rule.Active || Rule.HType != htAuto || Rule.HView != hvMoon || Rule.Name.size() < 2
-        || Rule.Name[0] != u'#')
-        return -1;
-    const QChar c = Rule.Name[1];
-    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
-}
-
 double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date)
 {
     if (std::isnan(Hours) || !PosInfo.UseDaylightSaving)

@@ -6,7 +6,7 @@
 // inside the European summer-time interval when UseDaylightSaving is set.
 
 #include "astro/dayastro.h"
-#include "calendar/holidaytypes.h"
+#include "platform/posinfo.h"
 
 #include <QString>
 #include <array>
@@ -39,13 +39,6 @@ void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycl
 // The same result, bit for bit, by evaluating the moon at every quarter hour of the year;
 // kept as the definition that ComputeMoonCycles is checked against.
 void ComputeMoonCyclesReference(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles);
-
-// The name of the calendar's automatic entry for a principal phase: "#" and its ordinal.
-QString MoonPhaseEntryName(TLunarPhase Phase);
-// The phase ordinal (0 ... 9) that an automatic moon-phase entry stands for: the rule is
-// active, of kind htAuto and group hvMoon, and its name is "#" followed by a digit. -1 for any
-// other rule.
-int MoonPhaseOfEntry(const THoliday &Rule);
 
 // Local hours computed with the zone valid at noon, corrected on the changeover days: on the
 // spring changeover day hours below 2 lose an hour, on the autumn one they gain an hour. NaN

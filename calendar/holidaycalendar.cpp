@@ -1,6 +1,7 @@
 #include "calendar/holidaycalendar.h"
 
 #include "astro/yearevents.h"
+#include "calendar/autoentries.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 
@@ -337,7 +338,7 @@ int THolidayCalendar::GetMoonPhase(TDateTime date) const
         const THoliday &h = FHolidays[row.Index];
         if (dt::WholeDays(row.Date) != day)
             continue;
-        if (const int phase = astro::MoonPhaseOfEntry(h); phase >= 0)
+        if (const int phase = MoonPhaseOfEntry(h); phase >= 0)
             result = phase;
     }
     return result;
@@ -361,5 +362,5 @@ void THolidayCalendar::AddMoonPhases(int year)
     astro::TMoonCycles cycles;
     astro::ComputeMoonCycles(FPosInfo, uint16_t(year), cycles);
     for (const astro::TMoonCycle &c : cycles)
-        AddAutoEntry(astro::MoonPhaseEntryName(c.Phase), hvMoon, c.MTime);
+        AddAutoEntry(MoonPhaseEntryName(c.Phase), hvMoon, c.MTime);
 }

@@ -4,6 +4,7 @@
 // ordinal n.
 
 #include "platform/datetime.h"
+#include "platform/posinfo.h"
 
 #include <QString>
 #include <QVector>
@@ -44,15 +45,6 @@ using THolidayList = QVector<THoliday>;
 struct THolidayRef {
     TDateTime Date = 0;  // a whole day
     int32_t Index = 0;   // rule index in the list
-};
-
-// The observer's location.
-struct TPosInfo {
-    QString LocName;                // may be empty
-    double Latitude = 50.0;         // degrees, north positive
-    double Longitude = 15.0;        // degrees, east positive
-    int32_t TimeZone = 1;           // hours east of UTC
-    bool UseDaylightSaving = false; // European summer time applies at the place
 };
 
 // Packing of the Day field.

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "astro/yearevents.h"
+#include "calendar/federalstates.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -24,13 +25,14 @@ void ExpectPositional(const TCliArgs &a, int n)
 
 int Termine(const QStringList &args, QTextStream &out)
 {
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
     const TConfig config = ReadConfig(ini, paths::ExecutableDir());
     THolidayCalendar calendar(config.Pos, year);
     calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliApplyLand(a, calendar);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
     return 0;
@@ -192,8 +194,10 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Aufruf: tarnevik-cli BEFEHL ...\n"
-        "  termine JAHR [--ini DATEI]         Feiertage und Termine eines Jahres\n"
-        "  ics JAHR [--land XX] [--bis JAHR] [--ini DATEI]\n"
+        "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
+        "                                     Feiertage und Termine eines Jahres, mit --land die\n"
+        "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
+        "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
         "                                     Feiertage und Termine als iCalendar-Datei\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"

@@ -118,8 +118,6 @@ private slots:
     void moonPhasesAgainstPublished();
     void lateEveningPhaseMovesToNextDay();
     void fastMoonSearchEqualsQuarterHourScan();
-    void moonPhaseEntries_data();
-    void moonPhaseEntries();
     void daySummary_data();
     void daySummary();
     void moonTextFollowsEventOrder();
@@ -913,43 +911,6 @@ void TestAstro::fastMoonSearchEqualsQuarterHourScan()
             for (size_t i = 0; i < fast.size(); ++i)
                 QVERIFY2(fast[i].Phase == scan[i].Phase && SameBits(fast[i].MTime, scan[i].MTime), qPrintable(where));
         }
-}
-
-void TestAstro::moonPhaseEntries_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("active");
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("view");
-    QTest::addColumn<int>("expected");
-    QTest::addRow("full moon") << "#4" << true << int(htAuto) << int(hvMoon) << 4;
-    QTest::addRow("new moon") << "#0" << true << int(htAuto) << int(hvMoon) << 0;
-    QTest::addRow("inactive") << "#4" << false << int(htAuto) << int(hvMoon) << -1;
-    QTest::addRow("not automatic") << "#4" << true << int(htFix) << int(hvMoon) << -1;
-    QTest::addRow("other group") << "#4" << true << int(htAuto) << int(hvOther) << -1;
-    QTest::addRow("season name") << "Sommeranfang" << true << int(htAuto) << int(hvMoon) << -1;
-    QTest::addRow("hash alone") << "#" << true << int(htAuto) << int(hvMoon) << -1;
-    QTest::addRow("no digit") << "#x" << true << int(htAuto) << int(hvMoon) << -1;
-    QTest::addRow("only the first digit") << "#67" << true << int(htAuto) << int(hvMoon) << 6;
-}
-
-void TestAstro::moonPhaseEntries()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, active);
-    QFETCH(int, type);
-    QFETCH(int, view);
-    QFETCH(int, expected);
-    THoliday rule;
-    rule.Name = name;
-    rule.Active = active;
-    rule.HType = type;
-    rule.HView = view;
-    QCOMPARE(MoonPhaseOfEntry(rule), expected);
-    for (TLunarPhase p : {lpNewMoon, lpFirstQuarterMoon, lpFullMoon, lpLastQuarterMoon}) {
-        rule = THoliday{MoonPhaseEntryName(p), true, hvMoon, htAuto, 0, 0, 2024};
-        QCOMPARE(MoonPhaseOfEntry(rule), int(p));
-    }
 }
 
 void TestAstro::daySummary_data()

@@ -1,3 +1,4 @@
+#include "calendar/autoentries.h"
 #include "calendar/holidaycalendar.h"
 #include "calendar/yearlist.h"
 #include "platform/inifile.h"
@@ -66,6 +67,8 @@ QByteArray ReadBytes(const QString &path)
 class TestCalendar : public QObject {
     Q_OBJECT
 private slots:
+    void moonPhaseEntries_data();
+    void moonPhaseEntries();
     void easterAndAdvent_data();
     void easterAndAdvent();
     void easterMatchesIndependentAlgorithm();
@@ -750,6 +753,43 @@ void TestCalendar::shippedRuleGroups()
                                       "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
                                       "2. Weihnachtstag"}));
     QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
+}
+
+void TestCalendar::moonPhaseEntries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("full moon") << "#4" << true << int(htAuto) << int(hvMoon) << 4;
+    QTest::addRow("new moon") << "#0" << true << int(htAuto) << int(hvMoon) << 0;
+    QTest::addRow("inactive") << "#4" << false << int(htAuto) << int(hvMoon) << -1;
+    QTest::addRow("not automatic") << "#4" << true << int(htFix) << int(hvMoon) << -1;
+    QTest::addRow("other group") << "#4" << true << int(htAuto) << int(hvOther) << -1;
+    QTest::addRow("season name") << "Sommeranfang" << true << int(htAuto) << int(hvMoon) << -1;
+    QTest::addRow("hash alone") << "#" << true << int(htAuto) << int(hvMoon) << -1;
+    QTest::addRow("no digit") << "#x" << true << int(htAuto) << int(hvMoon) << -1;
+    QTest::addRow("only the first digit") << "#67" << true << int(htAuto) << int(hvMoon) << 6;
+}
+
+void TestCalendar::moonPhaseEntries()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, active);
+    QFETCH(int, type);
+    QFETCH(int, view);
+    QFETCH(int, expected);
+    THoliday rule;
+    rule.Name = name;
+    rule.Active = active;
+    rule.HType = type;
+    rule.HView = view;
+    QCOMPARE(MoonPhaseOfEntry(rule), expected);
+    for (astro::TLunarPhase p : {astro::lpNewMoon, astro::lpFirstQuarterMoon, astro::lpFullMoon, astro::lpLastQuarterMoon}) {
+        rule = THoliday{MoonPhaseEntryName(p), true, hvMoon, htAuto, 0, 0, 2024};
+        QCOMPARE(MoonPhaseOfEntry(rule), int(p));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCalendar)

@@ -1,0 +1,14 @@
+#pragma once
+
+// The observer's location, shared by the astronomy and the calendar.
+
+#include <QString>
+#include <cstdint>
+
+struct TPosInfo {
+    QString LocName;                // may be empty
+    double Latitude = 50.0;         // degrees, north positive
+    double Longitude = 15.0;        // degrees, east positive
+    int32_t TimeZone = 1;           // hours east of UTC
+    bool UseDaylightSaving = false; // European summer time applies at the place
+};
