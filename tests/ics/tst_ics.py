@@ -114,6 +114,7 @@ class IcsTest(unittest.TestCase):
         events = self.parse(self.cli_ok("ics", "2026", "--land", "BY"))
         got = sorted((e["name"], e["first"], e["last"]) for e in events)
         self.assertEqual(got, self.expected_from_termine(2026, "--ini", self.bavarian_rules()))
+        self.assertEqual(got, self.expected_from_termine(2026, "--land", "BY"))
         by_name = {e["name"]: e for e in events}
         self.assertEqual(by_name["Neujahr"]["first"], datetime.date(2026, 1, 1))
         self.assertEqual(by_name["Karfreitag"]["first"], datetime.date(2026, 4, 3))
