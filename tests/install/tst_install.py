@@ -110,6 +110,14 @@ class InstalledTree:
         p = run([cli, "ics", "2026", "--land", "BY"], env=env, cwd=home)
         self.assertEqual(p.returncode, 0, p.stderr.decode())
         self.assertIn(b"SUMMARY:Fronleichnam", p.stdout)
+        # It is this tree's file that counts, not one of another installation.
+        shipped = os.path.join(data, "Holidays.ini")
+        with open(shipped, encoding="utf-8") as f:
+            text = f.read()
+        with open(shipped, "w", encoding="utf-8") as f:
+            f.write(text.replace("Name=Neujahr\n", "Name=Neujahr im Baum\n", 1))
+        p = run([cli, "termine", "2026"], env=env, cwd=home)
+        self.assertIn("Neujahr im Baum:  1.1.", p.stdout.decode().splitlines())
 
 
 class InstallTest(unittest.TestCase, InstalledTree):
