@@ -155,6 +155,19 @@ class IcsTest(unittest.TestCase):
         self.assertIn("SUMMARY:Tag der Einheit\\, Freiheit\\; und Recht\r\n", raw)
         self.assertIn("SUMMARY:Pfad C:\\\\Kalender\\\\Termine\\\\\r\n", raw)
 
+    def test_folding_at_every_offset(self):
+        # Multi-byte characters at each position around the fold points.
+        names = ["a" * k + "ä€𝄞" * 3 + "," + "b" * k for k in range(50, 90)]
+        lines = ["[Holidays]", f"Count={len(names)}"]
+        for i, name in enumerate(names):
+            lines += [f"[Holiday{i:03d}]", f"Name={name}", "Active=1", "View=3", "Type=0", "Mult=0",
+                      f"Day={(i % 12 + 1) * 256 + i // 12 + 1}"]
+        ini = os.path.join(self.home, "lang.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        events = self.parse(self.cli_ok("ics", "2026", "--ini", ini))
+        self.assertEqual(sorted(e["name"] for e in events), sorted(names))
+
     def test_several_years_and_stable_uids(self):
         ini = os.path.join(self.home, "awkward.ini")
         shutil.copy(os.path.join(DATA, "awkward.ini"), ini)

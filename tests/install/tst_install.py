@@ -161,6 +161,18 @@ class InstallTest(unittest.TestCase, InstalledTree):
 
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
+        # Every library the programs link directly comes from a package the package depends on.
+        for prog in ("tarnevik", "tarnevik-cli"):
+            path = os.path.join(root, "usr", "bin", prog)
+            needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
+                      if l.strip().startswith("NEEDED")]
+            self.assertIn("libQt6Core.so.6", needed)
+            found = dict(l.strip().split(" => ") for l in run(["ldd", path]).stdout.decode().splitlines() if " => " in l)
+            for lib in needed:
+                file = os.path.realpath(found[lib].split()[0])
+                owner = run(["dpkg", "-S", file]).stdout.decode() or \
+                    run(["dpkg", "-S", file.replace("/usr/lib/", "/lib/", 1)]).stdout.decode()
+                self.assertIn(owner.split(":")[0], names, f"{prog}: {lib} ({owner.strip()})")
         self.check_tree(root)
 
 
