@@ -3,6 +3,7 @@
 from where it lies with a temporary HOME; the desktop's validators on the installed files."""
 
 import os
+import re
 import shutil
 import stat
 import struct
@@ -91,8 +92,14 @@ class InstalledTree:
             self.assertEqual(p.returncode, 0)
             self.assertEqual(p.stderr.decode(), "", page)
             self.assertIn("BEZEICHNUNG", p.stdout.decode())
-        self.assertIn("ics", run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
-                                 env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode())
+        # The manual page names every command the tool's own usage text names.
+        page = run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
+                   env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")).stdout.decode()
+        usage = run([os.path.join(usr, "bin", "tarnevik-cli")]).stderr.decode()
+        commands = re.findall(r"^  ([a-z]+) ", usage, re.M)
+        self.assertIn("ics", commands)
+        for command in commands:
+            self.assertRegex(page, r"\n {7}" + command + r" ", command)
 
         # The installed tool finds its data in share/tarnevik, with nothing of the build tree.
         home = tempfile.mkdtemp(prefix="tarnevik-home-")
