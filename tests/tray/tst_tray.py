@@ -17,7 +17,8 @@ BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 EXIT_BUTTON = (583, 483)
 
 
-def wait_for(predicate, timeout=15.0, step=0.1):
+def wait_for(predicate, timeout=45.0, step=0.1):
+    # Generous: a first start under load (fontconfig, a busy machine) can take many seconds.
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
