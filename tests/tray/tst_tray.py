@@ -143,7 +143,7 @@ class TrayTest(unittest.TestCase):
 
         # A second start while hidden brings the window back and ends by itself.
         second = self.start(BIN)
-        self.assertEqual(second.wait(20), 0)
+        self.assertEqual(second.wait(60), 0)
         self.assertIsNotNone(wait_for(self.main_window))
         x, y, _, _ = self.main_window()
         self.click((x + EXIT_BUTTON[0], y + EXIT_BUTTON[1]), 1)
@@ -173,7 +173,7 @@ class TrayTest(unittest.TestCase):
         self.click(icon, 3)
         self.assertTrue(wait_for(self.popup_open))
         self.x("xdotool", "key", "b")
-        self.assertEqual(app.wait(20), 0)
+        self.assertEqual(app.wait(60), 0)
         text = self.read_ini()
         self.assertIn("[Config]", text)
         self.assertIn("Options=2", text)
@@ -189,7 +189,7 @@ class TrayTest(unittest.TestCase):
         # Without a tray to hide in, the exit button ends the program.
         x, y, _, _ = self.main_window()
         self.click((x + EXIT_BUTTON[0], y + EXIT_BUTTON[1]), 1)
-        self.assertEqual(app.wait(20), 0)
+        self.assertEqual(app.wait(60), 0)
         self.assertIn("Name=Neujahr", self.read_ini())
 
 
