@@ -5,10 +5,12 @@ from where it lies with a temporary HOME; the desktop's validators on the instal
 import os
 import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -125,6 +127,29 @@ class InstalledTree:
             f.write(text.replace("Name=Neujahr\n", "Name=Neujahr im Baum\n", 1))
         p = run([cli, "termine", "2026"], env=env, cwd=home)
         self.assertIn("Neujahr im Baum:  1.1.", p.stdout.decode().splitlines())
+        # So does the window: started and ended by a signal, it saves the rules it read.
+        gui = subprocess.Popen([os.path.join(usr, "bin", "tarnevik")], cwd=home,
+                               env=dict(env, QT_QPA_PLATFORM="offscreen"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Up once it catches SIGTERM (its orderly end).
+            def catches_term():
+                with open(f"/proc/{gui.pid}/status") as f:
+                    caught = [l for l in f if l.startswith("SigCgt:")][0].split()[1]
+                return int(caught, 16) >> (signal.SIGTERM - 1) & 1
+            end = time.monotonic() + 60
+            while gui.poll() is None and not catches_term() and time.monotonic() < end:
+                time.sleep(0.1)
+            self.assertIsNone(gui.poll(), "the installed window ended by itself")
+            self.assertTrue(catches_term())
+            gui.send_signal(signal.SIGTERM)
+            self.assertEqual(gui.wait(60), 0)
+        finally:
+            if gui.poll() is None:
+                gui.kill()
+                gui.wait()
+        with open(os.path.join(home, ".config", "tarnevik.ini"), encoding="utf-8") as f:
+            self.assertIn("Name=Neujahr im Baum\n", f.read())
 
 
 class InstallTest(unittest.TestCase, InstalledTree):
