@@ -223,6 +223,13 @@ class IcsTest(unittest.TestCase):
                 self.assertIn(word, p.stderr.decode("utf-8"))
         self.assertEqual(self.run_cli("ics", "2026", "--land", "by").returncode, 0)
 
+    def test_failed_write_is_no_success(self):
+        for command in ("ics", "termine"):
+            with self.subTest(command=command), open("/dev/full", "wb") as full:
+                p = subprocess.run([BIN, command, "2026"], stdout=full, stderr=subprocess.PIPE, env=self.env, timeout=60)
+                self.assertNotEqual(p.returncode, 0)
+                self.assertIn("nicht vollständig geschrieben", p.stderr.decode("utf-8"))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
