@@ -4,7 +4,9 @@
 #include "controls/numedit.h"
 #include "dialogs/dialoglayout.h"
 #include "dialogs/editholidaydialog.h"
+#include "dialogs/localitydialog.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -29,22 +31,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#if __has_include("dialogs/localitydialog.h")
-#include "dialogs/localitydialog.h"
-#define TARNEVIK_HAS_LOCALITY_DIALOG 1
-#endif
 
 namespace {
-
-// The names of the 24 hourly zones, -11 ... 12, as the world time dialog shows them.
-const char *const ZoneNames[24] = {
-    "UTC-11", "Hawaii Std. Time (HST)", "Alaska Std. Time (AKST)", "Pacific Std. Time (PST)",
-    "Mountain Std. Time (MST)", "Central Std. Time (CST)", "Eastern Std. Time (EST)",
-    "Atlantic Std. Time (AST)", "Brasilia Time (BRT)", "Fernando de Noronha Time (FNT)", "Azores Time (AZOT)",
-    "Westeurop. Zeit (WEZ)", "Mitteleurop. Zeit (MEZ)", "Osteurop. Zeit (EEZ)", "Moskauer Zeit (MSK)",
-    "Samara Time (SAMT)", "Pakistan Time (PKT)", "Novosibirsk Time (NOVT)", "Indochina Time (ICT)",
-    "China Std. Time (CST)", "Japan Std. Time (JST)", "East Austr. Time, (AET)", "Magadan Time (MAGT)",
-    "New Zealand Std. Time (NZST)"};
 
 constexpr int GroupViews[4] = {hvHoliday, hvOther, hvPrivate, hvHidden};
 
@@ -148,21 +136,14 @@ QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &f
 
 bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
 {
-#ifdef TARNEVIK_HAS_LOCALITY_DIALOG
-    static TLocalityDialog *dialog = nullptr;
+    // One place list per settings dialog, made at its first use and freed with it.
+    QWidget *owner = parent ? parent->window() : nullptr;
+    TLocalityDialog *dialog = owner ? owner->findChild<TLocalityDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!dialog)
-        dialog = new TLocalityDialog(parent ? parent->window() : nullptr);
+        dialog = new TLocalityDialog(owner);
     if (!dialog->LoadData(LocalityFileName()))
         return false;
     return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
-#else
-    Q_UNUSED(parent);
-    Q_UNUSED(name);
-    Q_UNUSED(lat);
-    Q_UNUSED(lon);
-    ErrorDialog(QStringLiteral("Die Ortsliste ist in dieser Ausgabe nicht vorhanden."));
-    return false;
-#endif
 }
 
 }  // namespace
@@ -180,8 +161,8 @@ bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
 
 QString TimeZoneText(int offset)
 {
-    const QString name = offset >= -11 && offset <= 12
-        ? QString::fromUtf8(ZoneNames[offset + 11])
+    const QString name = offset >= MinZone && offset <= MaxZone
+        ? TimeZoneRow(offset).ZoneName.toString()
         : QStringLiteral("UTC") + (offset < 0 ? u'-' : u'+') + QString::number(std::abs(offset));
     const QString sign = offset < 0 ? QStringLiteral("-") : offset == 0 ? QStringLiteral("±") : QStringLiteral("+");
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
@@ -226,8 +207,8 @@ void TTarnevikSettingsDialog::CreateControls()
     auto *top = new QVBoxLayout(this);
     pcPages = new QTabWidget(this);
     pcPages->setObjectName(QStringLiteral("pcPages"));
-    pcPages->addTab(CreateHolidayPage(), QStringLiteral("Feiertage und Termine"));
-    pcPages->addTab(CreateSettingsPage(), QStringLiteral("Grundeinstellungen"));
+    pcPages->addTab(CreateHolidayPage(), QStringLiteral("&Feiertage und Termine"));
+    pcPages->addTab(CreateSettingsPage(), QStringLiteral("&Grundeinstellungen"));
     top->addWidget(pcPages, 1);
 
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -757,6 +738,8 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     cbxAutostart->setChecked(HasOption(Options, toAutostart));
     cbxSystray->setChecked(HasOption(Options, toSystray));
 
+    pcPages->setCurrentIndex(0);
+    lvHolidays->setFocus();
     PrepareToShow(this);
     const bool ok = exec() == QDialog::Accepted;
     if (ok) {

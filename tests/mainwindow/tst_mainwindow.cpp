@@ -5,18 +5,25 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "controls/monthgrid.h"
+#include "astro/yearevents.h"
 #include "controls/numedit.h"
+#include "dialogs/editholidaydialog.h"
+#include "dialogs/settingsdialog.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTranslator>
@@ -133,6 +140,9 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void settingsOkAppliesPlaceStateAndPanel();
+    void settingsCancelChangesNothing();
+    void ctrlClickEditsTheRule();
     void layoutAndCaptions();
     void controlGeometry_data();
     void controlGeometry();
@@ -718,7 +728,16 @@ void TestMainWindow::listKeysActAsClicks()
     // Enter stands for a Ctrl+click on the selected entry (the holiday editor's way in); the
     // entry stays selected and marked.
     QSignalSpy downs(list, &THolidayListBox::MouseDown);
+    bool editorOpened = false;
+    QTimer::singleShot(0, qApp, [&editorOpened] {
+        QDialog *dlg = nullptr;
+        if (QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; })) {
+            editorOpened = qobject_cast<TEditHolidayDialog *>(dlg) != nullptr;
+            dlg->reject();
+        }
+    });
     QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(editorOpened);
     QCOMPARE(downs.count(), 1);
     QCOMPARE(downs.first().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ControlModifier));
     QCOMPARE(list->ItemIndex(), 0);
@@ -752,14 +771,29 @@ void TestMainWindow::shortcutsDoWhatTheButtonsDo()
         f.ClickDay(f.Grid(2), 2025, 5, 20);
         QCOMPARE(f.Focus(), f.Grid(2));
     };
+    // The print and settings buttons open modal dialogs: close each one and note its class.
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened << QString::fromLatin1(dlg->metaObject()->className());
+            dlg->reject();
+        }
+    });
+    closer.start();
     TWindowFixture clicked(2024, 5, 15, Berlin);
     start(clicked);
     QSignalSpy clickedSpy(clicked.Child<QPushButton>(button), &QPushButton::clicked);
     clicked.Child<QPushButton>(button)->click();
+    const QStringList openedByClick = opened;
+    opened.clear();
     TWindowFixture keyed(2024, 5, 15, Berlin);
     start(keyed);
     QSignalSpy keyedSpy(keyed.Child<QPushButton>(button), &QPushButton::clicked);
     QTest::keyClick(keyed.Focus(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    closer.stop();
+    QCOMPARE(opened, openedByClick);
     QCOMPARE(keyedSpy.count(), 1);
     QCOMPARE(keyed.Shown(), clicked.Shown());
     QCOMPARE(keyed.Window->ShowDate(), clicked.Window->ShowDate());
@@ -1167,6 +1201,117 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
                          Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.Window.get(), &atWindow);
     QCOMPARE(f.List()->TopIndex(), f.List()->Rows());
+}
+
+// ---------------------------------------------------------------- settings and editor
+
+namespace {
+
+template <class T> void WhenModal(const std::function<void(T *)> &body)
+{
+    QTimer::singleShot(0, qApp, [body] {
+        T *dlg = nullptr;
+        QVERIFY(QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; }));
+        body(dlg);
+    });
+}
+
+}  // namespace
+
+void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
+{
+    TWindowFixture f(2026, 5, 15, Berlin);
+    const auto oldQuery = TTarnevikSettingsDialog::LocalityQuery;
+    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon) {
+        name = "Flensburg";
+        lat = 54.784;
+        lon = 9.44;
+        return true;
+    };
+    f.Click("btnQPlus");  // the view moves on; OK shows the quarter of the shown day again
+    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        const int bayern = dlg->cxFederalState->findText("Bayern");
+        dlg->cxFederalState->setCurrentIndex(bayern);
+        dlg->cxFederalState->activated(bayern);
+        dlg->pcPages->setCurrentIndex(1);
+        dlg->bbSelectPos->click();
+        dlg->OKBtn->click();
+    });
+    f.Click("bbSettings");
+    TTarnevikSettingsDialog::LocalityQuery = oldQuery;
+
+    QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
+    QCOMPARE(f.Child<QGroupBox>("gbDay")->title(), QString("Angaben für Flensburg am 15.05.2026"));
+    QString sun, moon;
+    uint8_t sign = 0;
+    astro::TLunarPhase phase = astro::lpNewMoon;
+    astro::DaySummary(f.Window->HolidayCalendar().PosInfo(), sun, moon, dt::EncodeDate(2026, 5, 15), sign, phase);
+    QCOMPARE(f.Window->HolidayCalendar().PosInfo().Latitude, 54.784);
+    QVERIFY(f.Window->HolidayCalendar().PosInfo().UseDaylightSaving);  // as stored before
+    QCOMPARE(f.Child<QLineEdit>("edSun")->text(), sun);
+    QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
+    QVERIFY(f.ListIndexOf("Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.") >= 0);
+    QCOMPARE(f.Grid(3)->Month(), 6);
+    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
+
+    // Switching the panel off shrinks the window at once.
+    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        dlg->cbSunMoon->setChecked(false);
+        dlg->OKBtn->click();
+    });
+    f.Click("bbSettings");
+    QVERIFY(!f.Child<QWidget>("paSunMoon")->isVisible());
+    QVERIFY(f.Window->height() < TfrmTarnevik::DesignHeight);
+    QVERIFY(!HasOption(f.Window->Options(), toSunMoon));
+}
+
+void TestMainWindow::settingsCancelChangesNothing()
+{
+    TWindowFixture f(2026, 5, 15, Berlin);
+    const THolidayList before = f.Window->HolidayCalendar().Holidays();
+    const int listed = f.List()->Count();
+    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        dlg->bbUncheckGroup->click();
+        dlg->rbHol->click();
+        dlg->bbUncheckGroup->click();
+        dlg->cbSunMoon->setChecked(false);
+        dlg->CancelBtn->click();
+    });
+    f.Click("bbSettings");
+    QCOMPARE(f.Window->HolidayCalendar().Holidays(), before);
+    QCOMPARE(f.List()->Count(), listed);
+    QVERIFY(f.Child<QWidget>("paSunMoon")->isVisible());
+    QCOMPARE(f.Window->HolidayCalendar().PosInfo().LocName, QString("Berlin"));
+}
+
+void TestMainWindow::ctrlClickEditsTheRule()
+{
+    TWindowFixture f(2026, 1, 10, Berlin);
+    const int item = f.ListIndexOf("Neujahr:  1.1.");
+    QVERIFY(item >= 0);
+    QString shown;
+    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+        shown = dlg->cbxHolidays->currentText();
+        dlg->edtDay->SetValue(2);
+        dlg->OKBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QCOMPARE(shown, QString("Neujahr"));
+    QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
+    QCOMPARE(f.ListIndexOf("Neujahr:  1.1."), -1);
+    QCOMPARE(f.List()->ItemIndex(), -1);
+    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 1, 2)), hvHoliday);
+
+    // Cancel leaves the rule as it is.
+    const int again = f.ListIndexOf("Neujahr:  2.1.");
+    WhenModal<TEditHolidayDialog>([](TEditHolidayDialog *dlg) {
+        dlg->edtDay->SetValue(5);
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(again);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
+    QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,257 @@
+// The settings dialog as a user drives it: the real program under a private X server, keys
+// and clicks from xdotool, the screen read back as a picture.
+
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Bin(const QString &name)
+{
+    return qEnvironmentVariable("TARNEVIK_BIN_DIR") + u'/' + name;
+}
+
+QString ReadText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Places on the main window, which sits at the screen's corner (no window manager runs).
+const QPoint SettingsButton(583, 383);
+const QPoint ExitButton(583, 483);
+const QPoint QuarterBack(583, 118);
+const QPoint QuarterForward(583, 188);
+// The middle column's grids; August is one of them once the view starts in April or July.
+const QRect UpperMiddleGrid(192, 86, 180, 145);
+const QRect LowerMiddleGrid(192, 256, 180, 145);
+// The cell colour of a public holiday in the grids.
+const QRgb HolidayBack = qRgb(255, 208, 135);
+
+}  // namespace
+
+class TestSettingsFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void federalStateColoursAugust();
+    void placeFromList();
+
+private:
+    QString Tool(const QStringList &args);
+    void Start(QProcess &app);
+    QString WaitFor(const QString &title);
+    void WaitGone(const QString &title);
+    void Click(const QPoint &p);
+    void Keys(const QStringList &keys);
+    QImage Screen();
+    // Shows a half year holding August; returns August's grid.
+    QRect ShowAugust();
+    int HolidayPixels(const QRect &r);
+    void Exit(QProcess &app);
+
+    QProcess FXvfb;
+    QString FDisplay;
+    std::unique_ptr<QTemporaryDir> FHome;
+};
+
+void TestSettingsFlow::initTestCase()
+{
+    FXvfb.setProgram("Xvfb");
+    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    FXvfb.start();
+    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
+    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
+    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+}
+
+void TestSettingsFlow::cleanupTestCase()
+{
+    FXvfb.terminate();
+    FXvfb.waitForFinished(5000);
+}
+
+void TestSettingsFlow::init()
+{
+    FHome = std::make_unique<QTemporaryDir>();
+    QDir home(FHome->path());
+    home.mkpath("run");
+    home.mkpath("config");
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // At the screen's corner, with the sun and moon panel.
+    QFile ini(home.filePath("config/tarnevik.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\nTop=0\nLeft=0\nOptions=16\n");
+}
+
+QString TestSettingsFlow::Tool(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("DISPLAY", FDisplay);
+    p.setProcessEnvironment(e);
+    p.start(args.first(), args.mid(1));
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+void TestSettingsFlow::Start(QProcess &app)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", FHome->path());
+    env.insert("XDG_CONFIG_HOME", FHome->filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", FHome->filePath("run"));
+    env.insert("DISPLAY", FDisplay);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("QT_SCALE_FACTOR");
+    app.setProcessEnvironment(env);
+    app.start(Bin("tarnevik"), {});
+    QVERIFY(app.waitForStarted(10000));
+    QVERIFY(!WaitFor("^Tarnevik$").isEmpty());
+}
+
+QString TestSettingsFlow::WaitFor(const QString &title)
+{
+    QString id;
+    for (int i = 0; i < 100 && id.isEmpty(); ++i) {
+        id = Tool({"xdotool", "search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+        if (id.isEmpty())
+            QTest::qWait(100);
+    }
+    if (!id.isEmpty()) {
+        Tool({"xdotool", "windowfocus", "--sync", id});
+        QTest::qWait(300);  // let the window take its first paint
+    }
+    return id;
+}
+
+void TestSettingsFlow::WaitGone(const QString &title)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (Tool({"xdotool", "search", "--onlyvisible", "--name", title}).isEmpty())
+            break;
+        QTest::qWait(100);
+    }
+    QTest::qWait(300);
+}
+
+void TestSettingsFlow::Click(const QPoint &p)
+{
+    Tool({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    QTest::qWait(400);
+}
+
+void TestSettingsFlow::Keys(const QStringList &keys)
+{
+    Tool(QStringList{"xdotool", "key", "--delay", "80"} + keys);
+    QTest::qWait(300);
+}
+
+QImage TestSettingsFlow::Screen()
+{
+    const QString file = FHome->filePath("screen.png");
+    QFile::remove(file);
+    Tool({"import", "-window", "root", file});
+    return QImage(file);
+}
+
+QRect TestSettingsFlow::ShowAugust()
+{
+    // The window opens on today's quarter; from there one step at most.
+    const int quarterStart = (QDate::currentDate().month() - 1) / 3 * 3 + 1;
+    if (quarterStart == 10)
+        Click(QuarterBack);
+    else if (quarterStart == 1)
+        Click(QuarterForward);
+    const int shown = quarterStart == 10 ? 7 : quarterStart == 1 ? 4 : quarterStart;
+    return shown == 7 ? UpperMiddleGrid : LowerMiddleGrid;
+}
+
+int TestSettingsFlow::HolidayPixels(const QRect &r)
+{
+    const QImage img = Screen();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (HolidayBack & 0xFFFFFF))
+                ++n;
+    return n;
+}
+
+void TestSettingsFlow::Exit(QProcess &app)
+{
+    Click(ExitButton);
+    if (app.state() != QProcess::NotRunning && !app.waitForFinished(10000)) {
+        Screen().save(QDir::temp().filePath("tarnevik-settingsflow-exit.png"));
+        app.kill();
+        app.waitForFinished(5000);
+        QFAIL("the exit button did not end the program");
+    }
+    QCOMPARE(app.exitCode(), 0);
+}
+
+void TestSettingsFlow::federalStateColoursAugust()
+{
+    QProcess app;
+    Start(app);
+    QCOMPARE(HolidayPixels(ShowAugust()), 0);  // no holiday in August without a state
+
+    Click(SettingsButton);
+    QVERIFY(!WaitFor("^Kalender-Einstellungen$").isEmpty());
+    Keys({"alt+b", "B", "a", "y", "Return"});
+    WaitGone("^Kalender-Einstellungen$");
+    const QRect august = ShowAugust();
+    const int coloured = HolidayPixels(august);
+    // One day cell: Mariä Himmelfahrt, 15 August.
+    QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
+    Exit(app);
+    QVERIFY(ReadText(FHome->filePath("config/tarnevik.ini")).contains(QString::fromUtf8("Name=Mariä Himmelfahrt (BY, SL)\nActive=1")));
+
+    QProcess again;
+    Start(again);
+    QCOMPARE(HolidayPixels(ShowAugust()), coloured);
+    Exit(again);
+}
+
+void TestSettingsFlow::placeFromList()
+{
+    QProcess app;
+    Start(app);
+    Click(SettingsButton);
+    QVERIFY(!WaitFor("^Kalender-Einstellungen$").isEmpty());
+    Keys({"alt+g"});      // the page "Grundeinstellungen"
+    Keys({"alt+o"});      // "Ort auswählen"
+    QVERIFY(!WaitFor(QString::fromUtf8("^Verfügbare Orte$")).isEmpty());
+    Tool({"xdotool", "type", "--delay", "60", "Flensburg"});
+    QTest::qWait(300);
+    Keys({"Return"});
+    WaitGone(QString::fromUtf8("^Verfügbare Orte$"));
+    Keys({"Return"});
+    WaitGone("^Kalender-Einstellungen$");
+    Exit(app);
+
+    const QString ini = ReadText(FHome->filePath("config/tarnevik.ini"));
+    QVERIFY2(ini.contains("Location=Flensburg\n"), qPrintable(ini));
+    // Flensburg's line of the shipped place list.
+    const QString places = ReadText(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/D-Orte.dat"));
+    const QString line = places.section(u'\n', places.left(places.indexOf("\nFlensburg,")).count(u'\n') + 1).section(u'\n', 0, 0);
+    QVERIFY2(line.startsWith("Flensburg,"), qPrintable(line));
+    const double lat = line.section(u',', 1, 1).toDouble();
+    const double lon = line.section(u',', 2, 2).toDouble();
+    const auto iniValue = [&](const QString &key) {
+        const int at = ini.indexOf(u'\n' + key + u'=');
+        return ini.mid(at + key.size() + 2).section(u'\n', 0, 0).replace(u',', u'.').toDouble();
+    };
+    QCOMPARE(iniValue("Latitidue"), lat);
+    QCOMPARE(iniValue("Longitude"), lon);
+}
+
+QTEST_MAIN(TestSettingsFlow)
+#include "tst_settingsflow.moc"
