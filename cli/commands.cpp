@@ -10,7 +10,6 @@
 #include "platform/paths.h"
 
 #include <QDateTime>
-#include <QIODevice>
 
 namespace {
 
@@ -55,12 +54,8 @@ int Ics(const QStringList &args, QTextStream &out)
     bool fixed = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
     const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
-    const QByteArray text = IcsCalendar(calendar, year, to, stamp);
-    out.flush();
-    if (QIODevice *device = out.device())
-        device->write(text);
-    else
-        out << QString::fromUtf8(text);
+    // UTF-8 back and forth leaves the bytes and the CRLF line ends as they are.
+    out << QString::fromUtf8(IcsCalendar(calendar, year, to, stamp));
     return 0;
 }
 

@@ -34,6 +34,11 @@ int main(int argc, char *argv[])
     try {
         const int rc = RunCliCommand(args, out, PrintCommands);
         out.flush();
+        // A full disk or a closed pipe must not pass for a complete answer.
+        if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            err << "Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+            return 1;
+        }
         return rc;
     } catch (const ECliError &e) {
         out.flush();

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-gtk-platformtheme
   libgl-dev libxkbcommon-dev
   libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
   faketime
   fonts-dejavu-core fonts-dejavu-extra
   qt6-translations-l10n

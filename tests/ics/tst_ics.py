@@ -114,6 +114,7 @@ class IcsTest(unittest.TestCase):
         events = self.parse(self.cli_ok("ics", "2026", "--land", "BY"))
         got = sorted((e["name"], e["first"], e["last"]) for e in events)
         self.assertEqual(got, self.expected_from_termine(2026, "--ini", self.bavarian_rules()))
+        self.assertEqual(got, self.expected_from_termine(2026, "--land", "BY"))
         by_name = {e["name"]: e for e in events}
         self.assertEqual(by_name["Neujahr"]["first"], datetime.date(2026, 1, 1))
         self.assertEqual(by_name["Karfreitag"]["first"], datetime.date(2026, 4, 3))
@@ -153,6 +154,19 @@ class IcsTest(unittest.TestCase):
         raw = self.cli_ok("ics", "2026", "--ini", ini).decode("utf-8").replace("\r\n ", "")
         self.assertIn("SUMMARY:Tag der Einheit\\, Freiheit\\; und Recht\r\n", raw)
         self.assertIn("SUMMARY:Pfad C:\\\\Kalender\\\\Termine\\\\\r\n", raw)
+
+    def test_folding_at_every_offset(self):
+        # Multi-byte characters at each position around the fold points.
+        names = ["a" * k + "ä€𝄞" * 3 + "," + "b" * k for k in range(50, 90)]
+        lines = ["[Holidays]", f"Count={len(names)}"]
+        for i, name in enumerate(names):
+            lines += [f"[Holiday{i:03d}]", f"Name={name}", "Active=1", "View=3", "Type=0", "Mult=0",
+                      f"Day={(i % 12 + 1) * 256 + i // 12 + 1}"]
+        ini = os.path.join(self.home, "lang.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        events = self.parse(self.cli_ok("ics", "2026", "--ini", ini))
+        self.assertEqual(sorted(e["name"] for e in events), sorted(names))
 
     def test_several_years_and_stable_uids(self):
         ini = os.path.join(self.home, "awkward.ini")
@@ -208,6 +222,13 @@ class IcsTest(unittest.TestCase):
                 self.assertEqual(p.stdout, b"")
                 self.assertIn(word, p.stderr.decode("utf-8"))
         self.assertEqual(self.run_cli("ics", "2026", "--land", "by").returncode, 0)
+
+    def test_failed_write_is_no_success(self):
+        for command in ("ics", "termine"):
+            with self.subTest(command=command), open("/dev/full", "wb") as full:
+                p = subprocess.run([BIN, command, "2026"], stdout=full, stderr=subprocess.PIPE, env=self.env, timeout=60)
+                self.assertNotEqual(p.returncode, 0)
+                self.assertIn("nicht vollständig geschrieben", p.stderr.decode("utf-8"))
 
 
 if __name__ == "__main__":

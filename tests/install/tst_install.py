@@ -3,11 +3,14 @@
 from where it lies with a temporary HOME; the desktop's validators on the installed files."""
 
 import os
+import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -91,8 +94,14 @@ class InstalledTree:
             self.assertEqual(p.returncode, 0)
             self.assertEqual(p.stderr.decode(), "", page)
             self.assertIn("BEZEICHNUNG", p.stdout.decode())
-        self.assertIn("ics", run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
-                                 env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode())
+        # The manual page names every command the tool's own usage text names.
+        page = run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
+                   env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")).stdout.decode()
+        usage = run([os.path.join(usr, "bin", "tarnevik-cli")]).stderr.decode()
+        commands = re.findall(r"^  ([a-z]+) ", usage, re.M)
+        self.assertIn("ics", commands)
+        for command in commands:
+            self.assertRegex(page, r"\n {7}" + command + r" ", command)
 
         # The installed tool finds its data in share/tarnevik, with nothing of the build tree.
         home = tempfile.mkdtemp(prefix="tarnevik-home-")
@@ -110,6 +119,37 @@ class InstalledTree:
         p = run([cli, "ics", "2026", "--land", "BY"], env=env, cwd=home)
         self.assertEqual(p.returncode, 0, p.stderr.decode())
         self.assertIn(b"SUMMARY:Fronleichnam", p.stdout)
+        # It is this tree's file that counts, not one of another installation.
+        shipped = os.path.join(data, "Holidays.ini")
+        with open(shipped, encoding="utf-8") as f:
+            text = f.read()
+        with open(shipped, "w", encoding="utf-8") as f:
+            f.write(text.replace("Name=Neujahr\n", "Name=Neujahr im Baum\n", 1))
+        p = run([cli, "termine", "2026"], env=env, cwd=home)
+        self.assertIn("Neujahr im Baum:  1.1.", p.stdout.decode().splitlines())
+        # So does the window: started and ended by a signal, it saves the rules it read.
+        gui = subprocess.Popen([os.path.join(usr, "bin", "tarnevik")], cwd=home,
+                               env=dict(env, QT_QPA_PLATFORM="offscreen"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Up once it catches SIGTERM (its orderly end).
+            def catches_term():
+                with open(f"/proc/{gui.pid}/status") as f:
+                    caught = [l for l in f if l.startswith("SigCgt:")][0].split()[1]
+                return int(caught, 16) >> (signal.SIGTERM - 1) & 1
+            end = time.monotonic() + 60
+            while gui.poll() is None and not catches_term() and time.monotonic() < end:
+                time.sleep(0.1)
+            self.assertIsNone(gui.poll(), "the installed window ended by itself")
+            self.assertTrue(catches_term())
+            gui.send_signal(signal.SIGTERM)
+            self.assertEqual(gui.wait(60), 0)
+        finally:
+            if gui.poll() is None:
+                gui.kill()
+                gui.wait()
+        with open(os.path.join(home, ".config", "tarnevik.ini"), encoding="utf-8") as f:
+            self.assertIn("Name=Neujahr im Baum\n", f.read())
 
 
 class InstallTest(unittest.TestCase, InstalledTree):
@@ -153,6 +193,18 @@ class InstallTest(unittest.TestCase, InstalledTree):
 
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
+        # Every library the programs link directly comes from a package the package depends on.
+        for prog in ("tarnevik", "tarnevik-cli"):
+            path = os.path.join(root, "usr", "bin", prog)
+            needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
+                      if l.strip().startswith("NEEDED")]
+            self.assertIn("libQt6Core.so.6", needed)
+            found = dict(l.strip().split(" => ") for l in run(["ldd", path]).stdout.decode().splitlines() if " => " in l)
+            for lib in needed:
+                file = os.path.realpath(found[lib].split()[0])
+                owner = run(["dpkg", "-S", file]).stdout.decode() or \
+                    run(["dpkg", "-S", file.replace("/usr/lib/", "/lib/", 1)]).stdout.decode()
+                self.assertIn(owner.split(":")[0], names, f"{prog}: {lib} ({owner.strip()})")
         self.check_tree(root)
 
 
