@@ -5,6 +5,8 @@
 // area, y upwards. Internally everything is rounded to logical units of 0.1 mm (100 per cm),
 // so a page comes out the same on every device up to the device's own resolution.
 
+#include "platform/fgeometry.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,17 +25,6 @@ using TColor = uint32_t;
 QColor ColorFromTColor(TColor c);
 TColor TColorFromColor(const QColor &c);
 
-// Centimetres on paper.
-struct TFPoint {
-    double X = 0;
-    double Y = 0;
-};
-struct TFRect {
-    double Left = 0;
-    double Top = 0;
-    double Right = 0;
-    double Bottom = 0;
-};
 
 // Logical units (0.1 mm), y upwards: Top is the larger value.
 struct TLRect {
