@@ -318,7 +318,7 @@ void TPageDrawer::Lines()
 TPageStatus DrawPage(TPlot &plot, int page, int year, const THolidayCalendar &calendar,
                      const TCalendarSettings &settings)
 {
-    if (!MarginsFit(plot.PaperSize(), plot.Rand()))
+    if (!MarginsFit(plot.PaperSize(), plot.Rand(), settings.Layout))
         return psMarginsTooLarge;
     TPageDrawer(plot, year, calendar, settings).Draw(page);
     return psDrawn;
