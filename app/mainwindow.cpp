@@ -16,6 +16,7 @@
 #include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
+#include "print/printpreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -129,6 +130,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FMarkHint.clear();
     FListTag = 0;
     FLastHolIndex = -1;
+
+    FPrintPreview = new TPrintPreviewDialog(this);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -339,6 +342,7 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
+    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -654,6 +658,9 @@ void TfrmTarnevik::btnCalcClick()
 
 void TfrmTarnevik::btnPrintClick()
 {
+    // The pages need the printed year in the date table; the shown half year has it already.
+    FHolidayCalendar->ChangeYear(FAJahr);
+    FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
 }
 
 TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()

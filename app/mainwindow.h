@@ -22,6 +22,7 @@ class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
 class TTimeZoneDialog;
 
@@ -50,6 +51,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -161,4 +163,5 @@ private:
 
     // Made at its first use and kept, so the map keeps its marked band between openings.
     TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };

@@ -5,7 +5,12 @@
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
+#include "cli/ics.h"
+#include "cli/landoption.h"
 #include "platform/paths.h"
+
+#include <QDateTime>
+#include <QIODevice>
 
 namespace {
 
@@ -17,25 +22,45 @@ int Termine(const QStringList &args, QTextStream &out)
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
-    const bool withState = a.Values.contains(QStringLiteral("land"));
-    const QString state = a.Values.value(QStringLiteral("land")).trimmed();
-    if (withState && FederalStateIndex(state) < 0) {
-        QStringList codes;
-        for (int i = 0; i < FederalStateCount; ++i)
-            codes << QLatin1String(FederalStates()[i].Code);
-        throw ECliError(QStringLiteral("Unbekanntes Bundesland: „%1“ (bekannt sind %2)").arg(state, codes.join(u' ')));
+    const QString ini = CliIniName(a);
+    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    THolidayCalendar calendar(config.Pos, year);
+    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliApplyLand(a, calendar);
+    for (const TYearListItem &item : BuildYearList(calendar, year))
+        out << item.Text << '\n';
+    return 0;
+}
+
+// The year list as an iCalendar file, for one year or up to a hundred.
+int Ics(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land"), QStringLiteral("bis")}, {});
+    ExpectPositional(a, 1);
+    const int year = CliYear(a.Positional[0]);
+    int to = year;
+    if (const auto bis = a.Values.constFind(QStringLiteral("bis")); bis != a.Values.constEnd()) {
+        to = CliYear(*bis);
+        if (to < year)
+            throw ECliError(QStringLiteral("--bis darf nicht vor dem Jahr %1 liegen: %2").arg(year).arg(*bis));
+        if (to - year >= 100)
+            throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
     }
     const QString ini = CliIniName(a);
     const TConfig config = ReadConfig(ini, paths::ExecutableDir());
     THolidayCalendar calendar(config.Pos, year);
     calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
-    if (withState) {
-        THolidayList rules = calendar.Holidays();
-        ApplyFederalState(rules, state);
-        calendar.AssignHolidayList(rules);
-    }
-    for (const TYearListItem &item : BuildYearList(calendar, year))
-        out << item.Text << '\n';
+    CliApplyLand(a, calendar);
+    // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
+    bool fixed = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
+    const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
+    const QByteArray text = IcsCalendar(calendar, year, to, stamp);
+    out.flush();
+    if (QIODevice *device = out.device())
+        device->write(text);
+    else
+        out << QString::fromUtf8(text);
     return 0;
 }
 
@@ -145,6 +170,7 @@ int Almanach(const QStringList &args, QTextStream &out)
 
 const TCliCommand Commands[] = {
     {"termine", Termine},
+    {"ics", Ics},
     {"tag", Tag},
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
@@ -160,6 +186,8 @@ QString CliUsage()
         "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
         "                                     Feiertage und Termine eines Jahres, mit --land die\n"
         "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
+        "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
+        "                                     Feiertage und Termine als iCalendar-Datei\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
