@@ -405,6 +405,10 @@ void TPrintPreviewDialog::FormShow()
             chosen = printers.first();
         if (!chosen.isNull()) {
             FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
+            // Qt keeps its own default page where the printer has it; the printer's own default
+            // page (Letter, for instance) is what the user expects.
+            if (chosen.defaultPageSize().isValid())
+                FPrinter->setPageSize(chosen.defaultPageSize());
             FPrinter->setPageOrientation(QPageLayout::Landscape);
             PrtName = chosen.printerName();
             FPrinterStatus = TextPrintOn + PrtName;
@@ -695,6 +699,8 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
 {
     if (!FPrinter || FPrinting || FPrinter->printerState() == QPrinter::Active)
         return;
+    const QString before = FPrinter->printerName();
+    const QPageSize pageBefore = FPrinter->pageLayout().pageSize();
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
     // A set-up dialog: the choice of printer and its properties, no pages, no file output.
@@ -703,6 +709,12 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     FPrinter->setOutputFormat(QPrinter::NativeFormat);
+    // Another printer whose page the user left alone: that printer's default page.
+    if (FPrinter->printerName() != before && FPrinter->pageLayout().pageSize().isEquivalentTo(pageBefore)) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(FPrinter->printerName());
+        if (!info.isNull() && info.defaultPageSize().isValid())
+            FPrinter->setPageSize(info.defaultPageSize());
+    }
     FPrinter->setPageOrientation(QPageLayout::Landscape);
     PrtName = FPrinter->printerName();
     FPrinterStatus = TextPrintOn + PrtName;
