@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
+    // Ties the windows to the menu entry (its icon, and the app id under Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnevik"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     TSingleInstance instance;

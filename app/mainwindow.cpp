@@ -10,7 +10,10 @@
 #include "controls/numtext.h"
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
+#include "dialogs/editholidaydialog.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/settingsdialog.h"
+#include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 #include "print/printpreview.h"
@@ -614,7 +617,26 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(double(d));
         ShowHalfYear(FAMonat, FAJahr);
     }
-    Q_UNUSED(modifiers);  // Ctrl opens the holiday editor once it exists.
+    if (modifiers & Qt::ControlModifier) {
+        // The rule's name: the longest one the item text begins with (a name may hold a
+        // colon itself), else the text up to its first colon.
+        const QString text = lbxHolidays->Item(i).Text;
+        QString name = text.section(u':', 0, 0);
+        int best = -1;
+        for (const THoliday &h : FHolidayCalendar->Holidays())
+            if (h.Name.size() > best && text.startsWith(h.Name + QStringLiteral(":  "))) {
+                name = h.Name;
+                best = int(h.Name.size());
+            }
+        if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
+            lbxHolidays->SetItemIndex(-1);
+            SetGridMarks(0);
+            FListTag = 0;
+            ShowHalfYearOf(FShowDate);
+            for (TQorCalendar *grid : QorCalendar)
+                grid->update();
+        }
+    }
     FLastHolIndex = lbxHolidays->ItemIndex();
 }
 
@@ -622,6 +644,12 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
 
 void TfrmTarnevik::btnTimeClick()
 {
+    if (!TimeZoneDialog)
+        TimeZoneDialog = new TTimeZoneDialog(this);
+    int zone = 0;
+    int dlBias = 0;
+    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()
@@ -635,8 +663,29 @@ void TfrmTarnevik::btnPrintClick()
     FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
 }
 
+TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()
+{
+    if (!FEditHolidayDialog)
+        FEditHolidayDialog = new TEditHolidayDialog(this);
+    return FEditHolidayDialog;
+}
+
 void TfrmTarnevik::btnSettingsClick()
 {
+    HideHint();
+    if (!FSettingsDialog) {
+        FSettingsDialog = new TTarnevikSettingsDialog(this);
+        FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
+    }
+    if (!FSettingsDialog->Execute(FDataPath, *FHolidayCalendar, FOptions))
+        return;
+    ApplyPanelVisibility();
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    UpdateAutostart();
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
 }
 
 void TfrmTarnevik::btnInfoClick()
@@ -646,7 +695,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
-        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
+        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
     InfoDialog(QString(), text);
 }
 

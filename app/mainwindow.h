@@ -17,11 +17,14 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class TClock;
+class TEditHolidayDialog;
+class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
 class TPrintPreviewDialog;
 class TQorCalendar;
+class TTimeZoneDialog;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -123,6 +126,10 @@ private:
     bool FClosing = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
+    // Made at the first use and kept for the run.
+    TEditHolidayDialog *EditHolidayDialog();
+    TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
@@ -153,5 +160,8 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+
+    // Made at its first use and kept, so the map keeps its marked band between openings.
+    TTimeZoneDialog *TimeZoneDialog = nullptr;
     TPrintPreviewDialog *FPrintPreview = nullptr;
 };

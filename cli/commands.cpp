@@ -1,10 +1,16 @@
 #include "cli/commands.h"
 
 #include "astro/yearevents.h"
+#include "calendar/federalstates.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
+#include "cli/ics.h"
+#include "cli/landoption.h"
 #include "platform/paths.h"
+
+#include <QDateTime>
+#include <QIODevice>
 
 namespace {
 
@@ -19,15 +25,48 @@ void ExpectPositional(const TCliArgs &a, int n)
 
 int Termine(const QStringList &args, QTextStream &out)
 {
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
     const TConfig config = ReadConfig(ini, paths::ExecutableDir());
     THolidayCalendar calendar(config.Pos, year);
     calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliApplyLand(a, calendar);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
+    return 0;
+}
+
+// The year list as an iCalendar file, for one year or up to a hundred.
+int Ics(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land"), QStringLiteral("bis")}, {});
+    ExpectPositional(a, 1);
+    const int year = CliYear(a.Positional[0]);
+    int to = year;
+    if (const auto bis = a.Values.constFind(QStringLiteral("bis")); bis != a.Values.constEnd()) {
+        to = CliYear(*bis);
+        if (to < year)
+            throw ECliError(QStringLiteral("--bis darf nicht vor dem Jahr %1 liegen: %2").arg(year).arg(*bis));
+        if (to - year >= 100)
+            throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
+    }
+    const QString ini = CliIniName(a);
+    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    THolidayCalendar calendar(config.Pos, year);
+    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliApplyLand(a, calendar);
+    // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
+    bool fixed = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
+    const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
+    const QByteArray text = IcsCalendar(calendar, year, to, stamp);
+    out.flush();
+    if (QIODevice *device = out.device())
+        device->write(text);
+    else
+        out << QString::fromUtf8(text);
     return 0;
 }
 
@@ -142,6 +181,7 @@ struct TCommand {
 
 const TCommand Commands[] = {
     {"termine", Termine},
+    {"ics", Ics},
     {"tag", Tag},
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
@@ -154,7 +194,11 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Aufruf: tarnevik-cli BEFEHL ...\n"
-        "  termine JAHR [--ini DATEI]         Feiertage und Termine eines Jahres\n"
+        "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
+        "                                     Feiertage und Termine eines Jahres, mit --land die\n"
+        "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
+        "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
+        "                                     Feiertage und Termine als iCalendar-Datei\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"

@@ -509,6 +509,11 @@ QPixmap ProgramIconPixmap(int size, qreal dpr)
     return RenderSquare(DrawProgramIcon, size, dpr);
 }
 
+void PaintProgramIcon(QPainter &p)
+{
+    DrawProgramIcon(p);
+}
+
 QIcon ProgramIcon()
 {
     QList<QSize> sizes;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPixmap>
 
+class QPainter;
+
 #include <cstdint>
 
 constexpr int MoonPhaseCount = 8;   // TLunarPhase order: new, waxing ... waning crescent
@@ -48,4 +50,6 @@ QPixmap ButtonGlyphPixmap(TGlyph g, int size, qreal dpr = 1);
 
 // A calendar sheet, for the window and the tray.
 QIcon ProgramIcon();
+// The same drawing on any painter (the installed PNG and SVG icons), filling a 100 × 100 box.
+void PaintProgramIcon(QPainter &p);
 QPixmap ProgramIconPixmap(int size, qreal dpr = 1);

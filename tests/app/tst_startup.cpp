@@ -115,6 +115,25 @@ void TestStartup::cliLists2026()
     // Switched-off holidays of single states are not listed.
     QVERIFY(!lines.join(u'\n').contains("Fronleichnam"));
 
+    // One state's holidays switched on, the other states' off; other rules as read.
+    const auto withState = [&](const QString &code) {
+        p.start(Bin("tarnevik-cli"), {"termine", "2026", "--land", code});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList bavaria = withState("BY");
+    QCOMPARE(p.exitCode(), 0);
+    for (const char *line : {"Heilige Drei Könige (BW, BY, ST):  6.1.", "Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.",
+                             "Mariä Himmelfahrt (BY, SL):  15.8.", "Allerheiligen (BW, BY, NW, RP, SL):  1.11."})
+        QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
+    const QString bavariaText = bavaria.join(u'\n');
+    QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
+    QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
+    QVERIFY(bavaria.contains("Neujahr:  1.1."));
+    const QStringList saxony = withState("sn");
+    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag (SN):  18.11.")));
+    QVERIFY(!saxony.join(u'\n').contains("Fronleichnam"));
+
     // The user's rules replace the shipped ones.
     const QString ini = home.filePath("eigen.ini");
     QFile f(ini);
@@ -189,6 +208,9 @@ void TestStartup::cliRejectsBadInput_data()
     QTest::addRow("zone -13") << QStringList{"jahreszeiten", "2024", "--zone", "-13"};
     QTest::addRow("summer time maybe") << QStringList{"mondphasen", "2024", "--sommerzeit", "vielleicht"};
     QTest::addRow("moon year 0") << QStringList{"mondphasen", "0"};
+    QTest::addRow("unknown state") << QStringList{"termine", "2026", "--land", "XX"};
+    QTest::addRow("state name instead of code") << QStringList{"termine", "2026", "--land", "Bayern"};
+    QTest::addRow("state without value") << QStringList{"termine", "2026", "--land"};
 }
 
 void TestStartup::cliRejectsBadInput()
