@@ -33,6 +33,12 @@ TCliArgs TCliArgs::Parse(const QStringList &args, const QSet<QString> &valueOpti
     return r;
 }
 
+void ExpectPositional(const TCliArgs &args, int n)
+{
+    if (args.Positional.size() != n)
+        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(args.Command));
+}
+
 QString CliIniName(const TCliArgs &args)
 {
     const auto it = args.Values.constFind(QStringLiteral("ini"));

@@ -26,6 +26,8 @@ struct TCliArgs {
                           const QSet<QString> &flagOptions);
 };
 
+// Refuses another number of positional values than n.
+void ExpectPositional(const TCliArgs &args, int n);
 // The program INI file: --ini, else the window's default file.
 QString CliIniName(const TCliArgs &args);
 // The location: the "Config" section of the INI file, overridden by the location options.

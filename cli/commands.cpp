@@ -17,12 +17,6 @@ namespace {
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
                                        QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
 
-void ExpectPositional(const TCliArgs &a, int n)
-{
-    if (a.Positional.size() != n)
-        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(a.Command));
-}
-
 int Termine(const QStringList &args, QTextStream &out)
 {
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
@@ -174,12 +168,7 @@ int Almanach(const QStringList &args, QTextStream &out)
     return 0;
 }
 
-struct TCommand {
-    const char *Name;
-    int (*Run)(const QStringList &, QTextStream &);
-};
-
-const TCommand Commands[] = {
+const TCliCommand Commands[] = {
     {"termine", Termine},
     {"ics", Ics},
     {"tag", Tag},
@@ -203,16 +192,19 @@ QString CliUsage()
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
+        "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
+        "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
-int RunCliCommand(const QStringList &args, QTextStream &out)
+int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
 {
     if (args.isEmpty())
         throw ECliError(QStringLiteral("Kein Befehl angegeben."));
-    for (const TCommand &c : Commands)
-        if (args[0] == QLatin1String(c.Name))
-            return c.Run(args, out);
+    for (const std::span<const TCliCommand> list : {std::span<const TCliCommand>(Commands), more})
+        for (const TCliCommand &c : list)
+            if (args[0] == QLatin1String(c.Name))
+                return c.Run(args, out);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(args[0]));
 }
