@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -706,6 +707,10 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
     // A set-up dialog: the choice of printer and its properties, no pages, no file output.
     dialog.setOptions({});
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // It only chooses; printing is the preview's own button.
+    if (auto *box = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     FPrinter->setOutputFormat(QPrinter::NativeFormat);
