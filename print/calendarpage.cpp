@@ -88,7 +88,7 @@ QString YearTitle(const QString &text, int year)
 class TPageDrawer {
 public:
     TPageDrawer(TPlot &plot, int year, const THolidayCalendar &cal, const TCalendarSettings &s)
-        : P(plot), Year(year), Cal(cal), S(s), Layout(std::clamp(s.Layout, 0, LayoutCount - 1)),
+        : P(plot), Year(year), Cal(cal), S(s), Layout(s.Layout >= 0 && s.Layout < LayoutCount ? s.Layout : 0),
           G(Geometry(Layout, plot))
     {
         Views = SetOf(hvHoliday) | SetOf(hvOther) | SetOf(hvPrivate) | SetOf(hvHidden) | SetOf(hvMoon);
@@ -318,7 +318,7 @@ void TPageDrawer::Lines()
 TPageStatus DrawPage(TPlot &plot, int page, int year, const THolidayCalendar &calendar,
                      const TCalendarSettings &settings)
 {
-    if (!MarginsFit(plot.PaperSize(), plot.Rand()))
+    if (!MarginsFit(plot.PaperSize(), plot.Rand(), settings.Layout))
         return psMarginsTooLarge;
     TPageDrawer(plot, year, calendar, settings).Draw(page);
     return psDrawn;

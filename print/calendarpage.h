@@ -15,7 +15,7 @@ enum TPageStatus : uint8_t {
 };
 
 // Draws page `page` (1-based, held within the layout's pages; layout 0 has one) of the
-// settings' layout for `year` onto the plot. The caller has given the plot its canvas,
+// settings' layout (one outside 0 ... 3 counts as 0, as for PageCount) for `year` onto the plot. The caller has given the plot its canvas,
 // SetPlotField (with the margins in use) and the window mapping; the page starts itself.
 // The calendar's date table must hold the year. With margins that do not fit the paper
 // nothing is drawn and the result says so.

@@ -59,7 +59,7 @@ TPageStatus PrintCalendarPages(QPagedPaintDevice &device, const TFPoint &paper, 
                                const THolidayCalendar &calendar, const TCalendarSettings &settings)
 {
     const TFRect rand = CurrentRand(settings, paper);
-    if (!MarginsFit(paper, rand))
+    if (!MarginsFit(paper, rand, settings.Layout))
         return psMarginsTooLarge;
     QPainter painter;
     if (!painter.begin(&device))
@@ -92,7 +92,7 @@ TPageStatus WriteCalendarPdf(QIODevice &out, int year, const THolidayCalendar &c
                              const TCalendarSettings &settings, const TPaper &paper)
 {
     const TFPoint size = paper.PrintableSize(settings.Layout);
-    if (!MarginsFit(size, CurrentRand(settings, size)))
+    if (!MarginsFit(size, CurrentRand(settings, size), settings.Layout))
         return psMarginsTooLarge;
     QPdfWriter writer(&out);
     writer.setTitle(CalendarTitle(year));
@@ -107,7 +107,7 @@ TPageStatus WriteCalendarPdf(const QString &fileName, int year, const THolidayCa
                              const TCalendarSettings &settings, const TPaper &paper, QString *error)
 {
     const TFPoint size = paper.PrintableSize(settings.Layout);
-    if (!MarginsFit(size, CurrentRand(settings, size))) {
+    if (!MarginsFit(size, CurrentRand(settings, size), settings.Layout)) {
         if (error)
             *error = MarginsTooLargeText();
         return psMarginsTooLarge;

@@ -89,12 +89,16 @@ TFPoint DefaultPaperSize(bool portrait)
     return portrait ? TFPoint{21.0, 29.6} : TFPoint{29.6, 21.0};
 }
 
-bool MarginsFit(const TFPoint &paper, const TFRect &rand)
+bool MarginsFit(const TFPoint &paper, const TFRect &rand, int layout)
 {
     for (const double m : {rand.Left, rand.Top, rand.Right, rand.Bottom})
         if (!std::isfinite(m) || m < 0)
             return false;
-    return paper.X - rand.Left - rand.Right > 0 && paper.Y - rand.Top - rand.Bottom > TitleBand;
+    const double width = paper.X - rand.Left - rand.Right;
+    if (!(width > 0 && paper.Y - rand.Top - rand.Bottom > TitleBand))
+        return false;
+    // Layout 2 keeps a gap of twice the left margin between its columns.
+    return layout != 2 || width / 2 - rand.Left > 0;
 }
 
 QString MarginsTooLargeText()

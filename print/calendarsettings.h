@@ -22,8 +22,9 @@ TFPoint DefaultPaperSize(bool portrait);
 // The band above the calendar grid that holds the title, cm.
 constexpr double TitleBand = 1.2;
 // Whether the margins leave a plot field with room for the calendar: every margin finite and
-// not negative, a field wider than 0 and higher than the title band.
-bool MarginsFit(const TFPoint &paper, const TFRect &rand);
+// not negative, a field wider than 0 and higher than the title band; for layout 2 also a
+// left margin below half the field's width, which leaves its two columns their width.
+bool MarginsFit(const TFPoint &paper, const TFRect &rand, int layout = 0);
 // The status text for margins that do not fit.
 QString MarginsTooLargeText();
 

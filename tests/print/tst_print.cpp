@@ -866,6 +866,18 @@ void TestPrint::marginsTooLarge()
     const TFPoint paper{29.6, 21.0};
     QVERIFY(!MarginsFit(paper, rand));
     QVERIFY(MarginsFit(paper, TFRect{0.5, 1, 0.5, 0.5}));
+    // Two months a page need a left margin below half the field: it is half their gap.
+    QVERIFY(MarginsFit(paper, TFRect{9, 1, 0.5, 0.5}, 0));
+    QVERIFY(!MarginsFit(paper, TFRect{10, 1, 0.5, 0.5}, 2));
+    {
+        QImage image = Canvas(600, 400);
+        QPainter painter(&image);
+        TPlot plot(&painter);
+        plot.SetPlotField(paper, TFRect{10, 1, 0.5, 0.5});
+        plot.SetScreenWindow(shNoMargin, {600, 400});
+        QCOMPARE(DrawPage(plot, 1, Year, FFix->Calendar, Settings(2)), psMarginsTooLarge);
+        QCOMPARE(DrawPage(plot, 1, Year, FFix->Calendar, Settings(1)), psDrawn);
+    }
     for (const TShowMargin show : {shNoMargin, shMargin}) {
         QImage image = Canvas(600, 400);
         QPainter painter(&image);
