@@ -489,7 +489,7 @@ void TPrintPreviewDialog::UpdateLayout()
 
 bool TPrintPreviewDialog::MarginsFit() const
 {
-    return ::MarginsFit(PrSize, Rand);
+    return ::MarginsFit(PrSize, Rand, LayoutIndex());
 }
 
 void TPrintPreviewDialog::ShowStatus()
