@@ -1,11 +1,9 @@
 #include "app/mainwindow.h"
+#include "app/options.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSocketNotifier>
-#include <QTranslator>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -31,11 +29,7 @@ int main(int argc, char *argv[])
     // Ties the windows to the menu entry (its icon, and the app id under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnevik"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt's own dialogs (colours, printer, files) speak German like the rest of the program.
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtGerman);
+    InstallQtGermanTranslation(&app);
 
     TSingleInstance instance;
     if (!instance.Start())
