@@ -391,7 +391,6 @@ void TPrintPreviewDialog::showEvent(QShowEvent *event)
 void TPrintPreviewDialog::FormShow()
 {
     NoPrinter = true;
-    FPrinter.reset();
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
     if (!printers.isEmpty()) {
         QPrinterInfo chosen;
@@ -405,11 +404,14 @@ void TPrintPreviewDialog::FormShow()
         if (chosen.isNull())
             chosen = printers.first();
         if (!chosen.isNull()) {
-            FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
-            // Qt keeps its own default page where the printer has it; the printer's own default
-            // page (Letter, for instance) is what the user expects.
-            if (chosen.defaultPageSize().isValid())
-                FPrinter->setPageSize(chosen.defaultPageSize());
+            // The same printer as last time keeps what was set up for it (its paper).
+            if (!FPrinter || FPrinter->printerName() != chosen.printerName()) {
+                FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
+                // Qt keeps its own default page where the printer has it; the printer's own
+                // default page (Letter, for instance) is what the user expects.
+                if (chosen.defaultPageSize().isValid())
+                    FPrinter->setPageSize(chosen.defaultPageSize());
+            }
             FPrinter->setPageOrientation(QPageLayout::Landscape);
             PrtName = chosen.printerName();
             FPrinterStatus = TextPrintOn + PrtName;
@@ -417,6 +419,7 @@ void TPrintPreviewDialog::FormShow()
         }
     }
     if (NoPrinter) {
+        FPrinter.reset();
         PrtName.clear();
         PrSize = DefaultPaperSize(false);
         FPrinterStatus = TextNoPrinter;

@@ -386,6 +386,11 @@ void TestPrintCups::choosePrinter()
         d.rgLayoutButtons->button(1)->click();
         QTest::mouseClick(d.btnPrint, Qt::LeftButton);
     });
+    // The next opening keeps the chosen printer and its paper.
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QCOMPARE(d.PrinterName(), queue);
+        QVERIFY(std::abs(d.PaperSize().X - 26.94) < 0.05);
+    });
     QVERIFY2(listed.contains(QStringLiteral("tarnevik-a4")) && listed.contains(queue), qPrintable(listed.join(u',')));
     QVERIFY2(FCups->WaitForJobs(queue, before + 1), qPrintable(FCups->LogTail()));
     QCOMPARE(PdfPages(FCups->OutFile(queue)), 2);
