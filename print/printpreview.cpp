@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -390,7 +391,6 @@ void TPrintPreviewDialog::showEvent(QShowEvent *event)
 void TPrintPreviewDialog::FormShow()
 {
     NoPrinter = true;
-    FPrinter.reset();
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
     if (!printers.isEmpty()) {
         QPrinterInfo chosen;
@@ -404,7 +404,14 @@ void TPrintPreviewDialog::FormShow()
         if (chosen.isNull())
             chosen = printers.first();
         if (!chosen.isNull()) {
-            FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
+            // The same printer as last time keeps what was set up for it (its paper).
+            if (!FPrinter || FPrinter->printerName() != chosen.printerName()) {
+                FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
+                // Qt keeps its own default page where the printer has it; the printer's own
+                // default page (Letter, for instance) is what the user expects.
+                if (chosen.defaultPageSize().isValid())
+                    FPrinter->setPageSize(chosen.defaultPageSize());
+            }
             FPrinter->setPageOrientation(QPageLayout::Landscape);
             PrtName = chosen.printerName();
             FPrinterStatus = TextPrintOn + PrtName;
@@ -412,6 +419,7 @@ void TPrintPreviewDialog::FormShow()
         }
     }
     if (NoPrinter) {
+        FPrinter.reset();
         PrtName.clear();
         PrSize = DefaultPaperSize(false);
         FPrinterStatus = TextNoPrinter;
@@ -484,7 +492,7 @@ void TPrintPreviewDialog::UpdateLayout()
 
 bool TPrintPreviewDialog::MarginsFit() const
 {
-    return ::MarginsFit(PrSize, Rand);
+    return ::MarginsFit(PrSize, Rand, LayoutIndex());
 }
 
 void TPrintPreviewDialog::ShowStatus()
@@ -695,14 +703,26 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
 {
     if (!FPrinter || FPrinting || FPrinter->printerState() == QPrinter::Active)
         return;
+    const QString before = FPrinter->printerName();
+    const QPageSize pageBefore = FPrinter->pageLayout().pageSize();
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
     // A set-up dialog: the choice of printer and its properties, no pages, no file output.
     dialog.setOptions({});
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // It only chooses; printing is the preview's own button.
+    if (auto *box = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     FPrinter->setOutputFormat(QPrinter::NativeFormat);
+    // Another printer whose page the user left alone: that printer's default page.
+    if (FPrinter->printerName() != before && FPrinter->pageLayout().pageSize().isEquivalentTo(pageBefore)) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(FPrinter->printerName());
+        if (!info.isNull() && info.defaultPageSize().isValid())
+            FPrinter->setPageSize(info.defaultPageSize());
+    }
     FPrinter->setPageOrientation(QPageLayout::Landscape);
     PrtName = FPrinter->printerName();
     FPrinterStatus = TextPrintOn + PrtName;

@@ -9,12 +9,21 @@
 #include <QCheckBox>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QLibraryInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTranslator>
 #include <QDir>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QTranslator qtGerman;
+    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     const int year = argc > 2 ? atoi(argv[2]) : 2027;
     QDir().mkpath(out);
@@ -36,6 +45,16 @@ int main(int argc, char *argv[])
         rand.show();
         QApplication::processEvents();
         rand.grab().save(QStringLiteral("%1/randdialog.png").arg(out));
+        dialog.ColorDialog->show();
+        QApplication::processEvents();
+        dialog.ColorDialog->grab().save(QStringLiteral("%1/colordialog.png").arg(out));
+        dialog.ColorDialog->hide();
+        QPrinter printer;
+        QPrintDialog print(&printer, &dialog);
+        print.show();
+        QApplication::processEvents();
+        print.grab().save(QStringLiteral("%1/printdialog.png").arg(out));
+        print.hide();
         dialog.reject();
     });
     dialog.Execute(year, calendar);

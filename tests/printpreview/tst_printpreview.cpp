@@ -1,8 +1,10 @@
 #include "previewfixture.h"
 
+#include "app/mainwindow.h"
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
 #include "dialogs/randdialog.h"
+#include "platform/datetime.h"
 #include "platform/inifile.h"
 
 #include <QAbstractButton>
@@ -89,6 +91,7 @@ private slots:
     void savePdf_data();
     void savePdf();
     void savePdfCancelledOrUnwritable();
+    void mainWindowPrintButton();
 
 private:
     std::unique_ptr<THolidayCalendar> FCalendar;
@@ -462,6 +465,35 @@ void TestPrintPreview::savePdfCancelledOrUnwritable()
     QCOMPARE(asked, 2);
     QVERIFY2(error.contains(QStringLiteral("fehlt/kalender.pdf")), qPrintable(error));
     QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+// The print button opens the preview for the shown year; the preview got the program's INI
+// file name when the window was shown, though the file does not exist yet.
+void TestPrintPreview::mainWindowPrintButton()
+{
+    qputenv("XDG_CONFIG_HOME", FDir->path().toLocal8Bit());
+    const QString ini = FDir->filePath(QStringLiteral("erststart.ini"));
+    dt::SetClock([] { return dt::EncodeDate(2031, 5, 15) + 0.5; });
+    {
+        TfrmTarnevik window(QStringList{QStringLiteral("-ini:") + ini});
+        window.ShowForm();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.PrintPreview());
+        QCOMPARE(window.PrintPreview()->IniName(), ini);
+        int year = 0;
+        QString title;
+        WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
+            year = d->Year();
+            title = d->windowTitle();
+            d->rgLayoutButtons->button(1)->click();
+            d->btnClose->click();
+        });
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+        QCOMPARE(year, 2031);
+        QCOMPARE(title, QStringLiteral("Jahreskalender"));
+        QCOMPARE(TIniFile(ini).ReadInteger("Printer", "Layout", -1), 1);
+    }
+    dt::SetClock({});
 }
 
 QTEST_MAIN(TestPrintPreview)
