@@ -740,7 +740,8 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(double(d));
         ShowHalfYear(FAMonat, FAJahr);
     }
-    if (modifiers & Qt::ControlModifier) {
+    // Only a click on an entry names a rule; below the entries there is none to edit.
+    if (i >= 0 && (modifiers & Qt::ControlModifier)) {
         // The rule's name: the longest one the item text begins with (a name may hold a
         // colon itself), else the text up to its first colon.
         const QString text = lbxHolidays->Item(i).Text;
