@@ -362,12 +362,13 @@ void TfrmTarnevik::ApplyPanelVisibility()
     const bool visible = HasOption(FOptions, toSunMoon);
     paSunMoon->setVisible(visible);
     setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    // Grown by the panel, the window may no longer fit where it is.
+    FitIntoWorkArea();
 }
 
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
-    FitIntoWorkArea();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
