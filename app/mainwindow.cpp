@@ -88,6 +88,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
     const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
+    FIniError = config.FileError;
     FOptions = config.Options;
     FDataPath = config.DataPath;
     move(config.Left, config.Top);
@@ -370,6 +371,8 @@ void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
+    if (!FIniError.isEmpty())
+        ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
@@ -844,9 +847,10 @@ bool TfrmTarnevik::FormClose()
 {
     QString error;
     QStringList problems;
-    if (!WriteSettings(&error))
+    // A file that was not read is not replaced.
+    if (FIniError.isEmpty() && !WriteSettings(&error))
         problems << error;
-    if (!FHolidayCalendar->SaveData(&error))
+    if (FIniError.isEmpty() && !FHolidayCalendar->SaveData(&error))
         problems << error;
     if (!problems.isEmpty()) {
         // Closing anyway would lose the rules of this run without the user knowing.
@@ -878,7 +882,7 @@ void TfrmTarnevik::btnEndeClick()
 {
     if (HasOption(FOptions, toSystray) && TrayAvailable()) {
         QString error;
-        if (!WriteSettings(&error))
+        if (FIniError.isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
                             .arg(FIniName, error));
         if (!FInSystray)

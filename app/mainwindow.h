@@ -109,6 +109,7 @@ private:
                             void (TfrmTarnevik::*handler)());
 
     QString FIniName;
+    QString FIniError;  // why FIniName was not read; then nothing is written into it
     QString FPrgName;
     QString FProgVersName;
     QString FProgVersDate;

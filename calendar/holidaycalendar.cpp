@@ -63,7 +63,7 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year)
 THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile)
     : FPosInfo(posInfo)
 {
-    ReadHolidayFile(shippedFile, true, hvHoliday);
+    ReadHolidayFile(shippedFile, true, hvHoliday, nullptr);
     ComputeDates(year);
 }
 

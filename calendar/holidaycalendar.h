@@ -67,12 +67,14 @@ public:
     // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
     int GetMoonPhase(TDateTime date) const;
 
-    // Rule files.
-    void InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView);
+    // Rule files. A file that is no regular file or larger than 64 MB is not read: the reader
+    // returns false with error naming the file, and the rules stay as they were.
+    bool InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
+                  QString *error = nullptr);
     // Writes the rules into IniName(). False (and error set) when the file could not be
     // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
     bool SaveData(QString *error = nullptr) const;
-    void ImportData(const QString &fileName, THolidayView defaultView);
+    bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr);
     // False (and error set) when the file could not be written; a group without stored rules
     // writes nothing and succeeds.
     bool ExportData(const QString &fileName, THolidayView view, QString *error = nullptr) const;
@@ -98,7 +100,7 @@ private:
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
     bool InYears(TDateTime date) const;
-    void ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView);
+    bool ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView, QString *error);
 
     int FYear = 0;
     TPosInfo FPosInfo;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 namespace {
@@ -33,6 +35,8 @@ private slots:
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
     void cliChecksPlaceFromIniFile();
+    void cliRefusesIniFileThatIsNoRegularFile();
+    void cliZoneOutsideItsRangeTakesDefault();
     void windowSecondInstanceAndExit();
     void terminationSaves();
     void keyboardWalksFromToday();
@@ -255,6 +259,45 @@ void TestStartup::cliChecksPlaceFromIniFile()
     // Options replace the file's values; the holiday list needs no place.
     QCOMPARE(run({"jahreszeiten", "2024", "--breite", "50", "--zone", "1"}), 0);
     QCOMPARE(run({"termine", "2024"}), 0);
+}
+
+void TestStartup::cliRefusesIniFileThatIsNoRegularFile()
+{
+    QTemporaryDir home;
+    const QString fifo = home.filePath("fifo.ini");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList &args : {QStringList{"termine", "2024"}, QStringList{"jahreszeiten", "2024"}}) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), args + QStringList{"--ini", fifo});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QString::fromUtf8("Die Datei „%1“ ist keine gewöhnliche Datei").arg(fifo)), qPrintable(err));
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+void TestStartup::cliZoneOutsideItsRangeTakesDefault()
+{
+    // Seasons shown (option 4): a zone at the int limit gives the season dates of zone 1.
+    QTemporaryDir home;
+    const auto run = [&](const QByteArray &zone) {
+        const QString ini = home.filePath("z.ini");
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Config]\nOptions=4\nTimeZone=" + zone + "\n");
+        f.close();
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), {"termine", "2024", "--ini", ini});
+        p.waitForFinished(60000);
+        return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString("exit %1").arg(p.exitCode());
+    };
+    const QString standard = run("1");
+    QVERIFY2(standard.contains(QString::fromUtf8("Frühlingsanfang:  20.3.")), qPrintable(standard));
+    QCOMPARE(run("-2147483648"), standard);
+    QCOMPARE(run("2147483647"), standard);
 }
 
 void TestStartup::windowSecondInstanceAndExit()

@@ -23,6 +23,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TWindowFixture {
@@ -163,6 +165,7 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
     void storedPositionOutOfReach_data();
@@ -1144,6 +1147,32 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
     QVERIFY(!QFile::exists(ini));
+}
+
+void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("tarnevik.ini");
+    QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    QStringList shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    {
+        TWindowFixture f(2024, 5, 15, {}, {}, ini);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QString::fromUtf8("„%1“ ist keine gewöhnliche Datei").arg(ini)), qPrintable(shown[0]));
+        f.Window->close();
+        QVERIFY(!f.Window->isVisible());
+    }
+    QCOMPARE(shown.size(), 1);  // nothing asked on closing
+    QVERIFY(QFileInfo(ini).exists() && !QFileInfo(ini).isFile());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
 
 void TestMainWindow::wheelOverListScrollBarPagesOnce()

@@ -1,5 +1,5 @@
 // Pictures of every page of the four layouts for a visual check; not a test.
-// grab_calendar OUTDIR [YEAR] [DPI]
+// grab_calendar OUTDIR [YEAR] [DPI]; DPI 0: preview pictures of 620 pixels on the long side
 
 #include "calendar/holidaycalendar.h"
 #include "print/calendarpage.h"
@@ -29,14 +29,23 @@ int main(int argc, char *argv[])
         s.ShowHidden = layout == 3;
         const TFPoint size = paper.PrintableSize(layout);
         for (int page = 1; page <= PageCount(layout); ++page) {
-            QImage image(qRound(size.X / 2.54 * dpi), qRound(size.Y / 2.54 * dpi), QImage::Format_RGB32);
-            image.setDotsPerMeterX(qRound(dpi / 0.0254));
-            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            const TFRect rand = CurrentRand(s, size);
+            const double w = size.X - rand.Left - rand.Right, h = size.Y - rand.Top - rand.Bottom;
+            const QSize preview = w > h ? QSize(620, qRound(620 * h / w)) : QSize(qRound(620 * w / h), 620);
+            QImage image = dpi > 0 ? QImage(qRound(size.X / 2.54 * dpi), qRound(size.Y / 2.54 * dpi), QImage::Format_RGB32)
+                                   : QImage(preview, QImage::Format_RGB32);
+            if (dpi > 0) {
+                image.setDotsPerMeterX(qRound(dpi / 0.0254));
+                image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            }
             image.fill(Qt::lightGray);
             QPainter painter(&image);
             TPlot plot(&painter);
-            plot.SetPlotField(size, CurrentRand(s, size));
-            plot.SetPrintWindow(shMargin);
+            plot.SetPlotField(size, rand);
+            if (dpi > 0)
+                plot.SetPrintWindow(shMargin);
+            else
+                plot.SetScreenWindow(shNoMargin, QPoint(preview.width(), preview.height()));
             DrawPage(plot, page, year, calendar, s);
             painter.end();
             image.save(QStringLiteral("%1/layout%2-page%3.png").arg(out).arg(layout).arg(page, 2, 10, QChar(u'0')));
