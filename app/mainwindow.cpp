@@ -364,12 +364,13 @@ void TfrmTarnevik::ApplyPanelVisibility()
     const bool visible = HasOption(FOptions, toSunMoon);
     paSunMoon->setVisible(visible);
     setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    // Grown by the panel, the window may no longer fit where it is.
+    FitIntoWorkArea();
 }
 
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
-    FitIntoWorkArea();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     if (!FIniError.isEmpty())
         ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
@@ -744,7 +745,8 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(double(d));
         ShowHalfYear(FAMonat, FAJahr);
     }
-    if (modifiers & Qt::ControlModifier) {
+    // Only a click on an entry names a rule; below the entries there is none to edit.
+    if (i >= 0 && (modifiers & Qt::ControlModifier)) {
         // The rule's name: the longest one the item text begins with (a name may hold a
         // colon itself), else the text up to its first colon.
         const QString text = lbxHolidays->Item(i).Text;

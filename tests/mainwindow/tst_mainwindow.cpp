@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
@@ -124,6 +125,22 @@ struct TWindowFixture {
     {
         List()->SetTopIndex(index);
         QTest::mouseClick(List(), Qt::LeftButton, {}, List()->ItemRect(index).center());
+    }
+};
+
+// Closes every modal dialog as soon as it opens and notes its class.
+struct TModalCloser {
+    QTimer Timer;
+    QStringList Seen;
+    TModalCloser()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                Seen << d->metaObject()->className();
+                d->reject();
+            }
+        });
+        Timer.start(10);
     }
 };
 
@@ -730,21 +747,18 @@ void TestMainWindow::listKeysActAsClicks()
     QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
     // Enter stands for a Ctrl+click on the selected entry (the holiday editor's way in); the
     // entry stays selected and marked.
+    TModalCloser closer;
     QSignalSpy downs(list, &THolidayListBox::MouseDown);
-    bool editorOpened = false;
-    QTimer::singleShot(0, qApp, [&editorOpened] {
-        QDialog *dlg = nullptr;
-        if (QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) != nullptr; })) {
-            editorOpened = qobject_cast<TEditHolidayDialog *>(dlg) != nullptr;
-            dlg->reject();
-        }
-    });
     QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(editorOpened);
     QCOMPARE(downs.count(), 1);
     QCOMPARE(downs.first().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ControlModifier));
+    QCOMPARE(closer.Seen, QStringList{"TEditHolidayDialog"});
     QCOMPARE(list->ItemIndex(), 0);
     QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
+    // Ctrl+click below the entries: back to today, and no rule to edit.
+    QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, QPoint(400, 90));
+    QCOMPARE(closer.Seen.size(), 1);
+    QCOMPARE(f.Shown(), QString("7/2024 8/2024 9/2024 10/2024 11/2024 12/2024"));
 }
 
 void TestMainWindow::shortcutsDoWhatTheButtonsDo_data()
@@ -774,30 +788,20 @@ void TestMainWindow::shortcutsDoWhatTheButtonsDo()
         f.ClickDay(f.Grid(2), 2025, 5, 20);
         QCOMPARE(f.Focus(), f.Grid(2));
     };
-    // The print and settings buttons open modal dialogs: close each one and note its class.
-    QStringList opened;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&opened] {
-        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            opened << QString::fromLatin1(dlg->metaObject()->className());
-            dlg->reject();
-        }
-    });
-    closer.start();
+    // The print preview and the settings open as dialogs; each is closed at once.
+    TModalCloser closeClicked;
     TWindowFixture clicked(2024, 5, 15, Berlin);
     start(clicked);
-    QSignalSpy clickedSpy(clicked.Child<QPushButton>(button), &QPushButton::clicked);
     clicked.Child<QPushButton>(button)->click();
-    const QStringList openedByClick = opened;
-    opened.clear();
+    const QStringList clickedDialogs = closeClicked.Seen;
+    closeClicked.Timer.stop();
+    TModalCloser closeKeyed;
     TWindowFixture keyed(2024, 5, 15, Berlin);
     start(keyed);
     QSignalSpy keyedSpy(keyed.Child<QPushButton>(button), &QPushButton::clicked);
     QTest::keyClick(keyed.Focus(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    closer.stop();
-    QCOMPARE(opened, openedByClick);
     QCOMPARE(keyedSpy.count(), 1);
+    QCOMPARE(closeKeyed.Seen, clickedDialogs);
     QCOMPARE(keyed.Shown(), clicked.Shown());
     QCOMPARE(keyed.Window->ShowDate(), clicked.Window->ShowDate());
     QCOMPARE(keyed.Window->isVisible(), clicked.Window->isVisible());

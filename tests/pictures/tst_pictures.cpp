@@ -9,6 +9,7 @@ class TestPictures : public QObject {
 private slots:
     void moonLitSide_data();
     void moonLitSide();
+    void moonWithoutKeyColour();
     void starSignsAllDiffer();
     void sizesFollowTheScale_data();
     void sizesFollowTheScale();
@@ -53,6 +54,24 @@ void TestPictures::moonLitSide()
         QCOMPARE(isLit(0.5), centreLit);
     QCOMPARE(isLit(0.85), rightLit);
     QCOMPARE(image.pixelColor(0, 0), QColor(255, 255, 0));
+}
+
+void TestPictures::moonWithoutKeyColour()
+{
+    // For the window the yellow ground is left out; the moon itself looks the same.
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QImage keyed = MoonPhasePicture(4, dpr).toImage();
+        const QImage clear = MoonPhasePicture(4, dpr, false).toImage();
+        QCOMPARE(clear.size(), keyed.size());
+        const int c = clear.width() / 2;
+        QCOMPARE(clear.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(clear.pixelColor(c, c), keyed.pixelColor(c, c));
+        // The rim fades out instead of blending into yellow.
+        for (int x = 0; x < c; ++x) {
+            const QColor p = clear.pixelColor(x, c);
+            QVERIFY2(p.alpha() == 0 || p.red() - p.blue() < 60, qPrintable(QString("x=%1").arg(x)));
+        }
+    }
 }
 
 void TestPictures::starSignsAllDiffer()
