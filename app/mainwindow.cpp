@@ -10,6 +10,7 @@
 #include "controls/numtext.h"
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
+#include "dialogs/datecalcdialog.h"
 #include "dialogs/messagedialogs.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
@@ -625,6 +626,18 @@ void TfrmTarnevik::btnTimeClick()
 
 void TfrmTarnevik::btnCalcClick()
 {
+    HideHint();
+    if (!FDateCalcDialog)
+        FDateCalcDialog = new TDateCalcDialog(this);
+    TDateTime date = FShowDate;
+    QString hint = FMarkHint;
+    if (!FDateCalcDialog->Execute(date, hint))
+        return;
+    // The result shows in its half year, marked, with what marked it as the day's hint.
+    FShowDate = date;
+    FMarkHint = hint;
+    ShowHalfYearOf(FShowDate);
+    SetGridMarks(FShowDate);
 }
 
 void TfrmTarnevik::btnPrintClick()
@@ -642,7 +655,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
-        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg");
+        + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
     InfoDialog(QString(), text);
 }
 

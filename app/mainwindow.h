@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class TClock;
+class TDateCalcDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
@@ -152,4 +153,5 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+    TDateCalcDialog *FDateCalcDialog = nullptr;
 };

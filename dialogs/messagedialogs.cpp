@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -106,30 +107,66 @@ QScreen *ScreenFor(TDefaultMonitor monitor, QWidget *owner)
     return QGuiApplication::primaryScreen();
 }
 
+// The outer size of a window that may not be shown yet: its size with the frame the window
+// system draws around it, where that is known before showing.
+QSize OuterSize(QWidget *w)
+{
+    if (w->isVisible())
+        return w->frameSize();
+    QSize size = w->size();
+    w->winId();
+    if (const QWindow *handle = w->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        size += QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    return size;
+}
+
 void CentreOn(QWidget *w, const QRect &area)
 {
-    const QSize size = w->frameSize().isValid() ? w->frameSize() : w->sizeHint();
+    const QSize size = OuterSize(w);
     w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
 }  // namespace
 
-void PlaceFormAt(QWidget *form, const QPoint &position, bool above)
+namespace {
+
+// Sizes the form for its contents; true when it is to be placed at the point, false when it
+// was centred because the point has a negative coordinate.
+bool PrepareForm(QWidget *form, const QPoint &position)
 {
-    if (!form)
-        return;
     form->ensurePolished();
     if (form->layout())
         form->adjustSize();
-    if (position.x() < 0 || position.y() < 0) {
-        QWidget *main = MainForm();
-        if (main && main != form && main->isVisible())
-            CentreOn(form, main->frameGeometry());
-        else if (QScreen *s = QGuiApplication::primaryScreen())
-            CentreOn(form, s->availableGeometry());
+    if (position.x() >= 0 && position.y() >= 0)
+        return true;
+    QWidget *main = MainForm();
+    if (main && main != form && main->isVisible())
+        CentreOn(form, main->frameGeometry());
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        CentreOn(form, s->availableGeometry());
+    return false;
+}
+
+}  // namespace
+
+void PlaceFormAt(QWidget *form, const QPoint &position, bool above, const QRect &workArea, int dpi)
+{
+    if (!form || !PrepareForm(form, position))
         return;
-    }
-    const QSize size = form->frameSize().isValid() && form->isVisible() ? form->frameSize() : form->size();
+    const QSize size = OuterSize(form);
+    int x = position.x();
+    int y = above ? position.y() - size.height() : position.y();
+    FitToWorkArea(x, y, size.height(), size.width(), workArea, dpi);
+    form->move(x, y);
+}
+
+void PlaceFormAt(QWidget *form, const QPoint &position, bool above)
+{
+    if (!form || !PrepareForm(form, position))
+        return;
+    const QSize size = OuterSize(form);
     int x = position.x();
     int y = above ? position.y() - size.height() : position.y();
     FitToWorkArea(x, y, size.height(), size.width());
@@ -210,7 +247,8 @@ QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TM
     } else {
         int x = position.x();
         int y = position.y();
-        FitToWorkArea(x, y, box.height(), box.width());
+        const QSize size = OuterSize(&box);
+        FitToWorkArea(x, y, size.height(), size.width());
         box.move(x, y);
     }
     const int result = box.exec();

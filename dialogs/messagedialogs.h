@@ -40,6 +40,8 @@ QScreen *MonitorFromPoint(const QPoint &point);
 // Opens form at position (its top at position.y, or its bottom there with above), kept inside
 // the work area; with a negative coordinate the form opens centred on the main window.
 void PlaceFormAt(QWidget *form, const QPoint &position, bool above);
+// The same on a given work area and logical dpi.
+void PlaceFormAt(QWidget *form, const QPoint &position, bool above, const QRect &workArea, int dpi);
 
 // The modal boxes. An empty title keeps the kind's caption ("Bestätigen", "Informationen",
 // "Fehler"). Results are QMessageBox::Yes, No or Ok.

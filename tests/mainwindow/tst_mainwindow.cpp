@@ -140,6 +140,7 @@ private slots:
     void selectingDaysFillsPanel();
     void wheelPagesListOrMovesQuarter();
     void dayNamesFollowTheMouse();
+    void aboutBoxCreditsSources();
 
 private:
     QTemporaryDir FConfig;
@@ -778,6 +779,27 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
                          Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.Window.get(), &atWindow);
     QCOMPARE(f.List()->TopIndex(), f.List()->Rows());
+}
+
+void TestMainWindow::aboutBoxCreditsSources()
+{
+    TWindowFixture f(2024, 5, 15, Berlin);
+    QString caption, text;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        caption = box->windowTitle();
+        text = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    answer.start(10);
+    f.Click("btnInfo");
+    QCOMPARE(caption, QString("Informationen"));
+    // The shipped place list is derived from GeoNames, whose licence asks for the credit.
+    QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
 }
 
 QTEST_MAIN(TestMainWindow)

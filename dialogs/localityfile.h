@@ -1,0 +1,90 @@
+#pragma once
+
+// The place list file "D-Orte.dat": comment lines beginning with ";", data lines
+// "name,latitude,longitude" (degrees, north and east positive, "." as decimal separator).
+// Qt Core only, so the command-line tool and the fuzz target can read it too.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCollator;
+
+// One place's position in degrees, north and east positive.
+struct TPosData {
+    double Latitude = 0;
+    double Longitude = 0;
+};
+
+struct TLocation {
+    QString Name;
+    TPosData Pos;
+};
+
+// Result of reading a file.
+struct TLocalityLoadResult {
+    bool FileFound = false;   // false: the file does not exist; nothing was changed
+    bool ReadError = false;   // the file exists but could not be opened or read completely
+    QString ErrorText;        // why, when ReadError
+    bool NamesMet = false;    // at least one line with a name was met (also when all were rejected)
+    QStringList Errors;       // "Fehlerhaft Koordinate: …", "Doppelter Ort: …", in file order
+};
+
+// The sorted place list with the file's comments. Names are compared as a German user
+// expects (umlauts beside their base letter), ignoring case: "bonn" and "Bonn" are one name.
+class TLocalityList {
+public:
+    TLocalityList();
+    ~TLocalityList();
+    TLocalityList(const TLocalityList &) = delete;
+    TLocalityList &operator=(const TLocalityList &) = delete;
+
+    // Reads the file anew. A missing file leaves the list as it was; otherwise the list holds
+    // what could be read. Text is UTF-8, or Windows-1252 line by line where it is not.
+    TLocalityLoadResult LoadData(const QString &fileName);
+    // The same from text already in memory (the list is always replaced).
+    TLocalityLoadResult LoadFromText(const QString &text);
+    // Writes every comment line, then one line per place in list order; false when the file
+    // could not be written (the old file stays as it was; errorText says why).
+    bool SaveData(const QString &fileName, QString *errorText = nullptr) const;
+    QString ToText() const;
+
+    // Adds a place; false when the name (ignoring case) is already present or empty.
+    bool Add(const QString &name, double latitude, double longitude);
+    void Clear();
+
+    int Count() const { return int(FLocations.size()); }
+    const TLocation &Item(int index) const { return FLocations[index]; }
+    const QStringList &Comment() const { return FComment; }
+    const QString &DataName() const { return FDataName; }
+
+    // Position of the first name that begins with text (ignoring case); where none does, the
+    // position text would be inserted at, which may be Count() (no item).
+    int Search(const QString &text) const;
+    // Index of the name, ignoring case; -1 when absent.
+    int IndexOf(const QString &name) const;
+
+    // The comparison the list is sorted by: < 0, 0, > 0.
+    int Compare(const QString &a, const QString &b) const;
+
+private:
+    QCollator *FCollator;
+    QVector<TLocation> FLocations;
+    QStringList FComment;
+    QString FDataName;
+};
+
+// One data line: text of a number as the reader takes it; false when it does not read.
+bool ReadLocalityNumber(const QString &text, double &value);
+// A number as the writer puts it: three decimals, at least five characters, padded left.
+QString FormatLocalityNumber(double value);
+
+// All messages of one load in one box: the first ten, then "… und N weitere Fehler".
+QString CollectedErrorText(const QStringList &errors, int shown = 10);
+
+// The place list the program uses: the user's own copy in the configuration folder
+// (~/.config/tarnevik/D-Orte.dat) when it exists, else the shipped one (beside the
+// executable, then the installed data folder).
+QString LocalityFileName();
+// The user's own copy, whether or not it exists.
+QString UserLocalityFileName();
