@@ -30,5 +30,5 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$build/fuzz-artifacts/$t-" -print_final_stats=1 \
     "$build/fuzz-corpus/$t" "$seeds" 2>"$build/fuzz-artifacts/$t.log" \
     || { tail -n 60 "$build/fuzz-artifacts/$t.log"; echo "$t: Fund, siehe $build/fuzz-artifacts/"; exit 1; }
-  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$build/fuzz-artifacts/$t.log" | tr '\n' ' '; echo
+  grep -E 'stat::(number_of_executed_units|peak_rss_mb)' "$build/fuzz-artifacts/$t.log" | tr -s ' \n' ' ' || true; echo
 done

@@ -1,6 +1,6 @@
 // The rule file reader on any file, then the date table and every day query over the year
-// and the year list. The first two bytes choose the year, the third the options (the moon
-// phases, slow to compute, for one value in sixteen).
+// and the year list. The first two bytes choose the year, the third the options (seasons and
+// moon phases, slow to compute, for one value in sixteen each).
 
 #include "calendar/holidaycalendar.h"
 #include "calendar/yearlist.h"
@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3)
         return 0;
     const int year = 1 + (data[0] << 8 | data[1]) % 9999;
-    const bool seasons = data[2] & 1;
-    const bool moon = (data[2] & 0x1E) == 2;
+    const bool seasons = (data[2] & 0x0F) == 1;
+    const bool moon = (data[2] & 0x0F) == 2;
     const QString file = fuzz::WriteFile(QStringLiteral("rules.ini"),
                                          QByteArray(reinterpret_cast<const char *>(data) + 3, qsizetype(size - 3)));
     THolidayCalendar c(TPosInfo{}, year, QString());
