@@ -15,6 +15,10 @@ if(TARNEVIK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   # Only Qt's and fontconfig's own allocations are suppressed, never ours.
   set(TARNEVIK_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  # Reports also go to files, so that those of programs a test starts are seen (.ci/run).
+  set(reports "${CMAKE_BINARY_DIR}/sanitizer-reports/report")
   set(TARNEVIK_SANITIZER_ENV
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${TARNEVIK_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:log_path=${reports}"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=${reports}"
+    "LSAN_OPTIONS=suppressions=${TARNEVIK_LSAN_SUPPRESSIONS}:print_suppressions=0")
 endif()

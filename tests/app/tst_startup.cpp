@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -96,7 +97,10 @@ QString TestStartup::WaitForWindow(QProcess &app)
 {
     QString id;
     app.waitForStarted(10000);
-    for (int i = 0; i < 200 && id.isEmpty() && app.state() == QProcess::Running; ++i) {
+    // Generous: a loaded machine or a sanitizer build starts the window slowly.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 90000 && id.isEmpty() && app.state() == QProcess::Running) {
         id = Tool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).section(u'\n', 0, 0);
         if (id.isEmpty())
             QTest::qWait(100);
