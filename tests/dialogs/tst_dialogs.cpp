@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +159,8 @@ private slots:
     void importBadFiles_data();
     void importBadFiles();
     void exportThatCannotBeWritten();
+    void saveQuestionAddsExtensionAndAsksBeforeOverwriting();
+    void importRefusesWhatIsNoFile();
 
 private:
     QTemporaryDir FDir;
@@ -997,6 +1001,69 @@ void TestDialogs::exportThatCannotBeWritten()
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));
+}
+
+void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
+{
+    const QString existing = FDir.filePath("vorhanden.trv");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString title;
+    const auto ask = [&](const QString &typed, QMessageBox::StandardButton answer, QStringList &boxes) {
+        // The first time the file dialog runs a name is typed and "Speichern" pressed; when
+        // it runs again (after "No" to the question) it is cancelled.
+        int runs = 0;
+        title.clear();
+        QTimer fileDialogs;
+        fileDialogs.setInterval(10);
+        connect(&fileDialogs, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            if (runs++ == 0) {
+                title = dlg->windowTitle();
+                dlg->selectFile(typed);
+                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+            } else {
+                QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+            }
+        });
+        fileDialogs.start();
+        TBoxAnswerer answerer(answer);
+        const QString chosen = FSaveQuery(nullptr, "Feiertage exportieren", FDir.path());
+        boxes = answerer.Texts;
+        return chosen;
+    };
+    QStringList boxes;
+    QCOMPARE(ask(FDir.filePath("neu"), QMessageBox::Yes, boxes), FDir.filePath("neu.trv"));
+    QCOMPARE(title, QString("Feiertage exportieren"));
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(ask(FDir.filePath("vorhanden"), QMessageBox::No, boxes), QString());
+    QCOMPARE(boxes, QStringList{QString("Die Datei „%1“ ist schon vorhanden.\nSoll sie ersetzt werden?").arg(existing)});
+    QCOMPARE(ask(FDir.filePath("vorhanden"), QMessageBox::Yes, boxes), existing);
+}
+
+void TestDialogs::importRefusesWhatIsNoFile()
+{
+    // A pipe would block the reader for ever.
+    const QString fifo = FDir.filePath("pipe.trv");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    THolidayCalendar cal = Shipped();
+    const THolidayList before = cal.Holidays();
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return fifo; };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString path;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        dlg.btnImport->click();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(ok.Texts, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
+    QCOMPARE(cal.Holidays(), before);
 }
 
 QTEST_MAIN(TestDialogs)
