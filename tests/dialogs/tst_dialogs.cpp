@@ -135,6 +135,8 @@ private slots:
     void editorRefusesEmptyName_data();
     void editorRefusesEmptyName();
     void editorKindSwitchShowsStoredRule();
+    void editorRefusesNumberOutOfRange_data();
+    void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
 
@@ -297,8 +299,6 @@ void TestDialogs::editorEncodesControls_data()
                d.reMult->SetValue(2);
            })
         << 10 * 65536 + 3 * 256 + 4 << 0 << 2;
-    QTest::addRow("weekly extent clamped to 5")
-        << int(htWeek) << F([](TEditHolidayDialog &d) { d.reMult->setText("9"); }) << 1 * 65536 + 4 * 256 << 0 << 5;
     QTest::addRow("Easter +60 keeps Day")
         << int(htEaster) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(60); }) << 257 << 60 << 0;
     QTest::addRow("Advent -400, 99 days")
@@ -432,6 +432,41 @@ void TestDialogs::editorRefusesEmptyName()
     QVERIFY(stillOpen);
     QCOMPARE(ok.Texts, QStringList{"Ein Feiertag oder Termin braucht einen Namen."});
     QCOMPARE(cal.Holidays(), before);
+}
+
+void TestDialogs::editorRefusesNumberOutOfRange_data()
+{
+    QTest::addColumn<THoliday>("rule");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("day 32") << Rule("R", htFix, 257) << "edtDay" << "32" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("day empty") << Rule("R", htFix, 257) << "edtDay" << "" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("weekly extent 9") << Rule("R", htWeek, 1040) << "reMult" << "9" << "Fehler bei Bereichsprüfung (0 .. 5)";
+    QTest::addRow("offset 401") << Rule("R", htEaster, 257) << "reOffs" << "401" << "Fehler bei Bereichsprüfung (-400 .. 400)";
+    QTest::addRow("week 54") << Rule("R", htWeek, 1040) << "reFirstWeek" << "54" << "Fehler bei Bereichsprüfung (1 .. 53)";
+}
+
+void TestDialogs::editorRefusesNumberOutOfRange()
+{
+    QFETCH(THoliday, rule);
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    THolidayCalendar cal = WithRules({rule});
+    TEditHolidayDialog dlg;
+    QString name;
+    bool stillOpen = false;
+    WhenShown([&] {
+        dlg.findChild<TRangeEdit *>(edit)->setText(text);
+        dlg.accept();  // Enter in the edit
+        stillOpen = dlg.isVisible();
+        dlg.CancelBtn->click();
+    });
+    QVERIFY(!dlg.Execute(cal, name));
+    QVERIFY(stillOpen);
+    QCOMPARE(RecordedErrors, QStringList{message});
+    QCOMPARE(cal.Holiday(0), rule);
 }
 
 void TestDialogs::editorKindSwitchShowsStoredRule()
