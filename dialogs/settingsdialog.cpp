@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimeZone>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -101,6 +102,13 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
     dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     dlg->setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
     dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    // Room for the German column titles and whole dates.
+    const QFontMetrics fm(dlg->font());
+    dlg->resize(dlg->sizeHint().expandedTo(QSize(fm.averageCharWidth() * 120, fm.height() * 28)));
+    if (auto *details = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (save) {
         dlg->setAcceptMode(QFileDialog::AcceptSave);
         dlg->setFileMode(QFileDialog::AnyFile);

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 
@@ -25,6 +27,9 @@ void GrabWhenShown(QDialog *dlg, const std::function<void()> &shots)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QTranslator qtTexts;  // as the program loads it
+    if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/dialogs");
     QDir().mkpath(folder);
     TPosInfo pos;
@@ -40,6 +45,15 @@ int main(int argc, char **argv)
         settings.grab().save(folder + QStringLiteral("/settings-basic.png"));
     });
     settings.Execute(path, calendar, options);
+
+    // The export question as the user sees it.
+    QTimer::singleShot(300, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            w->grab().save(folder + QStringLiteral("/export.png"));
+            w->close();
+        }
+    });
+    TTarnevikSettingsDialog::SaveFileQuery(nullptr, QStringLiteral("Feiertage exportieren"), QDir::tempPath());
 
     TEditHolidayDialog editor;
     const char *names[] = {"Neujahr", "Karfreitag", "Muttertag", "Martinstag"};
