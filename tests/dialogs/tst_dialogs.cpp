@@ -1053,20 +1053,22 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
         title.clear();
         QTimer fileDialogs;
         fileDialogs.setInterval(10);
+        TBoxAnswerer answerer(answer);
         connect(&fileDialogs, &QTimer::timeout, [&] {
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->isVisible())
                 return;
-            if (runs++ == 0) {
+            if (runs == 0) {
+                ++runs;
                 title = dlg->windowTitle();
                 dlg->selectFile(typed);
                 QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-            } else {
+            } else if (!answerer.Texts.isEmpty() && runs == 1) {
+                ++runs;  // shown again after the question
                 QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
             }
         });
         fileDialogs.start();
-        TBoxAnswerer answerer(answer);
         const QString chosen = FSaveQuery(nullptr, "Feiertage exportieren", FDir.path());
         boxes = answerer.Texts;
         return chosen;
