@@ -178,8 +178,11 @@ QString TimeZoneText(int offset)
 
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
-    const THoliday h = calendar.Holiday(index);
-    const TDateTime d = calendar.GetHolidayDate(index);
+    return HolidayDateText(calendar.Holiday(index), calendar.GetHolidayDate(index));
+}
+
+QString HolidayDateText(const THoliday &h, TDateTime d)
+{
     if (d == 0)
         return QString();  // no date in either year (31 April, say)
     const auto t = [](TDateTime x) { return DayMonthText(x); };
@@ -449,17 +452,27 @@ void TTarnevikSettingsDialog::FillHolidayList()
     FFilling = true;
     lvHolidays->clear();
     const THolidayCalendar &cal = *FHolidayCalendar;
+    // Each rule's first date in one pass over the table (asking for each rule would walk the
+    // table once per rule).
+    QVector<TDateTime> firstDate(cal.HolidayCount(), 0);
+    for (const THolidayRef &row : cal.Dates())
+        if (row.Index >= 0 && row.Index < firstDate.size() && firstDate[row.Index] == 0)
+            firstDate[row.Index] = row.Date;
+    static const QIcon icons[] = {GroupIcon(hvHoliday), GroupIcon(hvOther), GroupIcon(hvPrivate), GroupIcon(hvHidden)};
+    QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
         if (h.HType == htAuto)
             continue;
-        auto *item = new QTreeWidgetItem(lvHolidays, {h.Name, HolidayDateText(cal, i)});
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, firstDate[i])});
+        items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
         if (h.HView >= hvHoliday && h.HView <= hvHidden)
-            item->setIcon(0, GroupIcon(h.HView));
+            item->setIcon(0, icons[h.HView - hvHoliday]);
     }
+    lvHolidays->addTopLevelItems(items);
     FFilling = false;
     FitListColumns();
     UpdateFederalState();

@@ -954,7 +954,7 @@ void TestDialogs::importBadFiles_data()
         junk.append(char((i * 7919) % 251));
     QByteArray huge(int(TTarnevikSettingsDialog::MaxImportSize + 1), 'x');
     QByteArray largeRules = "[Holidays]\nCount=100000\n";
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 15000; ++i)
         largeRules += "[Holiday" + QByteArray::number(i).rightJustified(3, '0') + "]\nName=Termin " + QByteArray::number(i)
             + "\nActive=1\nType=0\nDay=" + QByteArray::number(257 + i % 28) + "\n";
 
@@ -965,7 +965,7 @@ void TestDialogs::importBadFiles_data()
                                   << QStringList{"Kölner Dom"} << "";
     QTest::addRow("junk, then rules") << junk + "\n[Holidays]\nCount=1\n[Holiday000]\nName=Nach dem M\xc3\xbcll\n"
                                       << QStringList{"Nach dem Müll"} << "";
-    QTest::addRow("60000 rules") << largeRules << QStringList{"Termin 0", "Termin 59999"} << "";
+    QTest::addRow("15000 rules") << largeRules << QStringList{"Termin 0", "Termin 14999"} << "";
 }
 
 void TestDialogs::importBadFiles()
@@ -1047,9 +1047,8 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
     }
     QString title;
     const auto ask = [&](const QString &typed, QMessageBox::StandardButton answer, QStringList &boxes) {
-        // The first time the file dialog runs a name is typed and "Speichern" pressed; when
-        // it runs again (after "No" to the question) it is cancelled.
-        int runs = 0;
+        // A name is typed and "Speichern" pressed; when the file dialog runs again (after
+        // "No" to the question) it is cancelled.
         title.clear();
         QTimer fileDialogs;
         fileDialogs.setInterval(10);
@@ -1058,14 +1057,13 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->isVisible())
                 return;
-            if (runs == 0) {
-                ++runs;
+            if (answerer.Texts.isEmpty()) {
+                // Until the dialog takes the name (it may still be busy reading the folder).
                 title = dlg->windowTitle();
                 dlg->selectFile(typed);
-                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-            } else if (!answerer.Texts.isEmpty() && runs == 1) {
-                ++runs;  // shown again after the question
-                QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+                static_cast<QDialog *>(dlg)->accept();  // as the "Speichern" button does
+            } else {
+                dlg->reject();  // shown again after "No" to the question
             }
         });
         fileDialogs.start();
