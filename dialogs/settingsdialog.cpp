@@ -485,6 +485,8 @@ void TTarnevikSettingsDialog::FitListColumns()
     lvHolidays->resizeColumnToContents(0);
     const int name = std::clamp(lvHolidays->columnWidth(0), FMinNameWidth, fm.averageCharWidth() * 52);
     lvHolidays->setColumnWidth(0, name);
+    if (isVisible())
+        return;  // the dialog keeps its size while it is open; the list scrolls sideways
     lvHolidays->setMinimumWidth(name + FMinDateWidth + lvHolidays->verticalScrollBar()->sizeHint().width()
                                 + 2 * lvHolidays->frameWidth() + 4);
 }
