@@ -682,6 +682,8 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     FPosInfo.Longitude = lon;
     edLatitude->SetValue(lat);
     edLongitude->SetValue(lon);
+    FLatText = edLatitude->text();
+    FLonText = edLongitude->text();
     ShowPlaceName(name, true);
 }
 
@@ -749,6 +751,8 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     const TPosInfo &pos = FHolidayCalendar->PosInfo();
     edLatitude->SetValue(pos.Latitude);
     edLongitude->SetValue(pos.Longitude);
+    FLatText = edLatitude->text();
+    FLonText = edLongitude->text();
     ShowTimeZone(pos.TimeZone);
     cbDaylightSaving->setChecked(pos.UseDaylightSaving);
     ShowPlaceName(pos.LocName, !pos.LocName.isEmpty());
@@ -775,8 +779,10 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
             copy.SetHoliday(i, h);
         }
         const QString name = laLocName->property("tag").toInt() == 1 ? laLocName->text() : QString();
-        copy.SetPosInfo(name, double(edLatitude->Value()), double(edLongitude->Value()),
-                        cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
+        // The edits show minutes to two decimals; coordinates nobody typed over keep every digit.
+        const double lat = edLatitude->text() == FLatText ? FPosInfo.Latitude : double(edLatitude->Value());
+        const double lon = edLongitude->text() == FLonText ? FPosInfo.Longitude : double(edLongitude->Value());
+        copy.SetPosInfo(name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
         TTarnevikOptions o = Options;
         o = WithOption(o, toSeasons, cbSeasons->isChecked());
         o = WithOption(o, toMoonCycles, cbMoonPhases->isChecked());

@@ -103,6 +103,7 @@ private:
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     QString FPath;
     TPosInfo FPosInfo;
+    QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;

@@ -155,6 +155,7 @@ private slots:
     void timeZoneOutsideListSurvives_data();
     void timeZoneOutsideListSurvives();
     void typedCoordinatesKeepOrDropName();
+    void untouchedCoordinatesKeepTheirDigits();
     void badAngleTextKeepsDialogOpen();
     void cancelAfterDeleteImportEditChangesNothing();
     void okStoresChecksPlaceAndOptions();
@@ -802,6 +803,26 @@ void TestDialogs::typedCoordinatesKeepOrDropName()
     QVERIFY(qAbs(cal.PosInfo().Latitude - 50.1) < 1e-9);
     QCOMPARE(cal.PosInfo().TimeZone, 1);
     QVERIFY(cal.PosInfo().UseDaylightSaving);
+}
+
+void TestDialogs::untouchedCoordinatesKeepTheirDigits()
+{
+    THolidayCalendar cal = Shipped();
+    cal.SetPosInfo("Irgendwo", 52.1234567, -13.7654321, -1, false);
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    QString latText;
+    WhenShown([&] {
+        latText = dlg.edLatitude->text();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(latText, QString("52:07,41"));
+    QCOMPARE(cal.PosInfo().Latitude, 52.1234567);
+    QCOMPARE(cal.PosInfo().Longitude, -13.7654321);
+    QCOMPARE(cal.PosInfo().LocName, QString("Irgendwo"));
+    QCOMPARE(cal.PosInfo().TimeZone, -1);
 }
 
 void TestDialogs::badAngleTextKeepsDialogOpen()
