@@ -1,9 +1,8 @@
 #include "app/mainwindow.h"
+#include "app/options.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -30,11 +29,7 @@ int main(int argc, char *argv[])
     // Ties the windows to the menu entry (its icon, and the app id under Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnevik"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt's own texts (file dialogs, edit menus) in German like the program's, whatever the
-    // system's language; without the translation files they stay English.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallQtGermanTranslation(&app);
 
     TSingleInstance instance;
     if (!instance.Start())

@@ -22,6 +22,7 @@ class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
 class TTimeZoneDialog;
 
@@ -50,6 +51,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -98,11 +100,16 @@ private:
     void QorCalendarSelectCell(TQorCalendar *grid, int col, int row);
     void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
     void lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    bool QorCalendarStepOut(TDateTime date);
+    TQorCalendar *GridOf(TDateTime date) const;
+    void CreateShortcuts();
+    void FitIntoWorkArea();
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
 
     QString FIniName;
+    QString FIniError;  // why FIniName was not read; then nothing is written into it
     QString FPrgName;
     QString FProgVersName;
     QString FProgVersDate;
@@ -161,4 +168,5 @@ private:
 
     // Made at its first use and kept, so the map keeps its marked band between openings.
     TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };

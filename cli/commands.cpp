@@ -17,21 +17,15 @@ namespace {
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
                                        QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
 
-void ExpectPositional(const TCliArgs &a, int n)
-{
-    if (a.Positional.size() != n)
-        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(a.Command));
-}
-
 int Termine(const QStringList &args, QTextStream &out)
 {
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliInitRules(calendar, ini, config);
     CliApplyLand(a, calendar);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
@@ -53,9 +47,9 @@ int Ics(const QStringList &args, QTextStream &out)
             throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
     }
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliInitRules(calendar, ini, config);
     CliApplyLand(a, calendar);
     // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
     bool fixed = false;
@@ -73,7 +67,8 @@ int Ics(const QStringList &args, QTextStream &out)
 // The location of the astronomy commands: the "Config" section, then the options.
 TPosInfo Place(const TCliArgs &a)
 {
-    return CliPosInfo(a, ReadConfig(CliIniName(a), paths::ExecutableDir()));
+    // Out-of-range values are refused by CliPosInfo, with the value in the message.
+    return CliPosInfo(a, CliConfig(CliIniName(a), pvAsStored));
 }
 
 QString Moment(TDateTime t)
@@ -174,12 +169,7 @@ int Almanach(const QStringList &args, QTextStream &out)
     return 0;
 }
 
-struct TCommand {
-    const char *Name;
-    int (*Run)(const QStringList &, QTextStream &);
-};
-
-const TCommand Commands[] = {
+const TCliCommand Commands[] = {
     {"termine", Termine},
     {"ics", Ics},
     {"tag", Tag},
@@ -203,16 +193,19 @@ QString CliUsage()
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
+        "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
+        "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
-int RunCliCommand(const QStringList &args, QTextStream &out)
+int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
 {
     if (args.isEmpty())
         throw ECliError(QStringLiteral("Kein Befehl angegeben."));
-    for (const TCommand &c : Commands)
-        if (args[0] == QLatin1String(c.Name))
-            return c.Run(args, out);
+    for (const std::span<const TCliCommand> list : {std::span<const TCliCommand>(Commands), more})
+        for (const TCliCommand &c : list)
+            if (args[0] == QLatin1String(c.Name))
+                return c.Run(args, out);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(args[0]));
 }

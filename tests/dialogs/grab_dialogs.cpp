@@ -2,6 +2,7 @@
 // rule) into PNGs for a visual check; not a test:
 //   QT_QPA_PLATFORM=offscreen dialogs_grab /tmp/dialogs [QT_SCALE_FACTOR=2 for 200 %]
 
+#include "app/options.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/settingsdialog.h"
 
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace {
 
@@ -27,9 +26,7 @@ void GrabWhenShown(QDialog *dlg, const std::function<void()> &shots)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTranslator qtTexts;  // as the program loads it
-    if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallQtGermanTranslation(&app);  // as the program does
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/dialogs");
     QDir().mkpath(folder);
     TPosInfo pos;
