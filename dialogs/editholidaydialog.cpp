@@ -545,6 +545,22 @@ void TEditHolidayDialog::btnPreviousClick()
 
 void TEditHolidayDialog::accept()
 {
+    // Enter reaches OK without leaving the edit: a number out of range is refused here as on
+    // leaving, instead of being stored clamped.
+    if (FLastIndex >= 0) {
+        QWidget *page = pctType->currentWidget();
+        for (TRangeEdit *e : {edtDay, reOffs, reWeekDist, reFirstWeek, reMult}) {
+            if (e != reMult && !page->isAncestorOf(e))
+                continue;
+            const int64_t v = e->Value();
+            if (v < e->MinValue() || v > e->MaxValue()) {
+                numedit::Beep();
+                e->setFocus();
+                numedit::ShowError(e, EUserRangeError(e->MinValue(), e->MaxValue(), e->NumMode()).Message());
+                return;
+            }
+        }
+    }
     StoreValues();
     QDialog::accept();
 }

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimeZone>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -101,6 +102,13 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
     dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     dlg->setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
     dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    // Room for the German column titles and whole dates.
+    const QFontMetrics fm(dlg->font());
+    dlg->resize(dlg->sizeHint().expandedTo(QSize(fm.averageCharWidth() * 120, fm.height() * 28)));
+    if (auto *details = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (save) {
         dlg->setAcceptMode(QFileDialog::AcceptSave);
         dlg->setFileMode(QFileDialog::AnyFile);
@@ -170,8 +178,11 @@ QString TimeZoneText(int offset)
 
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
-    const THoliday h = calendar.Holiday(index);
-    const TDateTime d = calendar.GetHolidayDate(index);
+    return HolidayDateText(calendar.Holiday(index), calendar.GetHolidayDate(index));
+}
+
+QString HolidayDateText(const THoliday &h, TDateTime d)
+{
     if (d == 0)
         return QString();  // no date in either year (31 April, say)
     const auto t = [](TDateTime x) { return DayMonthText(x); };
@@ -441,17 +452,27 @@ void TTarnevikSettingsDialog::FillHolidayList()
     FFilling = true;
     lvHolidays->clear();
     const THolidayCalendar &cal = *FHolidayCalendar;
+    // Each rule's first date in one pass over the table (asking for each rule would walk the
+    // table once per rule).
+    QVector<TDateTime> firstDate(cal.HolidayCount(), 0);
+    for (const THolidayRef &row : cal.Dates())
+        if (row.Index >= 0 && row.Index < firstDate.size() && firstDate[row.Index] == 0)
+            firstDate[row.Index] = row.Date;
+    static const QIcon icons[] = {GroupIcon(hvHoliday), GroupIcon(hvOther), GroupIcon(hvPrivate), GroupIcon(hvHidden)};
+    QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
         if (h.HType == htAuto)
             continue;
-        auto *item = new QTreeWidgetItem(lvHolidays, {h.Name, HolidayDateText(cal, i)});
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, firstDate[i])});
+        items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
         if (h.HView >= hvHoliday && h.HView <= hvHidden)
-            item->setIcon(0, GroupIcon(h.HView));
+            item->setIcon(0, icons[h.HView - hvHoliday]);
     }
+    lvHolidays->addTopLevelItems(items);
     FFilling = false;
     FitListColumns();
     UpdateFederalState();
@@ -464,6 +485,8 @@ void TTarnevikSettingsDialog::FitListColumns()
     lvHolidays->resizeColumnToContents(0);
     const int name = std::clamp(lvHolidays->columnWidth(0), FMinNameWidth, fm.averageCharWidth() * 52);
     lvHolidays->setColumnWidth(0, name);
+    if (isVisible())
+        return;  // the dialog keeps its size while it is open; the list scrolls sideways
     lvHolidays->setMinimumWidth(name + FMinDateWidth + lvHolidays->verticalScrollBar()->sizeHint().width()
                                 + 2 * lvHolidays->frameWidth() + 4);
 }
@@ -659,6 +682,8 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     FPosInfo.Longitude = lon;
     edLatitude->SetValue(lat);
     edLongitude->SetValue(lon);
+    FLatText = edLatitude->text();
+    FLonText = edLongitude->text();
     ShowPlaceName(name, true);
 }
 
@@ -726,6 +751,8 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     const TPosInfo &pos = FHolidayCalendar->PosInfo();
     edLatitude->SetValue(pos.Latitude);
     edLongitude->SetValue(pos.Longitude);
+    FLatText = edLatitude->text();
+    FLonText = edLongitude->text();
     ShowTimeZone(pos.TimeZone);
     cbDaylightSaving->setChecked(pos.UseDaylightSaving);
     ShowPlaceName(pos.LocName, !pos.LocName.isEmpty());
@@ -752,8 +779,10 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
             copy.SetHoliday(i, h);
         }
         const QString name = laLocName->property("tag").toInt() == 1 ? laLocName->text() : QString();
-        copy.SetPosInfo(name, double(edLatitude->Value()), double(edLongitude->Value()),
-                        cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
+        // The edits show minutes to two decimals; coordinates nobody typed over keep every digit.
+        const double lat = edLatitude->text() == FLatText ? FPosInfo.Latitude : double(edLatitude->Value());
+        const double lon = edLongitude->text() == FLonText ? FPosInfo.Longitude : double(edLongitude->Value());
+        copy.SetPosInfo(name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
         TTarnevikOptions o = Options;
         o = WithOption(o, toSeasons, cbSeasons->isChecked());
         o = WithOption(o, toMoonCycles, cbMoonPhases->isChecked());

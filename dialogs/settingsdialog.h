@@ -35,6 +35,8 @@ QString TimeZoneText(int offset);
 // The "Datum" text of rule `index` of the calendar: its date (or range) and, for a weekly
 // rule, the week distance.
 QString HolidayDateText(const THolidayCalendar &calendar, int index);
+// The same for a rule whose first date is d (0: none, then the text is empty).
+QString HolidayDateText(const THoliday &h, TDateTime d);
 
 class TTarnevikSettingsDialog : public QDialog {
     Q_OBJECT
@@ -58,8 +60,9 @@ public:
     using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon)>;
     static TLocalityQuery LocalityQuery;
 
-    // Larger files are refused by the import: no rule file comes near it.
-    static constexpr qint64 MaxImportSize = 16 * 1024 * 1024;
+    // Larger files are refused by the import: a rule file of 1 MB holds some 20,000 rules,
+    // far more than any calendar, and far more would make every repaint crawl.
+    static constexpr qint64 MaxImportSize = 1024 * 1024;
 
     // The working copy while the dialog is open (for tests); null otherwise.
     THolidayCalendar *WorkingCopy() const { return FHolidayCalendar.get(); }
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     QString FPath;
     TPosInfo FPosInfo;
+    QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;

@@ -2,6 +2,7 @@
 // rule) into PNGs for a visual check; not a test:
 //   QT_QPA_PLATFORM=offscreen dialogs_grab /tmp/dialogs [QT_SCALE_FACTOR=2 for 200 %]
 
+#include "app/options.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/settingsdialog.h"
 
@@ -25,6 +26,7 @@ void GrabWhenShown(QDialog *dlg, const std::function<void()> &shots)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    InstallQtGermanTranslation(&app);  // as the program does
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/dialogs");
     QDir().mkpath(folder);
     TPosInfo pos;
@@ -40,6 +42,15 @@ int main(int argc, char **argv)
         settings.grab().save(folder + QStringLiteral("/settings-basic.png"));
     });
     settings.Execute(path, calendar, options);
+
+    // The export question as the user sees it.
+    QTimer::singleShot(300, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            w->grab().save(folder + QStringLiteral("/export.png"));
+            w->close();
+        }
+    });
+    TTarnevikSettingsDialog::SaveFileQuery(nullptr, QStringLiteral("Feiertage exportieren"), QDir::tempPath());
 
     TEditHolidayDialog editor;
     const char *names[] = {"Neujahr", "Karfreitag", "Muttertag", "Martinstag"};

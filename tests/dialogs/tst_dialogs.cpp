@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +135,8 @@ private slots:
     void editorRefusesEmptyName_data();
     void editorRefusesEmptyName();
     void editorKindSwitchShowsStoredRule();
+    void editorRefusesNumberOutOfRange_data();
+    void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
 
@@ -151,12 +155,15 @@ private slots:
     void timeZoneOutsideListSurvives_data();
     void timeZoneOutsideListSurvives();
     void typedCoordinatesKeepOrDropName();
+    void untouchedCoordinatesKeepTheirDigits();
     void badAngleTextKeepsDialogOpen();
     void cancelAfterDeleteImportEditChangesNothing();
     void okStoresChecksPlaceAndOptions();
     void importBadFiles_data();
     void importBadFiles();
     void exportThatCannotBeWritten();
+    void saveQuestionAddsExtensionAndAsksBeforeOverwriting();
+    void importRefusesWhatIsNoFile();
 
 private:
     QTemporaryDir FDir;
@@ -293,8 +300,6 @@ void TestDialogs::editorEncodesControls_data()
                d.reMult->SetValue(2);
            })
         << 10 * 65536 + 3 * 256 + 4 << 0 << 2;
-    QTest::addRow("weekly extent clamped to 5")
-        << int(htWeek) << F([](TEditHolidayDialog &d) { d.reMult->setText("9"); }) << 1 * 65536 + 4 * 256 << 0 << 5;
     QTest::addRow("Easter +60 keeps Day")
         << int(htEaster) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(60); }) << 257 << 60 << 0;
     QTest::addRow("Advent -400, 99 days")
@@ -428,6 +433,41 @@ void TestDialogs::editorRefusesEmptyName()
     QVERIFY(stillOpen);
     QCOMPARE(ok.Texts, QStringList{"Ein Feiertag oder Termin braucht einen Namen."});
     QCOMPARE(cal.Holidays(), before);
+}
+
+void TestDialogs::editorRefusesNumberOutOfRange_data()
+{
+    QTest::addColumn<THoliday>("rule");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("day 32") << Rule("R", htFix, 257) << "edtDay" << "32" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("day empty") << Rule("R", htFix, 257) << "edtDay" << "" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("weekly extent 9") << Rule("R", htWeek, 1040) << "reMult" << "9" << "Fehler bei Bereichsprüfung (0 .. 5)";
+    QTest::addRow("offset 401") << Rule("R", htEaster, 257) << "reOffs" << "401" << "Fehler bei Bereichsprüfung (-400 .. 400)";
+    QTest::addRow("week 54") << Rule("R", htWeek, 1040) << "reFirstWeek" << "54" << "Fehler bei Bereichsprüfung (1 .. 53)";
+}
+
+void TestDialogs::editorRefusesNumberOutOfRange()
+{
+    QFETCH(THoliday, rule);
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    THolidayCalendar cal = WithRules({rule});
+    TEditHolidayDialog dlg;
+    QString name;
+    bool stillOpen = false;
+    WhenShown([&] {
+        dlg.findChild<TRangeEdit *>(edit)->setText(text);
+        dlg.accept();  // Enter in the edit
+        stillOpen = dlg.isVisible();
+        dlg.CancelBtn->click();
+    });
+    QVERIFY(!dlg.Execute(cal, name));
+    QVERIFY(stillOpen);
+    QCOMPARE(RecordedErrors, QStringList{message});
+    QCOMPARE(cal.Holiday(0), rule);
 }
 
 void TestDialogs::editorKindSwitchShowsStoredRule()
@@ -765,6 +805,26 @@ void TestDialogs::typedCoordinatesKeepOrDropName()
     QVERIFY(cal.PosInfo().UseDaylightSaving);
 }
 
+void TestDialogs::untouchedCoordinatesKeepTheirDigits()
+{
+    THolidayCalendar cal = Shipped();
+    cal.SetPosInfo("Irgendwo", 52.1234567, -13.7654321, -1, false);
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    QString latText;
+    WhenShown([&] {
+        latText = dlg.edLatitude->text();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(latText, QString("52:07,41"));
+    QCOMPARE(cal.PosInfo().Latitude, 52.1234567);
+    QCOMPARE(cal.PosInfo().Longitude, -13.7654321);
+    QCOMPARE(cal.PosInfo().LocName, QString("Irgendwo"));
+    QCOMPARE(cal.PosInfo().TimeZone, -1);
+}
+
 void TestDialogs::badAngleTextKeepsDialogOpen()
 {
     THolidayCalendar cal = Shipped();
@@ -915,7 +975,7 @@ void TestDialogs::importBadFiles_data()
         junk.append(char((i * 7919) % 251));
     QByteArray huge(int(TTarnevikSettingsDialog::MaxImportSize + 1), 'x');
     QByteArray largeRules = "[Holidays]\nCount=100000\n";
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 15000; ++i)
         largeRules += "[Holiday" + QByteArray::number(i).rightJustified(3, '0') + "]\nName=Termin " + QByteArray::number(i)
             + "\nActive=1\nType=0\nDay=" + QByteArray::number(257 + i % 28) + "\n";
 
@@ -926,7 +986,7 @@ void TestDialogs::importBadFiles_data()
                                   << QStringList{"Kölner Dom"} << "";
     QTest::addRow("junk, then rules") << junk + "\n[Holidays]\nCount=1\n[Holiday000]\nName=Nach dem M\xc3\xbcll\n"
                                       << QStringList{"Nach dem Müll"} << "";
-    QTest::addRow("60000 rules") << largeRules << QStringList{"Termin 0", "Termin 59999"} << "";
+    QTest::addRow("15000 rules") << largeRules << QStringList{"Termin 0", "Termin 14999"} << "";
 }
 
 void TestDialogs::importBadFiles()
@@ -997,6 +1057,69 @@ void TestDialogs::exportThatCannotBeWritten()
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));
+}
+
+void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
+{
+    const QString existing = FDir.filePath("vorhanden.trv");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString title;
+    const auto ask = [&](const QString &typed, QMessageBox::StandardButton answer, QStringList &boxes) {
+        // A name is typed and "Speichern" pressed; when the file dialog runs again (after
+        // "No" to the question) it is cancelled.
+        title.clear();
+        QTimer fileDialogs;
+        fileDialogs.setInterval(10);
+        TBoxAnswerer answerer(answer);
+        connect(&fileDialogs, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            if (answerer.Texts.isEmpty()) {
+                // Until the dialog takes the name (it may still be busy reading the folder).
+                title = dlg->windowTitle();
+                dlg->selectFile(typed);
+                static_cast<QDialog *>(dlg)->accept();  // as the "Speichern" button does
+            } else {
+                dlg->reject();  // shown again after "No" to the question
+            }
+        });
+        fileDialogs.start();
+        const QString chosen = FSaveQuery(nullptr, "Feiertage exportieren", FDir.path());
+        boxes = answerer.Texts;
+        return chosen;
+    };
+    QStringList boxes;
+    QCOMPARE(ask(FDir.filePath("neu"), QMessageBox::Yes, boxes), FDir.filePath("neu.trv"));
+    QCOMPARE(title, QString("Feiertage exportieren"));
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(ask(FDir.filePath("vorhanden"), QMessageBox::No, boxes), QString());
+    QCOMPARE(boxes, QStringList{QString("Die Datei „%1“ ist schon vorhanden.\nSoll sie ersetzt werden?").arg(existing)});
+    QCOMPARE(ask(FDir.filePath("vorhanden"), QMessageBox::Yes, boxes), existing);
+}
+
+void TestDialogs::importRefusesWhatIsNoFile()
+{
+    // A pipe would block the reader for ever.
+    const QString fifo = FDir.filePath("pipe.trv");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    THolidayCalendar cal = Shipped();
+    const THolidayList before = cal.Holidays();
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return fifo; };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString path;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        dlg.btnImport->click();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(ok.Texts, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
+    QCOMPARE(cal.Holidays(), before);
 }
 
 QTEST_MAIN(TestDialogs)
