@@ -26,6 +26,19 @@
 
 namespace {
 
+// Closes every dialog that a button or key opens, so the test sees the window behind it.
+struct TDialogCloser {
+    QTimer Timer;
+    TDialogCloser()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        Timer.start(20);
+    }
+};
+
 struct TWindowFixture {
     QTemporaryDir Dir;
     std::unique_ptr<TfrmTarnevik> Window;
@@ -718,6 +731,7 @@ void TestMainWindow::listKeysActAsClicks()
     // Enter stands for a Ctrl+click on the selected entry (the holiday editor's way in); the
     // entry stays selected and marked.
     QSignalSpy downs(list, &THolidayListBox::MouseDown);
+    const TDialogCloser closer;  // the holiday editor opens modally
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(downs.count(), 1);
     QCOMPARE(downs.first().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ControlModifier));
@@ -752,6 +766,7 @@ void TestMainWindow::shortcutsDoWhatTheButtonsDo()
         f.ClickDay(f.Grid(2), 2025, 5, 20);
         QCOMPARE(f.Focus(), f.Grid(2));
     };
+    const TDialogCloser closer;  // the print preview and the settings open modally
     TWindowFixture clicked(2024, 5, 15, Berlin);
     start(clicked);
     QSignalSpy clickedSpy(clicked.Child<QPushButton>(button), &QPushButton::clicked);
