@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -87,6 +89,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
     const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
+    FIniError = config.FileError;
     FOptions = config.Options;
     FDataPath = config.DataPath;
     move(config.Left, config.Top);
@@ -215,29 +218,30 @@ void TfrmTarnevik::CreateControls()
         connect(grid, &TQorCalendar::OnMouseMove, this,
                 [this, grid](Qt::KeyboardModifiers, int x, int y) { QorCalendarMouseMove(grid, x, y); });
         connect(grid, &TQorCalendar::OnDblClick, this, &TfrmTarnevik::btnCalcClick);
+        grid->SetStepOut([this](TDateTime d) { return QorCalendarStepOut(d); });
         grid->installEventFilter(this);
         QorCalendar[i] = grid;
     }
 
-    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück"), QRect(565, 65, 36, 36),
+    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück (Strg+Bild auf)"), QRect(565, 65, 36, 36),
                             glYearBack, &TfrmTarnevik::btnYPMinusClick);
-    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück"), QRect(565, 100, 36, 36),
+    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück (Bild auf)"), QRect(565, 100, 36, 36),
                            glQuarterBack, &TfrmTarnevik::btnQMinusClick);
-    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag"), QRect(565, 135, 36, 36), glToday,
+    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag (Strg+Pos1)"), QRect(565, 135, 36, 36), glToday,
                           &TfrmTarnevik::btnTodayClick);
-    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor"), QRect(565, 170, 36, 36),
+    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor (Bild ab)"), QRect(565, 170, 36, 36),
                           glQuarterForward, &TfrmTarnevik::btnQPlusClick);
-    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor"), QRect(565, 205, 36, 36),
+    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor (Strg+Bild ab)"), QRect(565, 205, 36, 36),
                           glYearForward, &TfrmTarnevik::btnYPlusClick);
-    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken"), QRect(560, 255, 45, 45),
+    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken (Strg+P)"), QRect(560, 255, 45, 45),
                           glPrint, &TfrmTarnevik::btnPrintClick);
     btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45),
                          glCalc, &TfrmTarnevik::btnCalcClick);
-    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46),
+    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen (Strg+E)"), QRect(560, 360, 46, 46),
                             glSettings, &TfrmTarnevik::btnSettingsClick);
     btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo,
                          &TfrmTarnevik::btnInfoClick);
-    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46), glExit,
+    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden (Strg+Q)"), QRect(560, 460, 46, 46), glExit,
                          &TfrmTarnevik::btnEndeClick);
 
     lbxHolidays = new THolidayListBox(paMain);
@@ -247,6 +251,10 @@ void TfrmTarnevik::CreateControls()
     lbxHolidays->SetItemHeight(14);
     SetBackground(lbxHolidays, Cream);
     connect(lbxHolidays, &THolidayListBox::MouseDown, this, &TfrmTarnevik::lbxHolidaysMouseDown);
+    // A key that moves the selection acts as a click on the entry it reached.
+    connect(lbxHolidays, &THolidayListBox::KeySelect, this, [this](int index) {
+        lbxHolidaysMouseDown(Qt::LeftButton, Qt::NoModifier, lbxHolidays->ItemRect(index).center());
+    });
 
     auto *clockPanel = new QFrame(paMain);
     clockPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -312,6 +320,43 @@ void TfrmTarnevik::CreateControls()
     HintWin->setPalette(QToolTip::palette());
     HintWin->setAutoFillBackground(true);
     HintWin->hide();
+
+    // Tab walks in reading order: the button column, then the bottom row from the left. The
+    // year edit and the grids have no tab stop; the shortcuts lead to the grids.
+    QWidget *order[] = {btnYPMinus, btnQMinus, btnToday, btnQPlus, btnYPlus, btnPrint, btnCalc, bbSettings,
+                        lbxHolidays, btnTime, btnInfo, btnExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    CreateShortcuts();
+}
+
+void TfrmTarnevik::CreateShortcuts()
+{
+    // Each key does what its button does. A focused edit that needs a key keeps it: Qt asks
+    // the focus widget first.
+    const auto add = [this](const QKeySequence &keys, QPushButton *button) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, button] {
+            // As with a click on the button, a year typed but not confirmed is taken first.
+            if (edJahr->hasFocus())
+                edJahrExit();
+            button->click();
+            // Today's key also takes the keyboard to today's cell.
+            if (button == btnToday)
+                if (TQorCalendar *grid = GridOf(FShowDate)) {
+                    grid->MoveToDate(FShowDate);
+                    grid->setFocus(Qt::ShortcutFocusReason);
+                }
+        });
+    };
+    add(QKeySequence(Qt::Key_PageUp), btnQMinus);
+    add(QKeySequence(Qt::Key_PageDown), btnQPlus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), btnYPMinus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), btnYPlus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Home), btnToday);
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()
@@ -324,7 +369,10 @@ void TfrmTarnevik::ApplyPanelVisibility()
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
+    FitIntoWorkArea();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
+    if (!FIniError.isEmpty())
+        ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
@@ -335,6 +383,33 @@ void TfrmTarnevik::ShowForm()
         FInSystray = false;
         show();
     }
+}
+
+void TfrmTarnevik::FitIntoWorkArea()
+{
+    // A window that does not fit below and right of its place moves up and left as far as the
+    // work area allows; where it is larger, its title bar and left edge stay on the screen.
+    if (!windowHandle())
+        create();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // The window manager tells the frame only once the window is shown; until then a title
+    // bar of common height is assumed.
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4);
+    const QSize outer = size().grownBy(frame);
+    const QPoint at = pos();
+    QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));
+    if (!s)
+        s = MonitorFromPoint(at);
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    int x = at.x(), y = at.y();
+    if (x + outer.width() > work.x() + work.width())
+        x = std::max(work.x() + work.width() - outer.width(), work.x());
+    if (y + outer.height() > work.y() + work.height())
+        y = std::max(work.y() + work.height() - outer.height(), work.y());
+    move(x, y);
 }
 
 void TfrmTarnevik::showEvent(QShowEvent *event)
@@ -433,7 +508,8 @@ void TfrmTarnevik::ShowDayInfo()
     const qreal dpr = devicePixelRatioF();
     imgSunSign->setPixmap(StarSignPicture(sign, dpr));
     imgSunSign->setToolTip(astro::StarSignName(sign));
-    imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr));
+    // The yellow ground is the printout's key colour; the window shows the moon on its own.
+    imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr, false));
     imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
 }
 
@@ -481,6 +557,12 @@ void TfrmTarnevik::btnTodayClick()
 
 void TfrmTarnevik::udJahrClick()
 {
+    // An emptied edit is no year 0: the shown year stays and is written back.
+    const QString typed = edJahr->text().trimmed();
+    if (typed.isEmpty() || typed == u"+" || typed == u"-") {
+        ShowHalfYear(FAMonat, FAJahr);
+        return;
+    }
     ShowHalfYear(FAMonat, int(std::clamp<int64_t>(edJahr->Value(), dt::MinYear, dt::MaxYear)));
 }
 
@@ -537,19 +619,61 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
         return;
     const TDateTime date = grid->GetCellDate(col, row);
     FShowDate = date;
-    const int index = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->GetHolidayIndex(date, ListedViews) : -1;
-    if (index < 0) {
-        lbxHolidays->SetItemIndex(-1);
-    } else {
-        const QString name = FHolidayCalendar->Holiday(index).Name;
+    // Only the list's entry of this very day counts: the same name in the listed year may
+    // belong to another date (Karfreitag of the next year), and a range of the year before
+    // has no entry of its own here.
+    int found = -1;
+    const int entry = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->FindDayEntry(date, ListedViews) : -1;
+    if (entry >= 0 && dt::YearOf(FHolidayCalendar->Dates()[entry].Date) == FListTag) {
+        const THolidayRef &r = FHolidayCalendar->Dates()[entry];
+        const THoliday h = FHolidayCalendar->Holiday(r.Index);
+        // The list names a range on the first of its days within the year.
+        int64_t listed = dt::WholeDays(r.Date);
+        if (h.Mult < 0 && h.HType != htWeek)
+            listed = std::max(listed + h.Mult, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
-            if (lbxHolidays->Item(i).Text.startsWith(name, Qt::CaseInsensitive)) {
-                lbxHolidays->SetItemIndex(i);
-                FLastHolIndex = i;
+            if (lbxHolidays->Item(i).Object == listed
+                && lbxHolidays->Item(i).Text.startsWith(h.Name + QStringLiteral(":  "), Qt::CaseInsensitive)) {
+                found = i;
                 break;
             }
     }
+    lbxHolidays->SetItemIndex(found);
+    if (found >= 0) {
+        FLastHolIndex = found;
+        lbxHolidays->MakeVisible(found);
+    }
     ShowDayInfo();
+}
+
+TQorCalendar *TfrmTarnevik::GridOf(TDateTime date) const
+{
+    const dt::TYmd d = dt::DecodeDate(date);
+    for (TQorCalendar *grid : QorCalendar)
+        if (grid->Year() == d.Year && grid->Month() == d.Month)
+            return grid;
+    return nullptr;
+}
+
+bool TfrmTarnevik::QorCalendarStepOut(TDateTime date)
+{
+    // The keys walk on into the grid of the day's month; past the half year the view moves
+    // a quarter that way, as the buttons do, so the day just left stays in sight.
+    if (date < double(dt::DaySerial(dt::MinYear, 1, 1)) || date > double(dt::DaySerial(dt::MaxYear, 12, 31)))
+        return true;
+    TQorCalendar *grid = GridOf(date);
+    if (!grid) {
+        if (date < double(dt::DaySerial(FAJahr, FAMonat, 1)))
+            btnQMinusClick();
+        else
+            btnQPlusClick();
+        grid = GridOf(date);
+    }
+    if (grid) {
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->SelectDate(date);
+    }
+    return true;
 }
 
 void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
@@ -606,7 +730,9 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(0);
         FShowDate = dt::Today();
         ShowHalfYearOf(FShowDate);
-    } else if (i == FLastHolIndex) {
+    } else if (i == FLastHolIndex && lbxHolidays->IndexBeforePress() == i) {
+        // Only an entry that is still selected is "the same again"; a cleared selection makes
+        // the next click select it anew.
         lbxHolidays->SetItemIndex(-1);
         SetGridMarks(0);
         ShowHalfYear(FAMonat, FAJahr);
@@ -639,6 +765,8 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         }
     }
     FLastHolIndex = lbxHolidays->ItemIndex();
+    // Turning the half year scrolls the list to its first month; the chosen entry stays in view.
+    lbxHolidays->MakeVisible(lbxHolidays->ItemIndex());
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -730,9 +858,10 @@ bool TfrmTarnevik::FormClose()
 {
     QString error;
     QStringList problems;
-    if (!WriteSettings(&error))
+    // A file that was not read is not replaced.
+    if (FIniError.isEmpty() && !WriteSettings(&error))
         problems << error;
-    if (!FHolidayCalendar->SaveData(&error))
+    if (FIniError.isEmpty() && !FHolidayCalendar->SaveData(&error))
         problems << error;
     if (!problems.isEmpty()) {
         // Closing anyway would lose the rules of this run without the user knowing.
@@ -764,7 +893,7 @@ void TfrmTarnevik::btnEndeClick()
 {
     if (HasOption(FOptions, toSystray) && TrayAvailable()) {
         QString error;
-        if (!WriteSettings(&error))
+        if (FIniError.isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
                             .arg(FIniName, error));
         if (!FInSystray)

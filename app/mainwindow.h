@@ -101,11 +101,16 @@ private:
     void QorCalendarSelectCell(TQorCalendar *grid, int col, int row);
     void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
     void lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    bool QorCalendarStepOut(TDateTime date);
+    TQorCalendar *GridOf(TDateTime date) const;
+    void CreateShortcuts();
+    void FitIntoWorkArea();
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
 
     QString FIniName;
+    QString FIniError;  // why FIniName was not read; then nothing is written into it
     QString FPrgName;
     QString FProgVersName;
     QString FProgVersDate;

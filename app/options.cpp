@@ -3,18 +3,27 @@
 #include "platform/inifile.h"
 #include "platform/version.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 const QString Config = QStringLiteral("Config");
 }
 
-TConfig ReadConfig(const QString &iniName, const QString &exeDir)
+TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place)
 {
     const TIniFile ini(iniName);
     TConfig c;
-    c.Top = ini.ReadInteger(Config, QStringLiteral("Top"), c.Top);
-    c.Left = ini.ReadInteger(Config, QStringLiteral("Left"), c.Left);
+    c.FileError = ini.LoadError();
+    // Far beyond any screen; the window's geometry arithmetic would overflow near the int limits.
+    const auto position = [&](const QString &key, int def) {
+        const int v = ini.ReadInteger(Config, key, def);
+        return v >= -100000 && v <= 100000 ? v : def;
+    };
+    c.Top = position(QStringLiteral("Top"), c.Top);
+    c.Left = position(QStringLiteral("Left"), c.Left);
     c.Options = TTarnevikOptions(ini.ReadInteger(Config, QStringLiteral("Options"), 0));
     c.DataPath = ini.ReadString(Config, QStringLiteral("DataPath"), exeDir);
     c.Pos.LocName = ini.ReadString(Config, QStringLiteral("Location"), QString());
@@ -22,6 +31,16 @@ TConfig ReadConfig(const QString &iniName, const QString &exeDir)
     c.Pos.TimeZone = ini.ReadInteger(Config, QStringLiteral("TimeZone"), 1);
     c.Pos.Longitude = ini.ReadFloat(Config, QStringLiteral("Longitude"), 15.0);
     c.Pos.UseDaylightSaving = ini.ReadBool(Config, QStringLiteral("DaylightSaving"), false);
+    if (place == pvChecked) {
+        // The ranges of the command-line options; the astronomy is only defined inside them.
+        const TPosInfo def;
+        if (!(c.Pos.Latitude >= -90 && c.Pos.Latitude <= 90))
+            c.Pos.Latitude = def.Latitude;
+        if (!(c.Pos.Longitude >= -180 && c.Pos.Longitude <= 180))
+            c.Pos.Longitude = def.Longitude;
+        if (c.Pos.TimeZone < -12 || c.Pos.TimeZone > 14)
+            c.Pos.TimeZone = def.TimeZone;
+    }
     return c;
 }
 
@@ -117,4 +136,15 @@ TFileVersionInfo ReadVersionInfo()
 QString ProgVersName(const TFileVersionInfo &info)
 {
     return info.InternalName + QStringLiteral(" (") + info.Comment + u')';
+}
+
+QTranslator *InstallQtGermanTranslation(QCoreApplication *app)
+{
+    auto *translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }

@@ -25,10 +25,17 @@ struct TConfig {
     TTarnevikOptions Options = 0;
     QString DataPath;  // folder of the last import or export, with a trailing "/"
     TPosInfo Pos;      // defaults: no name, 50.0 N, 15.0 E, zone 1, no summer time
+    QString FileError; // why the file was not read (no regular file, too large); empty otherwise
 };
 
-// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir.
-TConfig ReadConfig(const QString &iniName, const QString &exeDir);
+// What ReadConfig does with a place value outside its range (zone -12 ... 14, latitude
+// -90 ... 90, longitude -180 ... 180): pvChecked gives the default instead, pvAsStored keeps
+// it for a caller that refuses it with a message.
+enum TPlaceValues : uint8_t { pvChecked, pvAsStored };
+
+// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir. Top and
+// Left outside -100000 ... 100000 take theirs as well.
+TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place = pvChecked);
 // Writes the nine keys in their fixed order and replaces the file; false and error set when
 // the file could not be written (the old one then stays whole).
 bool WriteConfig(const QString &iniName, const TConfig &config, QString *error = nullptr);
@@ -63,3 +70,10 @@ struct TFileVersionInfo {
 TFileVersionInfo ReadVersionInfo();
 // "Tarnevik (Vers. 4.5.3)"
 QString ProgVersName(const TFileVersionInfo &info);
+
+class QCoreApplication;
+class QTranslator;
+// Installs Qt's own German texts (context menus, standard buttons) whatever the system locale
+// is, for every text of the program is German. The translator belongs to app; null when the
+// catalogue is missing.
+QTranslator *InstallQtGermanTranslation(QCoreApplication *app);

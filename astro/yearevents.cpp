@@ -57,22 +57,47 @@ void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &D
     static constexpr TSearch searches[4] = {{3, 19, 3, 0}, {6, 19, 3, 6}, {9, 20, 4, 12}, {12, 20, 4, 18}};
     const TSummerInterval st = SummerIntervalOf(PosInfo, Year);
     const double deltaT = DefaultDeltaT();
+    constexpr int SamplesPerDay = 48;  // every half hour
+    constexpr int MaxWiden = 60 * SamplesPerDay;
     for (int s = 0; s < 4; ++s) {
         const TSearch &q = searches[s];
+        const TDateTime firstDay = dt::EncodeDate(Year, q.month, q.firstDay);
+        // Sample k of the window, k = 0 its first; k may lie before or after it.
+        const auto moment = [&](int k) {
+            const int d = k >= 0 ? k / SamplesPerDay : -((-k + SamplesPerDay - 1) / SamplesPerDay);
+            const int i = k - d * SamplesPerDay;
+            return (firstDay + d) + i * 30 / 1440.0;
+        };
         double best = 12;
+        int bestK = 0;
         TDateTime bestMoment = NaN;
-        for (int d = 0; d < q.days; ++d) {
-            const TDateTime day = dt::EncodeDate(Year, q.month, q.firstDay + d);
-            for (int i = 0; i < 48; ++i) {
-                const TDateTime moment = day + i * 30 / 1440.0;
-                const double ra = SunRightAscensionAt(PosInfo.TimeZone, PosInfo.Latitude, PosInfo.Longitude, moment, deltaT);
+        const auto scan = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const TDateTime m = moment(k);
+                const double ra = SunRightAscensionAt(PosInfo.TimeZone, PosInfo.Latitude, PosInfo.Longitude, m, deltaT);
                 // Spring: the right ascension passes from just below 24 h to just above 0 h.
                 const double deviation = s == ssSpring ? (ra <= 12 ? ra : std::fabs(ra - 24)) : std::fabs(ra - q.target);
                 if (deviation < best) {
                     best = deviation;
-                    bestMoment = moment;
+                    bestK = k;
+                    bestMoment = m;
                 }
             }
+        };
+        int lo = 0;
+        int hi = q.days * SamplesPerDay;
+        scan(lo, hi);
+        // Far from our era the start can leave the window; a best sample on the window's edge
+        // means the true one may lie beyond it, so the window grows a day at a time until the
+        // best lies inside. Samples beyond count only when strictly better, so a year whose
+        // best already lies inside keeps its result.
+        while (std::isfinite(bestMoment) && bestK == lo && lo > -MaxWiden) {
+            scan(lo - SamplesPerDay, lo);
+            lo -= SamplesPerDay;
+        }
+        while (std::isfinite(bestMoment) && bestK == hi - 1 && hi < q.days * SamplesPerDay + MaxWiden) {
+            scan(hi, hi + SamplesPerDay);
+            hi += SamplesPerDay;
         }
         Dates[s] = AddSummerHour(bestMoment, st.End, st.Start);
     }

@@ -50,11 +50,16 @@ public:
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
     void ChangeYear(int year);
 
-    // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text.
+    // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text. The
+    // colour, the names and the entry of a day look at the rows of the day's own year first,
+    // then at ranges that reach into it from another year, the previous year's included.
     THolidayView GetHolidayView(TDateTime date) const;
     int FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const;
     int GetHolidayIndex(int dateIndex) const;
     int GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const;
+    // The row of Dates() that gives a day its entry (own year first, as above); -1 for none or
+    // for a range of the previous year, which has no row there.
+    int FindDayEntry(TDateTime date, THolidayViews viewFilter) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
     // The date of rule index's first row; 0 when it has none.
@@ -62,12 +67,14 @@ public:
     // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
     int GetMoonPhase(TDateTime date) const;
 
-    // Rule files.
-    void InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView);
+    // Rule files. A file that is no regular file or larger than 64 MB is not read: the reader
+    // returns false with error naming the file, and the rules stay as they were.
+    bool InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
+                  QString *error = nullptr);
     // Writes the rules into IniName(). False (and error set) when the file could not be
     // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
     bool SaveData(QString *error = nullptr) const;
-    void ImportData(const QString &fileName, THolidayView defaultView);
+    bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr);
     // False (and error set) when the file could not be written; a group without stored rules
     // writes nothing and succeeds.
     bool ExportData(const QString &fileName, THolidayView view, QString *error = nullptr) const;
@@ -82,17 +89,24 @@ public:
 private:
     // Whether table row `row` covers the day.
     bool Covers(const THolidayRef &row, TDateTime date) const;
+    // Calls visit for the rows covering the day's year in priority order until it returns true.
+    template <class F> void VisitDayRows(TDateTime date, F visit) const;
+    // The first row covering the day with a view of the filter; table is its index in FDates,
+    // -1 for a row of FSpillIn. Null for none.
+    const THolidayRef *FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     void AddMoonPhases(int year);
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
     bool InYears(TDateTime date) const;
-    void ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView);
+    bool ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView, QString *error);
 
     int FYear = 0;
     TPosInfo FPosInfo;
     QVector<THolidayRef> FDates;
+    QVector<THolidayRef> FSpillIn;  // ranges of the year before Year() that reach into it
+    int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
     THolidayList FHolidays;
     QString FIniName;
     bool FShowSeasons = false;

@@ -60,9 +60,14 @@ bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
     return DuplicateKey(a) == DuplicateKey(b);
 }
 
-void THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView)
+bool THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView, QString *error)
 {
     const TIniFile ini(fileName);
+    if (!ini.LoadError().isEmpty()) {
+        if (error)
+            *error = ini.LoadError();
+        return false;
+    }
     const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
 
     // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
@@ -117,18 +122,20 @@ void THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, TH
         known.insert(key);
         FHolidays.push_back(h);
     }
+    return true;
 }
 
-void THolidayCalendar::InitData(const QString &iniName, bool showSeasons, bool showMoonCycles,
-                                THolidayView defaultView)
+bool THolidayCalendar::InitData(const QString &iniName, bool showSeasons, bool showMoonCycles,
+                                THolidayView defaultView, QString *error)
 {
     FIniName = iniName;
     FShowSeasons = showSeasons;
     FShowMoonCycles = showMoonCycles;
     if (iniName.isEmpty() || !QFileInfo::exists(iniName))
-        return;
-    ReadHolidayFile(iniName, true, defaultView);
+        return true;
+    const bool read = ReadHolidayFile(iniName, true, defaultView, error);
     ComputeDates(FYear);
+    return read;
 }
 
 bool THolidayCalendar::SaveData(QString *error) const
@@ -144,12 +151,13 @@ bool THolidayCalendar::SaveData(QString *error) const
     return Commit(ini, error);
 }
 
-void THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView)
+bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return;
-    ReadHolidayFile(fileName, false, defaultView);
+        return true;
+    const bool read = ReadHolidayFile(fileName, false, defaultView, error);
     ComputeDates(FYear);
+    return read;
 }
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const

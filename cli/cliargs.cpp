@@ -47,6 +47,22 @@ QString CliIniName(const TCliArgs &args)
     return DefaultIniName(paths::GetSpecialFolderPath(26), QStringLiteral("tarnevik"));
 }
 
+TConfig CliConfig(const QString &ini, TPlaceValues place)
+{
+    TConfig config = ReadConfig(ini, paths::ExecutableDir(), place);
+    if (!config.FileError.isEmpty())
+        throw ECliError(config.FileError);
+    return config;
+}
+
+void CliInitRules(THolidayCalendar &calendar, const QString &ini, const TConfig &config)
+{
+    QString error;
+    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
+                           hvHoliday, &error))
+        throw ECliError(error);
+}
+
 namespace {
 
 double NumberOption(const TCliArgs &args, const QString &name, double def, double lo, double hi,

@@ -23,9 +23,9 @@ int Termine(const QStringList &args, QTextStream &out)
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliInitRules(calendar, ini, config);
     CliApplyLand(a, calendar);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
@@ -47,9 +47,9 @@ int Ics(const QStringList &args, QTextStream &out)
             throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
     }
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliInitRules(calendar, ini, config);
     CliApplyLand(a, calendar);
     // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
     bool fixed = false;
@@ -67,7 +67,8 @@ int Ics(const QStringList &args, QTextStream &out)
 // The location of the astronomy commands: the "Config" section, then the options.
 TPosInfo Place(const TCliArgs &a)
 {
-    return CliPosInfo(a, ReadConfig(CliIniName(a), paths::ExecutableDir()));
+    // Out-of-range values are refused by CliPosInfo, with the value in the message.
+    return CliPosInfo(a, CliConfig(CliIniName(a), pvAsStored));
 }
 
 QString Moment(TDateTime t)

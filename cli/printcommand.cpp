@@ -21,7 +21,7 @@ int Drucken(const QStringList &args, QTextStream &out)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw ECliError(QStringLiteral("„drucken“ braucht eine Qt-Gui-Anwendung."));
     const QString ini = CliIniName(a);
-    const TConfig config = ReadConfig(ini, paths::ExecutableDir());
+    const TConfig config = CliConfig(ini, pvChecked);
     // The preview reads its settings only from an existing file; otherwise its own defaults hold.
     TCalendarSettings settings;
     if (QFileInfo::exists(ini))
@@ -35,7 +35,7 @@ int Drucken(const QStringList &args, QTextStream &out)
         settings.Layout = layout;
     }
     THolidayCalendar calendar(CliPosInfo(a, config), year);
-    calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday);
+    CliInitRules(calendar, ini, config);
     QString error;
     if (WriteCalendarPdf(pdf, year, calendar, settings, TPaper::ForPrinterName(settings.PrinterName), &error) != psDrawn)
         throw ECliError(error);

@@ -32,16 +32,18 @@ void TNumUpDown::SetAssociate(QWidget *Control)
     if (Control && parentWidget()) {
         const auto siblings = parentWidget()->findChildren<TNumUpDown *>(Qt::FindDirectChildrenOnly);
         for (const TNumUpDown *other : siblings)
-            if (other != this && other->FAssociate == Control)
+            if (other != this && other->FWatched == Control)
                 throw EMessageError(QStringLiteral("%1 ist bereits mit %2 verknüpft")
                                         .arg(Control->objectName(), other->objectName()));
     }
     if (FAssociate)
         FAssociate->removeEventFilter(this);
     FAssociate = nullptr;
+    FWatched = nullptr;
     if (Control && Control->parentWidget() == parentWidget()) {
         FAssociate = qobject_cast<TCustomNumEdit *>(Control);
         if (FAssociate) {
+            FWatched = Control;
             FAssociate->installEventFilter(this);
             PlaceBesideAssociate();
         }
@@ -66,7 +68,7 @@ void TNumUpDown::PlaceBesideAssociate()
 
 bool TNumUpDown::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == FAssociate && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+    if (watched == FWatched && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
         PlaceBesideAssociate();
     return QWidget::eventFilter(watched, e);
 }

@@ -62,6 +62,9 @@ private:
     void DrawHalf(QPainter &p, const QRect &r, bool up, bool pressed);
 
     QPointer<TCustomNumEdit> FAssociate;
+    // The same object, for comparing with the watched one without a downcast: the filter also
+    // sees the events an edit gets while it is destroyed, when it is no TCustomNumEdit any more.
+    const QObject *FWatched = nullptr;
     int FIncrement = 1;
     TUDAlignButton FAlignButton = udRight;
     TUDButtonState FUpState = bsUp;

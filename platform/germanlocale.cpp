@@ -148,7 +148,8 @@ QString FloatToStr(double value, QChar decimalSeparator)
 bool TryStrToFloat(const QString &text, double &value)
 {
     QString s = text.trimmed();
-    if (s.isEmpty())
+    // QString::toDouble stops at a NUL as at the end of the text.
+    if (s.isEmpty() || s.contains(QChar(0)))
         return false;
     s.replace(u',', u'.');
     bool ok = false;

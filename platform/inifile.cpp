@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The bytes 0x80 ... 0x9F of Windows-1252; the rest matches Latin-1. 0 marks an unused byte.
@@ -44,14 +48,95 @@ QString Unquoted(const QString &v)
     return v.size() >= 2 && v.front() == u'"' && v.back() == u'"' ? v.mid(1, v.size() - 2) : v;
 }
 
+// A line that begins with "[" and ends with "]" is a section header, so a key beginning with
+// "[" keeps a value ending with "]" in quotes.
+bool NeedsQuotes(const QString &key, const QString &v)
+{
+    return NeedsQuotes(v) || (key.startsWith(u'[') && v.endsWith(u']'));
+}
+
+// QString::toLower, fast for the usual ASCII names.
+QString Lower(QStringView text)
+{
+    QString r(text.size(), Qt::Uninitialized);
+    QChar *out = r.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toString().toLower();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return r;
+}
+
+// Whether the texts are equal in lower case, without building them for the usual ASCII names.
+bool EqualLower(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return Lower(a) == Lower(b);
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Old Mac editors end lines with CR alone; CR LF and LF are the others.
+bool IsLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
 {
     FSections.push_back(TSection{});
-    QFile f(fileName);
-    if (!fileName.isEmpty() && f.open(QIODevice::ReadOnly))
-        LoadFromText(DecodeFileBytes(f.readAll()));
+    QByteArray bytes;
+    if (ReadFileBytes(fileName, bytes, FLoadError))
+        LoadFromText(DecodeFileBytes(bytes));
+}
+
+bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    bytes.clear();
+    error.clear();
+    if (fileName.isEmpty())
+        return false;
+    // Without O_NONBLOCK a FIFO would block the open until a writer comes.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // Read one byte more than allowed, so that a file growing after the check is caught too.
+    if (st.st_size <= MaxFileSize)
+        bytes = f.read(MaxFileSize + 1);
+    if (st.st_size > MaxFileSize || bytes.size() > MaxFileSize) {
+        bytes.clear();
+        error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
+                    .arg(fileName)
+                    .arg(MaxFileSize / (1024 * 1024));
+        return false;
+    }
+    return true;
 }
 
 QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
@@ -62,13 +147,17 @@ QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
         // Line by line, so that one line added by a Windows-1252 editor does not turn every
         // umlaut of the other lines into two characters.
         text.clear();
-        const QList<QByteArray> lines = bytes.split('\n');
-        for (int i = 0; i < lines.size(); ++i) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+                continue;
+            const QByteArray part = bytes.mid(start, i - start);
             QStringDecoder line(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = line.decode(lines[i]);
-            text += line.hasError() ? DecodeCp1252(lines[i]) : decoded;
-            if (i + 1 < lines.size())
-                text += u'\n';
+            const QString decoded = line.decode(part);
+            text += line.hasError() ? DecodeCp1252(part) : decoded;
+            if (i < bytes.size())
+                text += QChar(char16_t(bytes[i]));
+            start = i + 1;
         }
     }
     if (text.startsWith(QChar(0xFEFF)))
@@ -80,67 +169,96 @@ void TIniFile::LoadFromText(const QString &text)
 {
     FSections.clear();
     FIndex.clear();
+    FLastSection = -1;
     FSections.push_back(TSection{});
     int current = 0;
-    const QStringList lines = text.split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (i == lines.size() - 1 && line.isEmpty())
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !IsLineEnd(text[end]))
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        const bool last = end >= text.size();
+        start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
+        if (last && line.isEmpty())
             break;  // the final line break
-        const QString t = line.trimmed();
+        const QStringView t = line.trimmed();
         if (t.startsWith(u'[') && t.endsWith(u']')) {
-            const QString name = t.mid(1, t.size() - 2).trimmed();
-            const auto it = FIndex.constFind(name.toLower());
+            const QString name = t.mid(1, t.size() - 2).trimmed().toString();
+            const QString lower = Lower(name);
+            const auto it = FIndex.constFind(lower);
             if (it != FIndex.constEnd()) {
                 current = *it;  // a repeated header continues its section
             } else {
-                FSections.push_back(TSection{name, {}, {}});
+                FSections.push_back(TSection{name, {}, {}, false});
                 current = FSections.size() - 1;
-                FIndex.insert(name.toLower(), current);
+                FIndex.insert(lower, current);
             }
             continue;
         }
         TSection &s = FSections[current];
-        const int eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf(u'=');
         const bool comment = t.startsWith(u';') || t.startsWith(u'#');
         if (eq > 0 && !comment && current > 0) {
-            const QString key = line.left(eq).trimmed();
+            const QStringView key = line.left(eq).trimmed();
             if (!key.isEmpty()) {
-                if (!s.Index.contains(key.toLower())) {
-                    s.Lines.push_back(TLine{key, Unquoted(line.mid(eq + 1).trimmed())});
-                    s.Index.insert(key.toLower(), s.Lines.size() - 1);
+                if (KeyLine(s, key) < 0) {
+                    s.Lines.push_back(TLine{key.toString(), Unquoted(line.mid(eq + 1).trimmed().toString())});
+                    if (s.Hashed)
+                        s.Index.insert(Lower(key), s.Lines.size() - 1);
+                    else if (s.Lines.size() > LinearKeys)
+                        Reindex(s);
                 }
                 continue;
             }
         }
-        s.Lines.push_back(TLine{QString(), line});
+        s.Lines.push_back(TLine{QString(), line.toString()});
     }
+}
+
+int TIniFile::KeyLine(const TSection &s, QStringView key)
+{
+    if (s.Hashed) {
+        const auto it = s.Index.constFind(Lower(key));
+        return it == s.Index.constEnd() ? -1 : *it;
+    }
+    for (int i = 0; i < s.Lines.size(); ++i)
+        if (!s.Lines[i].Key.isEmpty() && EqualLower(s.Lines[i].Key, key))
+            return i;
+    return -1;
 }
 
 const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
-    const auto it = FIndex.constFind(section.toLower());
-    return it == FIndex.constEnd() ? nullptr : &FSections[*it];
+    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName)
+        return &FSections[FLastSection];
+    const auto it = FIndex.constFind(Lower(section));
+    if (it == FIndex.constEnd())
+        return nullptr;
+    FLastName = section;
+    FLastSection = *it;
+    return &FSections[*it];
 }
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
-    const auto it = FIndex.constFind(section.toLower());
+    const auto it = FIndex.constFind(Lower(section));
     if (it != FIndex.constEnd())
         return FSections[*it];
-    FSections.push_back(TSection{section, {}, {}});
-    FIndex.insert(section.toLower(), FSections.size() - 1);
+    FSections.push_back(TSection{section, {}, {}, false});
+    FIndex.insert(Lower(section), FSections.size() - 1);
     return FSections.back();
 }
 
 void TIniFile::Reindex(TSection &s)
 {
     s.Index.clear();
+    s.Hashed = s.Lines.size() > LinearKeys;
+    if (!s.Hashed)
+        return;
     for (int i = 0; i < s.Lines.size(); ++i)
         if (!s.Lines[i].Key.isEmpty())
-            s.Index.insert(s.Lines[i].Key.toLower(), i);
+            s.Index.insert(Lower(s.Lines[i].Key), i);
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
@@ -148,14 +266,15 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     const TSection *s = Find(section);
     if (!s)
         return def;
-    const auto it = s->Index.constFind(key.toLower());
-    return it == s->Index.constEnd() ? def : s->Lines[*it].Value;
+    const int line = KeyLine(*s, key);
+    return line < 0 ? def : s->Lines[line].Value;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
     const QString v = ReadString(section, key, QString()).trimmed();
-    if (v.isEmpty())
+    // QString::toInt stops at a NUL as at the end of the text.
+    if (v.isEmpty() || v.contains(QChar(0)))
         return def;
     bool ok = false;
     const int r = v.toInt(&ok, 10);
@@ -179,9 +298,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     // Line breaks would split the entry; the file has no escape for them.
     QString v = value;
     v.replace(u'\r', u' ').replace(u'\n', u' ');
-    const auto it = s.Index.constFind(key.toLower());
-    if (it != s.Index.constEnd()) {
-        s.Lines[*it].Value = v;
+    const int line = KeyLine(s, key);
+    if (line >= 0) {
+        s.Lines[line].Value = v;
         return;
     }
     // New keys go after the last key, before trailing blank lines.
@@ -215,7 +334,7 @@ bool TIniFile::SectionExists(const QString &section) const
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
     const TSection *s = Find(section);
-    return s && s->Index.contains(key.toLower());
+    return s && KeyLine(*s, key) >= 0;
 }
 
 QStringList TIniFile::ReadSections() const
@@ -238,25 +357,26 @@ QStringList TIniFile::ReadSection(const QString &section) const
 
 void TIniFile::EraseSection(const QString &section)
 {
-    const auto it = FIndex.constFind(section.toLower());
+    const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd())
         return;
     FSections.removeAt(*it);
     FIndex.clear();
+    FLastSection = -1;
     for (int i = 1; i < FSections.size(); ++i)
-        FIndex.insert(FSections[i].Name.toLower(), i);
+        FIndex.insert(Lower(FSections[i].Name), i);
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    const auto it = FIndex.constFind(section.toLower());
+    const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd())
         return;
     TSection &s = FSections[*it];
-    const auto k = s.Index.constFind(key.toLower());
-    if (k == s.Index.constEnd())
+    const int line = KeyLine(s, key);
+    if (line < 0)
         return;
-    s.Lines.removeAt(*k);
+    s.Lines.removeAt(line);
     Reindex(s);
 }
 
@@ -269,7 +389,7 @@ QString TIniFile::ToText() const
             out += u'[' + s.Name + QStringLiteral("]\n");
         for (const TLine &l : s.Lines)
             out += (l.Key.isEmpty()         ? l.Value
-                    : NeedsQuotes(l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
+                    : NeedsQuotes(l.Key, l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
                                            : l.Key + u'=' + l.Value)
                 + u'\n';
     }
@@ -279,6 +399,10 @@ QString TIniFile::ToText() const
 bool TIniFile::UpdateFile()
 {
     FError.clear();
+    if (!FLoadError.isEmpty()) {
+        FError = FLoadError;  // what was not read must not be replaced
+        return false;
+    }
     if (FFileName.isEmpty()) {
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;

@@ -12,8 +12,16 @@
 class TIniFile {
 public:
     TIniFile() = default;
-    // Loads the file at once; a missing or unreadable file reads as empty.
+    // Loads the file at once; a missing or unreadable file reads as empty. Only a regular file
+    // of at most MaxFileSize bytes is read: anything else (a FIFO, a device, a link to one, a
+    // larger file) reads as empty, LoadError() names the file, and UpdateFile refuses to
+    // replace it.
     explicit TIniFile(const QString &fileName);
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    const QString &LoadError() const { return FLoadError; }
+    // The bytes of a file under the rules above; false when there are none (error says why,
+    // or is empty for a missing or unreadable file).
+    static bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error);
 
     const QString &FileName() const { return FFileName; }
 
@@ -39,7 +47,8 @@ public:
     void DeleteKey(const QString &section, const QString &key);
 
     // Writes the whole file (creating its folder). On failure the old file stays as it was,
-    // the result is false and ErrorString() says why.
+    // the result is false and ErrorString() says why. Lines end with LF; CR LF and CR alone
+    // are read as line ends as well.
     bool UpdateFile();
     const QString &ErrorString() const { return FError; }
 
@@ -57,15 +66,25 @@ private:
     struct TSection {
         QString Name;
         QVector<TLine> Lines;
-        QHash<QString, int> Index;  // lower-case key -> line
+        // Lower-case key -> line, kept only once a section has more than LinearKeys lines
+        // (Hashed): most have a handful, and a hash each would cost more than it saves.
+        QHash<QString, int> Index;
+        bool Hashed = false;
     };
+    static constexpr int LinearKeys = 16;
 
     const TSection *Find(const QString &section) const;
     TSection &FindOrAdd(const QString &section);
     static void Reindex(TSection &s);
+    // The line of the key (compared without case), or -1.
+    static int KeyLine(const TSection &s, QStringView key);
 
     QString FFileName;
     QString FError;
+    QString FLoadError;
     QVector<TSection> FSections;  // [0] holds the lines before the first section header
     QHash<QString, int> FIndex;   // lower-case section name -> index
+    // The section found last: readers ask for several keys of one section in a row.
+    mutable QString FLastName;
+    mutable int FLastSection = -1;
 };

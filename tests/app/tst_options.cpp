@@ -16,6 +16,8 @@ private slots:
     void addDefaultExt();
     void defaultIniName();
     void configDefaults();
+    void configValuesOutsideTheirRanges_data();
+    void configValuesOutsideTheirRanges();
     void configRoundTripKeepsOtherSections();
     void versionTexts();
 };
@@ -113,6 +115,53 @@ void TestOptions::configDefaults()
         QCOMPARE(c.Pos.UseDaylightSaving, false);
     }
     QCOMPARE(ReadConfig(tmp.filePath("missing.ini"), "/x/").Top, 126);
+}
+
+void TestOptions::configValuesOutsideTheirRanges_data()
+{
+    // Values within the ranges are kept, others fall back to their defaults.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<int>("top");
+    QTest::addRow("zone at the int limit") << QByteArray("TimeZone=-2147483648") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("zone 15") << QByteArray("TimeZone=15") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("zone -13") << QByteArray("TimeZone=-13") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("zone 14") << QByteArray("TimeZone=14") << 14 << 50.0 << 15.0 << 126;
+    QTest::addRow("zone -12") << QByteArray("TimeZone=-12") << -12 << 50.0 << 15.0 << 126;
+    QTest::addRow("latitude 90,5") << QByteArray("Latitidue=90,5") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("latitude -90") << QByteArray("Latitidue=-90") << 1 << -90.0 << 15.0 << 126;
+    QTest::addRow("latitude 1e300") << QByteArray("Latitidue=1e300") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("longitude -181") << QByteArray("Longitude=-181") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("longitude 180") << QByteArray("Longitude=180") << 1 << 50.0 << 180.0 << 126;
+    QTest::addRow("top at the int limit") << QByteArray("Top=-2147483648") << 1 << 50.0 << 15.0 << 126;
+    QTest::addRow("top -50") << QByteArray("Top=-50") << 1 << 50.0 << 15.0 << -50;
+}
+
+void TestOptions::configValuesOutsideTheirRanges()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, zone);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(int, top);
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("c.ini");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\n" + line + "\n");
+    f.close();
+    const TConfig c = ReadConfig(name, "/x/");
+    QCOMPARE(c.Pos.TimeZone, zone);
+    QCOMPARE(c.Pos.Latitude, lat);
+    QCOMPARE(c.Pos.Longitude, lon);
+    QCOMPARE(c.Top, top);
+    QVERIFY(c.FileError.isEmpty());
+    // The command-line tool takes them as stored, to refuse them with their value.
+    const TConfig stored = ReadConfig(name, "/x/", pvAsStored);
+    if (line.startsWith("TimeZone"))
+        QCOMPARE(stored.Pos.TimeZone, line.mid(9).toInt());
 }
 
 void TestOptions::configRoundTripKeepsOtherSections()

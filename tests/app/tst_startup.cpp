@@ -1,9 +1,12 @@
 // Starts the real programs: the command-line tool, and the window under a private X server.
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -32,8 +35,11 @@ private slots:
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
     void cliChecksPlaceFromIniFile();
+    void cliRefusesIniFileThatIsNoRegularFile();
+    void cliZoneOutsideItsRangeTakesDefault();
     void windowSecondInstanceAndExit();
     void terminationSaves();
+    void keyboardWalksFromToday();
 
 private:
     QProcessEnvironment Env(const QTemporaryDir &home) const;
@@ -255,6 +261,45 @@ void TestStartup::cliChecksPlaceFromIniFile()
     QCOMPARE(run({"termine", "2024"}), 0);
 }
 
+void TestStartup::cliRefusesIniFileThatIsNoRegularFile()
+{
+    QTemporaryDir home;
+    const QString fifo = home.filePath("fifo.ini");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList &args : {QStringList{"termine", "2024"}, QStringList{"jahreszeiten", "2024"}}) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), args + QStringList{"--ini", fifo});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QString::fromUtf8("Die Datei „%1“ ist keine gewöhnliche Datei").arg(fifo)), qPrintable(err));
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+}
+
+void TestStartup::cliZoneOutsideItsRangeTakesDefault()
+{
+    // Seasons shown (option 4): a zone at the int limit gives the season dates of zone 1.
+    QTemporaryDir home;
+    const auto run = [&](const QByteArray &zone) {
+        const QString ini = home.filePath("z.ini");
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Config]\nOptions=4\nTimeZone=" + zone + "\n");
+        f.close();
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), {"termine", "2024", "--ini", ini});
+        p.waitForFinished(60000);
+        return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString("exit %1").arg(p.exitCode());
+    };
+    const QString standard = run("1");
+    QVERIFY2(standard.contains(QString::fromUtf8("Frühlingsanfang:  20.3.")), qPrintable(standard));
+    QCOMPARE(run("-2147483648"), standard);
+    QCOMPARE(run("2147483647"), standard);
+}
+
 void TestStartup::windowSecondInstanceAndExit()
 {
     QTemporaryDir home;
@@ -309,6 +354,73 @@ void TestStartup::terminationSaves()
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
     QVERIFY(!ini.contains("Neujahr"));
     QVERIFY(ini.contains("[Fremd]\nx=1\n"));
+}
+
+// The centre of a day's cell in the window, from the designed layout: six grids of 180 × 145
+// at 12 / 192 / 372, 86 / 256, eight columns and seven rows inside a 2-pixel bevel, weeks from
+// Monday, a month starting on a Monday starts in the second row.
+static QPoint DayCell(const QDate &firstShown, const QDate &day)
+{
+    const int grid = (day.year() - firstShown.year()) * 12 + day.month() - firstShown.month();
+    const int left = 12 + grid % 3 * 180, top = (grid < 3 ? 66 : 236) + 20;
+    int offset = 2 - QDate(day.year(), day.month(), 1).dayOfWeek();
+    if (offset == 1)
+        offset = -6;
+    const int n = day.day() - offset;
+    return QPoint(left + 2 + (1 + n % 7) * 22 + 11, top + 2 + (1 + n / 7) * 20 + 10);
+}
+
+void TestStartup::keyboardWalksFromToday()
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    QFile f(home.filePath(".config/tarnevik.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nOptions=16\n");  // the sun and moon panel, whose title names the day
+    f.close();
+    const QDate today = QDate::currentDate();
+    QProcessEnvironment env = Env(home);
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(Bin("tarnevik"));
+    const auto end = qScopeGuard([&app] {
+        app.terminate();
+        app.waitForFinished(15000);
+    });
+    const QString window = WaitForWindow(app);
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    // The bottom panel's pixels, raw.
+    const auto panel = [&] {
+        QProcess import;
+        import.setProcessEnvironment(env);
+        import.start("import", {"-window", window, "-crop", "611x51+0+510", "+repage", "-depth", "8", "rgb:-"});
+        import.waitForFinished(20000);
+        return import.readAllStandardOutput();
+    };
+    Tool({"windowfocus", "--sync", window});
+    Tool({"key", "--clearmodifiers", "--delay", "100", "ctrl+Home", "Right", "Right", "Right"});
+    QTest::qWait(500);
+    const QByteArray walked = panel();
+    QCOMPARE(walked.size(), 611 * 51 * 3);
+
+    // The same panel as after a click on the day three days on; a click on today differs.
+    const QDate target = today.addDays(3);
+    QDate first(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+    if (target >= first.addMonths(6))
+        first = first.addMonths(3);  // walking past the half year turns it a quarter on
+    const auto click = [&](const QDate &day) {
+        const QPoint at = DayCell(first, day);
+        Tool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        QTest::qWait(700);  // apart from the next click, which must not make a double click
+        return panel();
+    };
+    if (QDate::currentDate() != today)
+        QSKIP("midnight passed during the test");
+    const QByteArray atOther = click(target.day() > 1 ? target.addDays(-1) : target.addDays(1));
+    const QByteArray atTarget = click(target);
+    QVERIFY(atOther != atTarget);
+    QVERIFY2(walked == atTarget, "after Ctrl+Home and Right x 3 the panel does not show the day three days after today");
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

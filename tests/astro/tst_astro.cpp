@@ -112,6 +112,8 @@ private slots:
     void summerTimeDayFix();
     void seasonStarts_data();
     void seasonStarts();
+    void seasonStartsOutsideTheUsualDays_data();
+    void seasonStartsOutsideTheUsualDays();
     void summerTimeShiftsOnlyInsideInterval();
     void moonPhaseCounts_data();
     void moonPhaseCounts();
@@ -779,6 +781,42 @@ void TestAstro::seasonStarts()
     ComputeSeasonStarts(Place(52.52, 13.40, 1, false), uint16_t(year), berlin);
     for (int s = 0; s < 4; ++s)
         QVERIFY(MinutesBetween(berlin[s], utc[s] + 1 / 24.0) < 1e-3);
+}
+
+void TestAstro::seasonStartsOutsideTheUsualDays_data()
+{
+    // Far from our era the starts leave the days where they are looked for first. The moments
+    // reproduce our algorithm; years whose starts lie inside those days are pinned as well.
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("season");
+    QTest::addColumn<QString>("expected");  // UT
+    QTest::addRow("2024 spring, inside") << 2024 << int(ssSpring) << "20.03.2024 03:00";
+    QTest::addRow("2024 winter, inside") << 2024 << int(ssWinter) << "21.12.2024 08:30";
+    QTest::addRow("15 summer, a day late") << 15 << int(ssSummer) << "22.06.0015 07:30";
+    QTest::addRow("15 autumn, on the last half hour") << 15 << int(ssAutumn) << "23.09.0015 23:30";
+    QTest::addRow("8000 spring") << 8000 << int(ssSpring) << "18.03.8000 11:00";
+    QTest::addRow("9000 spring") << 9000 << int(ssSpring) << "18.03.9000 15:30";
+    QTest::addRow("9000 winter") << 9000 << int(ssWinter) << "19.12.9000 21:00";
+    QTest::addRow("9999 spring") << 9999 << int(ssSpring) << "18.03.9999 14:30";
+    QTest::addRow("9999 winter") << 9999 << int(ssWinter) << "19.12.9999 20:00";
+}
+
+void TestAstro::seasonStartsOutsideTheUsualDays()
+{
+    QFETCH(int, year);
+    QFETCH(int, season);
+    QFETCH(QString, expected);
+    TSeasonDates utc{};
+    ComputeSeasonStarts(Place(51.48, 0, 0, false), uint16_t(year), utc);
+    QCOMPARE(loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), utc[season]), expected);
+    // The half hour found is the best of its neighbours.
+    const double targets[4] = {0, 6, 12, 18};
+    const auto deviation = [&](TDateTime m) {
+        const double ra = SunRightAscensionAt(0, 51.48, 0, m, DefaultDeltaT());
+        return season == ssSpring ? (ra <= 12 ? ra : std::fabs(ra - 24)) : std::fabs(ra - targets[season]);
+    };
+    QVERIFY(deviation(utc[season]) <= deviation(utc[season] - 30 / 1440.0));
+    QVERIFY(deviation(utc[season]) <= deviation(utc[season] + 30 / 1440.0));
 }
 
 void TestAstro::summerTimeShiftsOnlyInsideInterval()

@@ -4,8 +4,13 @@
 #include "platform/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <random>
 
 namespace {
 
@@ -80,6 +85,8 @@ private slots:
     void coverage_data();
     void coverage();
     void viewPriority();
+    void rangeAcrossNewYear_data();
+    void rangeAcrossNewYear();
     void namesAndSeparators();
     void findNextAndIndexQueries();
     void rebuildOnlyWhenAsked();
@@ -90,6 +97,8 @@ private slots:
     void initDataReplacesShippedRules();
     void initDataCountZeroKeepsShipped();
     void importSkipsDuplicates();
+    void refusedRuleFilesKeepTheRules();
+    void yearListAgreesWithTheDayByDayWalk();
     void saveLeavesOldSectionsAndSkipsAuto();
     void saveFailureReported();
     void exportKeepsOtherContent();
@@ -299,6 +308,49 @@ void TestCalendar::viewPriority()
     // Without a real colour, the last hidden or group-less rule decides.
     QCOMPARE(c.GetHolidayView(D(2024, 3, 9)), hvNone);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 10)), hvHidden);
+}
+
+void TestCalendar::rangeAcrossNewYear_data()
+{
+    // The window's calendar holds the year of the first shown month: 2026 for October 2026 to
+    // March 2027, 2027 for January to June 2027.
+    QTest::addColumn<int>("year");
+    QTest::addRow("October to March view") << 2026;
+    QTest::addRow("January to June view") << 2027;
+}
+
+void TestCalendar::rangeAcrossNewYear()
+{
+    QFETCH(int, year);
+    const THolidayCalendar c = Calendar(year, {Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
+                                               Rule("Urlaub", htFix, holiday_day::Fix(30, 12), 4, 0, hvPrivate)});
+    // Urlaub of 2026 runs from 30 December to 3 January; the holiday of the year itself wins.
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 1)), hvHoliday);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 2)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 3)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 4)), hvNone);
+    QCOMPARE(c.GetHolidayNames(D(2027, 1, 1), AllHolidayTypes), QString(" Neujahr, Urlaub"));
+    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 1), ListedViews), 0);
+    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 2), ListedViews), 1);
+    // The entry of a day is a row of the table only where the range starts in a year it holds.
+    const int row = c.FindDayEntry(D(2027, 1, 2), ListedViews);
+    if (year == 2026) {
+        QVERIFY(row >= 0);
+        QCOMPARE(c.Dates()[row].Date, D(2026, 12, 30));
+    } else {
+        QCOMPARE(row, -1);
+        // The next range is this year's own, from 30 December 2027.
+        QCOMPARE(c.GetHolidayView(D(2027, 12, 30)), hvPrivate);
+        QCOMPARE(c.GetHolidayView(D(2028, 1, 1)), hvHoliday);
+        QCOMPARE(c.GetHolidayView(D(2028, 1, 2)), hvPrivate);
+    }
+    // The year's list knows only the range that starts in it.
+    THolidayCalendar copy = c;
+    QStringList texts;
+    for (const TYearListItem &item : BuildYearList(copy, year))
+        texts << item.Text;
+    QVERIFY2(!texts.contains("Urlaub:  1.1.-5.1."), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains("Urlaub:  30.12.-3.1."));
 }
 
 void TestCalendar::namesAndSeparators()
@@ -753,6 +805,87 @@ void TestCalendar::shippedRuleGroups()
                                       "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
                                       "2. Weihnachtstag"}));
     QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
+}
+
+void TestCalendar::yearListAgreesWithTheDayByDayWalk()
+{
+    // The year list as the day-by-day walk over the queries defines it; BuildYearList must give
+    // the same items in the same order without walking every day over every rule.
+    const auto reference = [](THolidayCalendar &c, int year) {
+        c.ChangeYear(year);
+        QVector<TYearListItem> items;
+        QSet<int> listedOnce;
+        const double first = double(dt::DaySerial(c.Year(), 1, 1));
+        for (int i = 0; i < dt::DaysInYear(c.Year()); ++i) {
+            const double day = first + i;
+            for (int row = c.FindNextMatchingHoliday(day, 0, AllHolidayViews); row >= 0;
+                 row = c.FindNextMatchingHoliday(day, row + 1, AllHolidayViews)) {
+                const int index = c.GetHolidayIndex(row);
+                const THoliday h = c.Holiday(index);
+                if (!h.Active || !InSet(ListedViews, h.HView))
+                    continue;
+                if (h.Mult != 0 || h.HType == htWeek) {
+                    if (listedOnce.contains(index))
+                        continue;
+                    listedOnce.insert(index);
+                }
+                items.push_back(TYearListItem{h.Name, int64_t(day)});
+            }
+        }
+        return items;
+    };
+    std::mt19937 random(12);
+    int listed = 0;
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 20; ++round) {
+        THolidayList rules;
+        for (int i = 0; i < 40; ++i) {
+            const int type = pick(0, 5);
+            int32_t day = holiday_day::Fix(pick(1, 31), pick(1, 12));
+            if (type == htMonth)
+                day = holiday_day::Month(pick(0, 6), pick(0, 3), pick(1, 12));
+            else if (type == htWeek)
+                day = holiday_day::Week(pick(0, 6), pick(0, 5), pick(0, 53));
+            const int32_t mult = pick(0, 3) == 0 ? pick(-400, 400) : pick(-3, 3);
+            rules << Rule(QString("R%1").arg(i), type, day, mult, type == htAuto ? pick(2023, 2026) : pick(-30, 30),
+                          pick(0, 5) == 0 ? pick(0, 6) : pick(1, 3), pick(0, 4) != 0);
+        }
+        THolidayCalendar c = Calendar(2024, rules);
+        for (int year : {2023, 2024, 2025}) {
+            const QVector<TYearListItem> want = reference(c, year);
+            const QVector<TYearListItem> got = BuildYearList(c, year);
+            QCOMPARE(got.size(), want.size());
+            listed += got.size();
+            for (int i = 0; i < got.size(); ++i) {
+                QCOMPARE(got[i].DaySerial, want[i].DaySerial);
+                QVERIFY2(got[i].Text.startsWith(want[i].Text + ":  "), qPrintable(got[i].Text));
+            }
+        }
+    }
+    QVERIFY2(listed > 1000, qPrintable(QString::number(listed)));
+}
+
+void TestCalendar::refusedRuleFilesKeepTheRules()
+{
+    // A FIFO, a link to /dev/zero: neither blocks nor is read, and the rules stay.
+    QTemporaryDir tmp;
+    const QString fifo = tmp.filePath("fifo.trv");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = tmp.filePath("zero.ini");
+    QVERIFY(QFile::link("/dev/zero", zero));
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate)});
+    for (const QString &name : {fifo, zero}) {
+        QString error;
+        QVERIFY(!c.ImportData(name, hvPrivate, &error));
+        QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
+        QVERIFY(!c.InitData(name, false, false, hvHoliday, &error));
+        QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
+        QCOMPARE(c.HolidayCount(), 1);
+        QCOMPARE(c.GetHolidayView(D(2024, 4, 3)), hvPrivate);
+        QVERIFY(!c.SaveData(&error));
+    }
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QVERIFY(QFileInfo(zero).isSymLink());
 }
 
 void TestCalendar::moonPhaseEntries_data()

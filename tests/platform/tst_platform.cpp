@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 class TestPlatform : public QObject {
@@ -34,6 +35,13 @@ private slots:
     void iniValuesRoundTrip_data();
     void iniValuesRoundTrip();
     void iniFailedWriteKeepsOldFile();
+    void iniKeysAndValuesRoundTrip_data();
+    void iniKeysAndValuesRoundTrip();
+    void iniLineEnds_data();
+    void iniLineEnds();
+    void iniNulMakesNumberUnreadable();
+    void iniRefusesFilesThatAreNotRegularOrTooLarge_data();
+    void iniRefusesFilesThatAreNotRegularOrTooLarge();
 };
 
 void TestPlatform::encodeDecodeRoundTripAllYears()
@@ -345,6 +353,116 @@ void TestPlatform::iniFailedWriteKeepsOldFile()
     QVERIFY(!ini.ErrorString().isEmpty());
     QCOMPARE(TIniFile(name).ReadString("A", "k", ""), QString("alt"));
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList({"keep.ini"}));
+}
+
+void TestPlatform::iniKeysAndValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("key begins with a bracket") << "[S]\n[a=\"b]\"\nnext=1\n";
+    QTest::addRow("bracket key, bracket value") << "[S]\n[=\"]\"\n";
+    QTest::addRow("bracketed key") << "[S]\n[a]=]\"\n";
+    QTest::addRow("quoted value with spaces") << "[S]\nk=\" x \"\n";
+    QTest::addRow("value in two pairs of quotes") << "[S]\nk=\"\"x\"\"\n";
+}
+
+void TestPlatform::iniKeysAndValuesRoundTrip()
+{
+    // Every key and value read comes back unchanged after a write and a read.
+    QFETCH(QString, text);
+    TIniFile first;
+    first.LoadFromText(text);
+    TIniFile second;
+    second.LoadFromText(first.ToText());
+    QCOMPARE(second.ReadSections(), first.ReadSections());
+    for (const QString &section : first.ReadSections()) {
+        QCOMPARE(second.ReadSection(section), first.ReadSection(section));
+        for (const QString &key : first.ReadSection(section))
+            QCOMPARE(second.ReadString(section, key, "?"), first.ReadString(section, key, "!"));
+    }
+    QVERIFY(!first.ReadSections().isEmpty());
+    QVERIFY(!first.ReadSection("S").isEmpty());
+}
+
+void TestPlatform::iniLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("LF") << QByteArray("[A]\nk=1\n[B]\nk=2\n");
+    QTest::addRow("CR LF") << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=2\r\n");
+    QTest::addRow("CR alone") << QByteArray("[A]\rk=1\r[B]\rk=2\r");
+    QTest::addRow("mixed, no final break") << QByteArray("[A]\rk=1\r\n[B]\nk=2");
+    QTest::addRow("CR alone, Windows-1252") << QByteArray("[A]\rk=1\r[B]\rk=2\r; \xfc\r");
+}
+
+void TestPlatform::iniLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    TIniFile ini;
+    ini.LoadFromText(TIniFile::DecodeFileBytes(bytes));
+    QCOMPARE(ini.ReadSections(), QStringList({"A", "B"}));
+    QCOMPARE(ini.ReadInteger("A", "k", 0), 1);
+    QCOMPARE(ini.ReadInteger("B", "k", 0), 2);
+    QVERIFY(!ini.ToText().contains(u'\r'));
+
+    // A rule file from an old Mac editor, one line of it in Windows-1252.
+    const TIniFile mac(QStringLiteral(TARNEVIK_TEST_DATA "/cr-line-ends.ini"));
+    QCOMPARE(mac.ReadInteger("Holidays", "Count", 0), 2);
+    QCOMPARE(mac.ReadString("Holiday000", "Name", ""), QString("Urlaub"));
+    QCOMPARE(mac.ReadString("Holiday001", "Name", ""), QString::fromUtf8("Gründonnerstag"));
+    QCOMPARE(mac.ReadInteger("Holiday001", "Day", 0), 1025);
+}
+
+void TestPlatform::iniNulMakesNumberUnreadable()
+{
+    const QChar nul(0);
+    TIniFile ini;
+    ini.LoadFromText(QString("[S]\nDay=26") + nul + "0\nF=1,5" + nul + "x\nEnd=26" + nul + "\n");
+    QCOMPARE(ini.ReadString("S", "Day", ""), QString("26") + nul + "0");
+    QCOMPARE(ini.ReadInteger("S", "Day", -1), -1);
+    QCOMPARE(ini.ReadInteger("S", "End", -1), -1);
+    QCOMPARE(ini.ReadFloat("S", "F", -1), -1.0);
+}
+
+void TestPlatform::iniRefusesFilesThatAreNotRegularOrTooLarge_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("FIFO") << "fifo" << "ist keine gewöhnliche Datei";
+    QTest::addRow("link to /dev/zero") << "zero" << "ist keine gewöhnliche Datei";
+    QTest::addRow("folder") << "folder" << "ist keine gewöhnliche Datei";
+    QTest::addRow("over 64 MB") << "large" << "ist größer als 64 MB";
+}
+
+void TestPlatform::iniRefusesFilesThatAreNotRegularOrTooLarge()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("tarnevik.ini");
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", name));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nTop=1\n");
+        QVERIFY(f.resize(TIniFile::MaxFileSize + 1));  // sparse: no real 64 MB on the disk
+    }
+    const QFileInfo before(name);
+    TIniFile ini(name);
+    QVERIFY2(ini.LoadError().contains(message), qPrintable(ini.LoadError()));
+    QVERIFY2(ini.LoadError().contains(QString::fromUtf8("„") + name + QString::fromUtf8("“")), qPrintable(ini.LoadError()));
+    QVERIFY(ini.ReadSections().isEmpty());
+    ini.WriteInteger("Config", "Top", 5);
+    QVERIFY(!ini.UpdateFile());
+    QCOMPARE(ini.ErrorString(), ini.LoadError());
+    const QFileInfo after(name);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
