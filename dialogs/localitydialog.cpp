@@ -99,19 +99,21 @@ bool TLocalityDialog::LoadData(const QString &AFilename)
     FModel->BeginReset();
     const TLocalityLoadResult r = FLocList.LoadData(AFilename);
     FModel->EndReset();
+    // The typed text selects again in what the list now holds.
+    if (isVisible())
+        leNameChange();
+    else
+        SelectIndex(-1);
     if (!r.FileFound) {
         ErrorDialog(QStringLiteral("Datei nicht gefunden: ") + AFilename);
         return false;
     }
     FDataName = AFilename;
-    SelectIndex(-1);
     if (r.ReadError)
         ErrorDialog(QStringLiteral("Die Datei „%1“ konnte nicht gelesen werden: %2").arg(AFilename, r.ErrorText));
     // One box for all bad lines: a damaged file must not keep the user clicking.
     if (!r.Errors.isEmpty())
         ErrorDialog(CollectedErrorText(r.Errors));
-    if (isVisible())
-        leNameChange();
     return r.NamesMet;
 }
 
