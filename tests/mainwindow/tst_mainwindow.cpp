@@ -161,6 +161,7 @@ private slots:
     void settingsOkAppliesPlaceStateAndPanel();
     void settingsCancelChangesNothing();
     void ctrlClickEditsTheRule();
+    void ctrlClickFindsNameWithColon();
     void layoutAndCaptions();
     void controlGeometry_data();
     void controlGeometry();
@@ -1393,6 +1394,25 @@ void TestMainWindow::dateCalculationMarksResult()
     QCOMPARE(hint->text(), QString("01.08.2024+100d"));
 }
 
+
+void TestMainWindow::ctrlClickFindsNameWithColon()
+{
+    // "Arzt: Zahn" is listed as "Arzt: Zahn:  12.1."; the text up to its first colon would
+    // name the other rule.
+    TWindowFixture f(2026, 1, 10, Berlin + "[Holidays]\nCount=2\n"
+                                  "[Holiday000]\nName=Arzt\nActive=1\nView=3\nType=0\nMult=0\nDay=269\n"
+                                  "[Holiday001]\nName=Arzt: Zahn\nActive=1\nView=3\nType=0\nMult=0\nDay=268\n");
+    const int item = f.ListIndexOf("Arzt: Zahn:  12.1.");
+    QVERIFY(item >= 0);
+    QString shown;
+    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+        shown = dlg->cbxHolidays->currentText();
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QCOMPARE(shown, QString("Arzt: Zahn"));
+}
 
 int main(int argc, char *argv[])
 {
