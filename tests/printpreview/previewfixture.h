@@ -30,18 +30,21 @@ inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
 template <class T>
 void WhenModal(std::function<void(T *)> act)
 {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll, timer]() {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            act(w);
-            return;
+    QElapsedTimer started;
+    started.start();
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        const bool up = w && w->isVisible();
+        if (up || started.elapsed() >= 10000) {
+            poll->stop();
+            poll->deleteLater();
         }
-        if (timer->elapsed() < 10000)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        if (up)
+            act(w);
+    });
+    poll->start();
 }
 
 // Runs body while the preview is open for the year (Execute), then closes it.

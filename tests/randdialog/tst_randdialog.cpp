@@ -15,14 +15,16 @@ namespace {
 // Runs `act` on the dialog once its modal loop is running.
 void WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&dialog, act, poll]() {
-        if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog)
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, &dialog, act] {
+        if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog) {
+            poll->stop();
+            poll->deleteLater();
             act(dialog);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        }
+    });
+    poll->start();
 }
 
 void Type(TFloatEdit *edit, const QString &text)
