@@ -526,3 +526,20 @@ QIcon ProgramIcon()
         sizes << QSize(s, s);
     return QIcon(new TDrawnIconEngine(DrawProgramIcon, sizes));
 }
+
+QIcon SmallDrawnIcon(int size, const std::function<void(QPainter &)> &paint)
+{
+    QIcon icon;
+    for (const int dpr : {1, 2}) {
+        QPixmap pm(size * dpr, size * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            paint(p);
+        }
+        icon.addPixmap(pm);
+    }
+    return icon;
+}

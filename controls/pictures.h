@@ -10,6 +10,7 @@
 class QPainter;
 
 #include <cstdint>
+#include <functional>
 
 constexpr int MoonPhaseCount = 8;   // TLunarPhase order: new, waxing ... waning crescent
 constexpr int MoonPhaseSize = 22;   // logical pixels, square
@@ -54,3 +55,7 @@ QIcon ProgramIcon();
 // The same drawing on any painter (the installed PNG and SVG icons), filling a 100 × 100 box.
 void PaintProgramIcon(QPainter &p);
 QPixmap ProgramIconPixmap(int size, qreal dpr = 1);
+
+// A small icon of size × size logical pixels, drawn by paint (antialiased, on transparent
+// ground, in logical coordinates) at 100 % and 200 %.
+QIcon SmallDrawnIcon(int size, const std::function<void(QPainter &)> &paint);

@@ -9,8 +9,10 @@
 #include <QButtonGroup>
 #include <QCollator>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -66,6 +68,21 @@ void PrepareToShow(QDialog *dlg)
     int y = area.y() + (area.height() - size.height()) / 2;
     FitToWorkArea(x, y, size.height(), size.width());
     dlg->move(x, y);
+}
+
+QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString &okName, QPushButton **cancel,
+                                  const QString &cancelName)
+{
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
+    GermanButtonTexts(box);
+    *ok = box->button(QDialogButtonBox::Ok);
+    (*ok)->setObjectName(okName);
+    (*ok)->setDefault(true);
+    *cancel = box->button(QDialogButtonBox::Cancel);
+    (*cancel)->setObjectName(cancelName);
+    QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    return box;
 }
 
 void ClearButtonGroup(QButtonGroup *group)

@@ -6,6 +6,8 @@
 
 class QButtonGroup;
 class QDialog;
+class QDialogButtonBox;
+class QPushButton;
 class QWidget;
 class TNumUpDown;
 class TRangeEdit;
@@ -20,6 +22,11 @@ void SetMinimumClientSize(QWidget *w, int width, int height);
 // Fixes the dialog at the size its layout needs (at least the minimum above), centred on the
 // screen of the main window and kept inside its work area.
 void PrepareToShow(QDialog *dlg);
+
+// An OK / Abbrechen box that accepts or rejects dlg, OK the default button; the two buttons get
+// the given object names and are handed back in ok and cancel.
+QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString &okName, QPushButton **cancel,
+                                  const QString &cancelName);
 
 // Leaves no button of an exclusive group checked.
 void ClearButtonGroup(QButtonGroup *group);

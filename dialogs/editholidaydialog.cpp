@@ -258,16 +258,7 @@ void TEditHolidayDialog::CreateControls()
     top->addWidget(details);
     top->addStretch(1);
 
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    GermanButtonTexts(box);
-    OKBtn = box->button(QDialogButtonBox::Ok);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = box->button(QDialogButtonBox::Cancel);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(box, &QDialogButtonBox::accepted, this, &TEditHolidayDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &TEditHolidayDialog::reject);
-    top->addWidget(box);
+    top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
 
     connect(cbxHolidays, &QComboBox::activated, this, &TEditHolidayDialog::cbxHolidaysChange);
     connect(btnPrevious, &QPushButton::clicked, this, &TEditHolidayDialog::btnPreviousClick);

@@ -1,5 +1,6 @@
 #include "dialogs/localitydialog.h"
 
+#include "dialogs/dialoglayout.h"
 #include "dialogs/messagedialogs.h"
 
 #include <QAbstractListModel>
@@ -59,13 +60,7 @@ TLocalityDialog::TLocalityDialog(QWidget *parent) : QDialog(parent)
     bbReload = new QPushButton(QStringLiteral("Daten neu laden"), this);
     bbReload->setObjectName(QStringLiteral("bbReload"));
     bbReload->setAutoDefault(false);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    GermanButtonTexts(buttons);
-    bbOK = buttons->button(QDialogButtonBox::Ok);
-    bbOK->setObjectName(QStringLiteral("bbOK"));
-    bbOK->setDefault(true);
-    bbCancel = buttons->button(QDialogButtonBox::Cancel);
-    bbCancel->setObjectName(QStringLiteral("bbCancel"));
+    QDialogButtonBox *buttons = MakeOkCancelBox(this, &bbOK, QStringLiteral("bbOK"), &bbCancel, QStringLiteral("bbCancel"));
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(bbReload);
@@ -88,8 +83,6 @@ TLocalityDialog::TLocalityDialog(QWidget *parent) : QDialog(parent)
         accept();
     });
     connect(bbReload, &QPushButton::clicked, this, &TLocalityDialog::bbReloadClick);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 TLocalityDialog::~TLocalityDialog() = default;

@@ -2,6 +2,7 @@
 
 #include "calendar/federalstates.h"
 #include "controls/numedit.h"
+#include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
@@ -42,13 +43,7 @@ QIcon GroupIcon(int view)
 {
     static const QColor colours[] = {QColor(255, 208, 135), QColor(210, 226, 255), QColor(192, 220, 192),
                                      QColor(224, 224, 224)};
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pm(16 * scale, 16 * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
+    return SmallDrawnIcon(16, [view](QPainter &p) {
         p.setPen(QPen(QColor(0, 0, 128), 1));
         p.setBrush(colours[view - hvHoliday]);
         p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
@@ -56,21 +51,13 @@ QIcon GroupIcon(int view)
             p.setPen(QPen(QColor(96, 96, 96), 1.2));
             p.drawLine(QPointF(5, 11), QPointF(11, 5));
         }
-        icon.addPixmap(pm);
-    }
-    return icon;
+    });
 }
 
 // The two group buttons: a tick, or a tick crossed out.
 QIcon CheckIcon(bool on)
 {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pm(16 * scale, 16 * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
+    return SmallDrawnIcon(16, [on](QPainter &p) {
         p.setPen(QPen(QColor(0, 128, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
         if (!on) {
@@ -78,9 +65,7 @@ QIcon CheckIcon(bool on)
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
             p.drawLine(QPointF(13, 3), QPointF(3, 13));
         }
-        icon.addPixmap(pm);
-    }
-    return icon;
+    });
 }
 
 QString FolderOf(const QString &file)
@@ -222,16 +207,7 @@ void TTarnevikSettingsDialog::CreateControls()
     pcPages->addTab(CreateSettingsPage(), QStringLiteral("&Grundeinstellungen"));
     top->addWidget(pcPages, 1);
 
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    GermanButtonTexts(box);
-    OKBtn = box->button(QDialogButtonBox::Ok);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = box->button(QDialogButtonBox::Cancel);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(box, &QDialogButtonBox::accepted, this, &TTarnevikSettingsDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &TTarnevikSettingsDialog::reject);
-    top->addWidget(box);
+    top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
 
     // The 24 hourly zones; the system's own is selected until Execute shows the stored one.
     for (int zone = -11; zone <= 12; ++zone)

@@ -1,5 +1,6 @@
 #include "dialogs/timezonedialog.h"
 
+#include "controls/pictures.h"
 #include "platform/germanlocale.h"
 
 #include <QFrame>
@@ -69,13 +70,7 @@ QString TimeText(const QDateTime &moment)
 // A small filled triangle pointing left or right, sharp at 100 % and 200 %.
 QIcon ArrowIcon(bool right)
 {
-    QIcon icon;
-    for (const int dpr : {1, 2}) {
-        QPixmap pm(10 * dpr, 10 * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
+    return SmallDrawnIcon(10, [right](QPainter &p) {
         QPainterPath path;
         if (right) {
             path.moveTo(2.5, 1);
@@ -88,10 +83,20 @@ QIcon ArrowIcon(bool right)
         }
         path.closeSubpath();
         p.fillPath(path, QColor(0, 0, 0x80));
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    });
+}
+
+// One of the two arrow buttons under the offset text, its left edge at x.
+QToolButton *ZoneButton(QWidget *parent, const QString &name, const QString &tip, bool up, int x)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setIcon(ArrowIcon(up));
+    b->setIconSize(QSize(10, 10));
+    b->setGeometry(x, 40, 23, 18);
+    return b;
 }
 
 QLabel *TimePanel(QWidget *parent, const QString &name, const QRect &geometry)
@@ -200,23 +205,10 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
     laDiff->setGeometry(115, 25, 46, 15);
     laDiff->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    sbDown = new QToolButton(paBottom);
-    sbDown->setObjectName(QStringLiteral("sbDown"));
-    sbDown->setToolTip(QStringLiteral("Vorige Zone"));
-    sbDown->setAutoRaise(true);
-    sbDown->setIcon(ArrowIcon(false));
-    sbDown->setIconSize(QSize(10, 10));
-    sbDown->setGeometry(115, 40, 23, 18);
+    sbDown = ZoneButton(paBottom, QStringLiteral("sbDown"), QStringLiteral("Vorige Zone"), false, 115);
     connect(sbDown, &QToolButton::clicked, this, &TTimeZoneDialog::sbDownClick);
-
-    sbUp = new QToolButton(paBottom);
-    sbUp->setObjectName(QStringLiteral("sbUp"));
-    sbUp->setToolTip(QStringLiteral("Nächste Zone"));
-    sbUp->setAutoRaise(true);
-    sbUp->setIcon(ArrowIcon(true));
-    sbUp->setIconSize(QSize(10, 10));
     // Side by side under the offset text rather than overlapping the left button.
-    sbUp->setGeometry(138, 40, 23, 18);
+    sbUp = ZoneButton(paBottom, QStringLiteral("sbUp"), QStringLiteral("Nächste Zone"), true, 138);
     connect(sbUp, &QToolButton::clicked, this, &TTimeZoneDialog::sbUpClick);
 
     lblLocal = new QLabel(QStringLiteral("Lokale Zeit:"), paBottom);
