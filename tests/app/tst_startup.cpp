@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "../common/xserver.h"
+
 #include <sys/stat.h>
 
 #include <csignal>
@@ -45,26 +47,18 @@ private slots:
 private:
     QProcessEnvironment Env(const QTemporaryDir &home) const;
     QString WaitForWindow(QProcess &app);
-    QString Tool(const QStringList &args);
 
-    QProcess FXvfb;
-    QString FDisplay;
+    TPrivateXServer FX;
 };
 
 void TestStartup::initTestCase()
 {
-    FXvfb.setProgram("Xvfb");
-    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    FXvfb.start();
-    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
-    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+    FX.Start();
 }
 
 void TestStartup::cleanupTestCase()
 {
-    FXvfb.terminate();
-    FXvfb.waitForFinished(5000);
+    FX.Stop();
 }
 
 QProcessEnvironment TestStartup::Env(const QTemporaryDir &home) const
@@ -74,23 +68,9 @@ QProcessEnvironment TestStartup::Env(const QTemporaryDir &home) const
     env.remove("XDG_CONFIG_HOME");
     QDir(home.path()).mkpath("run");
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    env.insert("DISPLAY", FDisplay);
+    env.insert("DISPLAY", FX.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     return env;
-}
-
-QString TestStartup::Tool(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessEnvironment([this] {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("DISPLAY", FDisplay);
-        return e;
-    }());
-    p.start("xdotool", args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
 QString TestStartup::WaitForWindow(QProcess &app)
@@ -101,7 +81,7 @@ QString TestStartup::WaitForWindow(QProcess &app)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 90000 && id.isEmpty() && app.state() == QProcess::Running) {
-        id = Tool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).section(u'\n', 0, 0);
+        id = FX.FindWindow("^Tarnevik$");
         if (id.isEmpty())
             QTest::qWait(100);
     }
@@ -321,10 +301,10 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(second.waitForFinished(15000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(app.state(), QProcess::Running);
-    QCOMPARE(Tool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).split(u'\n').size(), 1);
+    QCOMPARE(FX.Xdotool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).split(u'\n').size(), 1);
 
     // The exit button sits at 560, 460 (46 x 46) in the window.
-    Tool({"mousemove", "--window", window, "583", "483", "click", "1"});
+    FX.Xdotool({"mousemove", "--window", window, "583", "483", "click", "1"});
     QVERIFY(app.waitForFinished(15000));
     QCOMPARE(app.exitCode(), 0);
 
@@ -402,8 +382,8 @@ void TestStartup::keyboardWalksFromToday()
         import.waitForFinished(20000);
         return import.readAllStandardOutput();
     };
-    Tool({"windowfocus", "--sync", window});
-    Tool({"key", "--clearmodifiers", "--delay", "100", "ctrl+Home", "Right", "Right", "Right"});
+    FX.Xdotool({"windowfocus", "--sync", window});
+    FX.Xdotool({"key", "--clearmodifiers", "--delay", "100", "ctrl+Home", "Right", "Right", "Right"});
     QTest::qWait(500);
     const QByteArray walked = panel();
     QCOMPARE(walked.size(), 611 * 51 * 3);
@@ -415,7 +395,7 @@ void TestStartup::keyboardWalksFromToday()
         first = first.addMonths(3);  // walking past the half year turns it a quarter on
     const auto click = [&](const QDate &day) {
         const QPoint at = DayCell(first, day);
-        Tool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        FX.Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
         QTest::qWait(700);  // apart from the next click, which must not make a double click
         return panel();
     };

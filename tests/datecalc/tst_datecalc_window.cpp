@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/xserver.h"
+
 namespace {
 
 const char *FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
@@ -25,26 +27,19 @@ private slots:
     void doubleClickAddHundredDaysShow();
 
 private:
-    QString Tool(const QStringList &args);
     QString WaitForWindow(const QString &name, QProcess &app);
     QImage Shot(const QString &window);
     // Centre of a day's cell in the main window: grid n (1 ... 6) showing year and month.
     QPoint CellCentre(int n, int year, int month, int day);
 
-    QProcess FXvfb;
-    QString FDisplay;
+    TPrivateXServer FX;
     QTemporaryDir FShots;
 };
 
 void TestDateCalcWindow::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(FakeTimeLibrary), "libfaketime is missing (scripts/install-deps.sh installs it)");
-    FXvfb.setProgram("Xvfb");
-    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    FXvfb.start();
-    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
-    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+    FX.Start();
     // To look at what the test saw.
     if (qEnvironmentVariableIsSet("TARNEVIK_KEEP_SHOTS")) {
         FShots.setAutoRemove(false);
@@ -54,27 +49,14 @@ void TestDateCalcWindow::initTestCase()
 
 void TestDateCalcWindow::cleanupTestCase()
 {
-    FXvfb.terminate();
-    FXvfb.waitForFinished(5000);
-}
-
-QString TestDateCalcWindow::Tool(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("DISPLAY", FDisplay);
-    p.setProcessEnvironment(e);
-    p.start(args.first(), args.mid(1));
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    FX.Stop();
 }
 
 QString TestDateCalcWindow::WaitForWindow(const QString &name, QProcess &app)
 {
     QString id;
     for (int i = 0; i < 200 && id.isEmpty() && app.state() == QProcess::Running; ++i) {
-        id = Tool({"xdotool", "search", "--onlyvisible", "--name", name}).section(u'\n', 0, 0);
+        id = FX.FindWindow(name);
         if (id.isEmpty())
             QTest::qWait(100);
     }
@@ -85,7 +67,7 @@ QImage TestDateCalcWindow::Shot(const QString &window)
 {
     static int n = 0;
     const QString file = FShots.filePath(QString("shot%1.png").arg(++n));
-    Tool({"import", "-window", window, file});
+    FX.Run({"import", "-window", window, file});
     return QImage(file);
 }
 
@@ -121,7 +103,7 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    env.insert("DISPLAY", FDisplay);
+    env.insert("DISPLAY", FX.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("TZ", "UTC");
     // Today is 10 September 2024: the window opens on July to December 2024.
@@ -146,23 +128,23 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     QVERIFY(!before.isNull());
     QCOMPARE(QColor(before.pixel(sample)), Cream);
 
-    Tool({"xdotool", "mousemove", "--window", window, QString::number(start.x()), QString::number(start.y()),
+    FX.Xdotool({"mousemove", "--window", window, QString::number(start.x()), QString::number(start.y()),
           "click", "--repeat", "2", "--delay", "80", "1"});
     const QString dialog = WaitForWindow("^Datumsberechnungen$", app);
     QVERIFY2(!dialog.isEmpty(), "the date calculator did not open");
     QTest::qWait(300);
     // Page "Datum", field "Tage:", 100 days, "Anzeigen".
-    Tool({"xdotool", "key", "--window", dialog, "alt+u"});
+    FX.Xdotool({"key", "--window", dialog, "alt+u"});
     QTest::qWait(150);
-    Tool({"xdotool", "key", "--window", dialog, "alt+t"});
+    FX.Xdotool({"key", "--window", dialog, "alt+t"});
     QTest::qWait(150);
-    Tool({"xdotool", "type", "--window", dialog, "--delay", "50", "100"});
+    FX.Xdotool({"type", "--window", dialog, "--delay", "50", "100"});
     QTest::qWait(150);
-    Tool({"xdotool", "key", "--window", dialog, "Return"});
+    FX.Xdotool({"key", "--window", dialog, "Return"});
     QTest::qWait(100);
-    for (int i = 0; i < 50 && !Tool({"xdotool", "search", "--onlyvisible", "--name", "^Datumsberechnungen$"}).isEmpty(); ++i)
+    for (int i = 0; i < 50 && !FX.FindWindow("^Datumsberechnungen$").isEmpty(); ++i)
         QTest::qWait(100);
-    QVERIFY2(Tool({"xdotool", "search", "--onlyvisible", "--name", "^Datumsberechnungen$"}).isEmpty(),
+    QVERIFY2(FX.FindWindow("^Datumsberechnungen$").isEmpty(),
              "the date calculator did not close");
     QTest::qWait(400);
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/xserver.h"
+
 namespace {
 
 QString Bin(const QString &name)
@@ -44,7 +46,6 @@ private slots:
     void placeFromList();
 
 private:
-    QString Tool(const QStringList &args);
     void Start(QProcess &app);
     QString WaitFor(const QString &title);
     void WaitGone(const QString &title);
@@ -56,25 +57,18 @@ private:
     int HolidayPixels(const QRect &r);
     void Exit(QProcess &app);
 
-    QProcess FXvfb;
-    QString FDisplay;
+    TPrivateXServer FX;
     std::unique_ptr<QTemporaryDir> FHome;
 };
 
 void TestSettingsFlow::initTestCase()
 {
-    FXvfb.setProgram("Xvfb");
-    FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    FXvfb.start();
-    QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
-    FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+    FX.Start();
 }
 
 void TestSettingsFlow::cleanupTestCase()
 {
-    FXvfb.terminate();
-    FXvfb.waitForFinished(5000);
+    FX.Stop();
 }
 
 void TestSettingsFlow::init()
@@ -90,25 +84,13 @@ void TestSettingsFlow::init()
     ini.write("[Config]\nTop=0\nLeft=0\nOptions=16\n");
 }
 
-QString TestSettingsFlow::Tool(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("DISPLAY", FDisplay);
-    p.setProcessEnvironment(e);
-    p.start(args.first(), args.mid(1));
-    if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
-}
-
 void TestSettingsFlow::Start(QProcess &app)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", FHome->path());
     env.insert("XDG_CONFIG_HOME", FHome->filePath("config"));
     env.insert("XDG_RUNTIME_DIR", FHome->filePath("run"));
-    env.insert("DISPLAY", FDisplay);
+    env.insert("DISPLAY", FX.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("QT_SCALE_FACTOR");
     app.setProcessEnvironment(env);
@@ -121,12 +103,12 @@ QString TestSettingsFlow::WaitFor(const QString &title)
 {
     QString id;
     for (int i = 0; i < 100 && id.isEmpty(); ++i) {
-        id = Tool({"xdotool", "search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+        id = FX.FindWindow(title);
         if (id.isEmpty())
             QTest::qWait(100);
     }
     if (!id.isEmpty()) {
-        Tool({"xdotool", "windowfocus", "--sync", id});
+        FX.Xdotool({"windowfocus", "--sync", id});
         QTest::qWait(300);  // let the window take its first paint
     }
     return id;
@@ -135,7 +117,7 @@ QString TestSettingsFlow::WaitFor(const QString &title)
 void TestSettingsFlow::WaitGone(const QString &title)
 {
     for (int i = 0; i < 100; ++i) {
-        if (Tool({"xdotool", "search", "--onlyvisible", "--name", title}).isEmpty())
+        if (FX.FindWindow(title).isEmpty())
             break;
         QTest::qWait(100);
     }
@@ -144,13 +126,13 @@ void TestSettingsFlow::WaitGone(const QString &title)
 
 void TestSettingsFlow::Click(const QPoint &p)
 {
-    Tool({"xdotool", "mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    FX.Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     QTest::qWait(400);
 }
 
 void TestSettingsFlow::Keys(const QStringList &keys)
 {
-    Tool(QStringList{"xdotool", "key", "--delay", "80"} + keys);
+    FX.Xdotool(QStringList{"key", "--delay", "80"} + keys);
     QTest::qWait(300);
 }
 
@@ -158,7 +140,7 @@ QImage TestSettingsFlow::Screen()
 {
     const QString file = FHome->filePath("screen.png");
     QFile::remove(file);
-    Tool({"import", "-window", "root", file});
+    FX.Run({"import", "-window", "root", file});
     return QImage(file);
 }
 
@@ -229,7 +211,7 @@ void TestSettingsFlow::placeFromList()
     Keys({"alt+g"});      // the page "Grundeinstellungen"
     Keys({"alt+o"});      // "Ort auswählen"
     QVERIFY(!WaitFor(QString::fromUtf8("^Verfügbare Orte$")).isEmpty());
-    Tool({"xdotool", "type", "--delay", "60", "Flensburg"});
+    FX.Xdotool({"type", "--delay", "60", "Flensburg"});
     QTest::qWait(300);
     Keys({"Return"});
     WaitGone(QString::fromUtf8("^Verfügbare Orte$"));

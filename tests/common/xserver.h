@@ -1,0 +1,57 @@
+#pragma once
+
+// Shared by the tests that drive the real window: an X server of their own (no window
+// manager, 1280 × 1024), and the X tools run against it.
+
+#include <QProcess>
+#include <QtTest>
+
+class TPrivateXServer {
+public:
+    ~TPrivateXServer() { Stop(); }
+
+    // Fails the calling test function when Xvfb does not come up.
+    void Start()
+    {
+        FXvfb.setProgram("Xvfb");
+        FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        FXvfb.start();
+        QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
+        QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);
+        FDisplay = u':' + QString::fromLatin1(FXvfb.readLine()).trimmed();
+    }
+
+    void Stop()
+    {
+        if (FXvfb.state() == QProcess::NotRunning)
+            return;
+        FXvfb.terminate();
+        FXvfb.waitForFinished(5000);
+    }
+
+    QString Display() const { return FDisplay; }
+
+    // Runs a program (args.first()) on this display; its output trimmed, empty when it hangs.
+    QString Run(const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", FDisplay);
+        p.setProcessEnvironment(e);
+        p.start(args.first(), args.mid(1));
+        if (!p.waitForFinished(20000))
+            return QString();
+        return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    }
+    QString Xdotool(const QStringList &args) const { return Run(QStringList{"xdotool"} + args); }
+
+    // The first visible window whose title matches the pattern; empty when there is none.
+    QString FindWindow(const QString &title) const
+    {
+        return Xdotool({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+    }
+
+private:
+    QProcess FXvfb;
+    QString FDisplay;
+};
