@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QCheckBox>
@@ -1081,7 +1082,12 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
             if (answerer.Texts.isEmpty()) {
                 // Until the dialog takes the name (it may still be busy reading the folder).
                 title = dlg->windowTitle();
-                dlg->selectFile(typed);
+                // Typed into the name field, as a user does: selectFile() on a name the
+                // folder holds may leave that field empty while the folder is still read.
+                if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(typed).fileName());
+                else
+                    dlg->selectFile(typed);
                 static_cast<QDialog *>(dlg)->accept();  // as the "Speichern" button does
             } else {
                 dlg->reject();  // shown again after "No" to the question
