@@ -7,26 +7,12 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "../common/programs.h"
 #include "../common/xserver.h"
 
 #include <sys/stat.h>
 
 #include <csignal>
-
-namespace {
-
-QString Bin(const QString &name)
-{
-    return qEnvironmentVariable("TARNEVIK_BIN_DIR") + u'/' + name;
-}
-
-QString ReadText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-}  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/programs.h"
 #include "../common/xserver.h"
 
 namespace {
@@ -112,7 +113,7 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     QProcess app;
     app.setProcessEnvironment(env);
-    app.start(qEnvironmentVariable("TARNEVIK_BIN_DIR") + "/tarnevik");
+    app.start(Bin("tarnevik"));
     QVERIFY(app.waitForStarted(10000));
     const QString window = WaitForWindow("^Tarnevik$", app);
     QVERIFY2(!window.isEmpty(), "the window did not appear");

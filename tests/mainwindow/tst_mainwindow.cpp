@@ -31,6 +31,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "../common/programs.h"
+
 #include <sys/stat.h>
 
 namespace {
@@ -145,12 +147,6 @@ struct TModalCloser {
 };
 
 const QByteArray Berlin = "[Config]\nOptions=16\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\nDaylightSaving=1\n";
-
-QString ReadText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/programs.h"
+
 #include <cmath>
 #include <functional>
 
@@ -1072,7 +1074,7 @@ int TestPrint::Cli(const QStringList &args, QString *err) const
 {
     QProcess p;
     p.setProcessEnvironment(CliEnv());
-    p.start(qEnvironmentVariable("TARNEVIK_BIN_DIR") + QStringLiteral("/tarnevik-cli"), args);
+    p.start(Bin("tarnevik-cli"), args);
     if (!p.waitForFinished(60000))
         return -1;
     if (err)

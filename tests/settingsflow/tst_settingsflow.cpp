@@ -8,20 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../common/programs.h"
 #include "../common/xserver.h"
 
 namespace {
-
-QString Bin(const QString &name)
-{
-    return qEnvironmentVariable("TARNEVIK_BIN_DIR") + u'/' + name;
-}
-
-QString ReadText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // Places on the main window, which sits at the screen's corner (no window manager runs).
 const QPoint SettingsButton(583, 383);
