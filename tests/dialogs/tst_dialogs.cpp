@@ -23,37 +23,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "../common/modal.h"
+
 #include <functional>
 #include <sys/stat.h>
 
 namespace {
 
 const QString ShippedRules = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
-
-// Answers every message box that opens while it lives and keeps their texts.
-class TBoxAnswerer : public QObject {
-public:
-    explicit TBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes) : FAnswer(answer)
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            Texts << box->text();
-            QAbstractButton *b = box->button(FAnswer);
-            if (!b)
-                b = box->button(QMessageBox::Ok);
-            b->click();
-        });
-        FTimer.start();
-    }
-    QStringList Texts;
-
-private:
-    QMessageBox::StandardButton FAnswer;
-    QTimer FTimer;
-};
 
 // Runs body once the next modal dialog runs; body closes it.
 void WhenShown(const std::function<void()> &body)

@@ -31,6 +31,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "../common/modal.h"
 #include "../common/programs.h"
 
 #include <sys/stat.h>
@@ -1208,19 +1209,6 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
 }
 
 // ---------------------------------------------------------------- settings and editor
-
-namespace {
-
-template <class T> void WhenModal(const std::function<void(T *)> &body)
-{
-    QTimer::singleShot(0, qApp, [body] {
-        T *dlg = nullptr;
-        QVERIFY(QTest::qWaitFor([&dlg] { return (dlg = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr; }));
-        body(dlg);
-    });
-}
-
-}  // namespace
 
 void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
 {

@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "../common/modal.h"
+
 class TestMessageDialogs : public QObject {
     Q_OBJECT
 private slots:
@@ -35,17 +37,10 @@ private:
 
 template <class F> void TestMessageDialogs::WhenBoxOpen(F f)
 {
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [timer, f] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
+    WhenModal<QMessageBox>([f](QMessageBox *box) {
         f(box);
         box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
     });
-    timer->start(10);
 }
 
 void TestMessageDialogs::scaleToMonitor_data()

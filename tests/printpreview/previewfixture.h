@@ -6,8 +6,9 @@
 #include "calendar/holidaycalendar.h"
 #include "print/printpreview.h"
 
+#include "../common/modal.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -23,28 +24,6 @@ inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
     calendar->SetOptions(true, true);
     calendar->Update();
     return calendar;
-}
-
-// Calls act with the topmost modal widget once one of type T is up (polled, so it works from
-// inside a nested modal loop as well). Gives up after 10 s.
-template <class T>
-void WhenModal(std::function<void(T *)> act)
-{
-    QElapsedTimer started;
-    started.start();
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        const bool up = w && w->isVisible();
-        if (up || started.elapsed() >= 10000) {
-            poll->stop();
-            poll->deleteLater();
-        }
-        if (up)
-            act(w);
-    });
-    poll->start();
 }
 
 // Runs body while the preview is open for the year (Execute), then closes it.
