@@ -53,7 +53,7 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     // GLib looks the program up before it undoes the "%%", so a path with "%" goes through env.
     const QString program = (executable.contains(u'%') ? QStringLiteral("env ") : QString())
         + DesktopExecArgument(executable);
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nComment=")
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nIcon=tarnevik\nComment=")
         + DesktopString(desc) + QStringLiteral("\nExec=") + program + QStringLiteral(" /auto\n")
         + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + DesktopString(workDir) + u'\n')
         + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");

@@ -1,8 +1,13 @@
 #include "app/holidaylistbox.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -68,6 +73,15 @@ void THolidayListBox::SetItemIndex(int index)
 {
     FItemIndex = index >= 0 && index < FItems.size() ? index : -1;
     update();
+}
+
+void THolidayListBox::MakeVisible(int index)
+{
+    if (index < 0 || index >= FItems.size() || !ItemRect(index).isEmpty())
+        return;
+    const int rows = Rows();
+    // Coming from the left the item becomes the first column, from the right the last.
+    SetTopIndex(index < FTopIndex ? index : std::max(0, index - (FColumns - 1) * rows));
 }
 
 void THolidayListBox::SetTopIndex(int index)
@@ -141,9 +155,92 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
         if (selected)
             p.fillRect(r, palette().highlight());
         p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-        p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   fontMetrics().elidedText(FItems[i].Text, Qt::ElideRight, r.width() - 3));
+        p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(i));
     }
+    // With the keyboard here, the entry the keys start from is framed.
+    if (hasFocus() && !FItems.isEmpty()) {
+        const int current = FItemIndex >= 0 ? FItemIndex : FTopIndex;
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = ItemRect(current);
+        option.backgroundColor = current == FItemIndex ? palette().highlight().color() : palette().base().color();
+        if (!option.rect.isEmpty())
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+}
+
+QString THolidayListBox::ShownText(int index) const
+{
+    return fontMetrics().elidedText(FItems[index].Text, Qt::ElideRight, ItemRect(index).width() - 3);
+}
+
+bool THolidayListBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // An entry cut off at its column's edge loses its date: the tip shows it whole.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int i = ItemAtPos(help->pos());
+        if (i >= 0 && ShownText(i) != FItems[i].Text)
+            QToolTip::showText(help->globalPos(), FItems[i].Text, this, ItemRect(i));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The paging keys move the selection here, not the window's half year.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home
+                || key->key() == Qt::Key_End)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
+}
+
+void THolidayListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier || FItems.isEmpty()) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const int rows = Rows();
+    const int last = FItems.size() - 1;
+    // Without a selection the first key picks the first visible entry.
+    const int from = FItemIndex >= 0 ? FItemIndex : -1;
+    int to;
+    switch (event->key()) {
+    case Qt::Key_Up: to = from < 0 ? FTopIndex : from - 1; break;
+    case Qt::Key_Down: to = from < 0 ? FTopIndex : from + 1; break;
+    case Qt::Key_Left: to = from < 0 ? FTopIndex : from - rows; break;
+    case Qt::Key_Right: to = from < 0 ? FTopIndex : from + rows; break;
+    case Qt::Key_PageUp: to = from < 0 ? FTopIndex : from - rows * FColumns; break;
+    case Qt::Key_PageDown: to = from < 0 ? FTopIndex : from + rows * FColumns; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = last; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter opens the selected entry as a Ctrl+click on it does.
+        event->accept();
+        if (FItemIndex >= 0) {
+            MakeVisible(FItemIndex);
+            FIndexBefore = -1;
+            emit MouseDown(Qt::LeftButton, Qt::ControlModifier, ItemRect(FItemIndex).center());
+        }
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    to = std::clamp(to, 0, last);
+    if (to == FItemIndex)
+        return;
+    FIndexBefore = FItemIndex;
+    SetItemIndex(to);
+    MakeVisible(to);
+    emit KeySelect(to);
 }
 
 void THolidayListBox::resizeEvent(QResizeEvent *event)
@@ -156,6 +253,7 @@ void THolidayListBox::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
+    FIndexBefore = FItemIndex;
     if (event->button() == Qt::LeftButton)
         SetItemIndex(ItemAtPos(pos));
     emit MouseDown(event->button(), event->modifiers(), pos);

@@ -34,6 +34,10 @@ public:
 
     int ItemIndex() const { return FItemIndex; }  // -1: none selected
     void SetItemIndex(int index);
+    // The selection as it was before the last mouse press or key moved it.
+    int IndexBeforePress() const { return FIndexBefore; }
+    // Scrolls so that the item is visible, by whole columns and only when it is not.
+    void MakeVisible(int index);
     int TopIndex() const { return FTopIndex; }
     void SetTopIndex(int index);
     // The item at a point of the widget, only existing items; -1 elsewhere.
@@ -41,11 +45,16 @@ public:
     QRect ItemRect(int index) const;  // widget coordinates; empty when not visible
 
 signals:
-    // A mouse button went down in the list (after the selection followed it).
+    // A mouse button went down in the list (after the selection followed it). Enter on the
+    // selected entry comes as a Ctrl+click on it.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    // A key moved the selection to this item, which is visible now.
+    void KeySelect(int index);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -53,12 +62,15 @@ protected:
 
 private:
     QRect ClientRect() const;
+    // The text as painted into its cell; elided where the column is too narrow.
+    QString ShownText(int index) const;
     void UpdateScrollBar();
 
     QVector<TItem> FItems;
     int FColumns = 3;
     int FItemHeight = 14;
     int FItemIndex = -1;
+    int FIndexBefore = -1;
     int FTopIndex = 0;
     QScrollBar *FScrollBar = nullptr;
     bool FSyncing = false;

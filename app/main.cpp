@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/options.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
@@ -25,7 +26,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
+    // Ties the windows to the menu entry (its icon, and the app id under Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnevik"));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtGermanTranslation(&app);
 
     TSingleInstance instance;
     if (!instance.Start())

@@ -11,9 +11,13 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/datecalcdialog.h"
+#include "dialogs/editholidaydialog.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/settingsdialog.h"
+#include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
+#include "print/printpreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -128,6 +134,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FMarkHint.clear();
     FListTag = 0;
     FLastHolIndex = -1;
+
+    FPrintPreview = new TPrintPreviewDialog(this);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -210,29 +218,30 @@ void TfrmTarnevik::CreateControls()
         connect(grid, &TQorCalendar::OnMouseMove, this,
                 [this, grid](Qt::KeyboardModifiers, int x, int y) { QorCalendarMouseMove(grid, x, y); });
         connect(grid, &TQorCalendar::OnDblClick, this, &TfrmTarnevik::btnCalcClick);
+        grid->SetStepOut([this](TDateTime d) { return QorCalendarStepOut(d); });
         grid->installEventFilter(this);
         QorCalendar[i] = grid;
     }
 
-    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück"), QRect(565, 65, 36, 36),
+    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück (Strg+Bild auf)"), QRect(565, 65, 36, 36),
                             glYearBack, &TfrmTarnevik::btnYPMinusClick);
-    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück"), QRect(565, 100, 36, 36),
+    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück (Bild auf)"), QRect(565, 100, 36, 36),
                            glQuarterBack, &TfrmTarnevik::btnQMinusClick);
-    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag"), QRect(565, 135, 36, 36), glToday,
+    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag (Strg+Pos1)"), QRect(565, 135, 36, 36), glToday,
                           &TfrmTarnevik::btnTodayClick);
-    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor"), QRect(565, 170, 36, 36),
+    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor (Bild ab)"), QRect(565, 170, 36, 36),
                           glQuarterForward, &TfrmTarnevik::btnQPlusClick);
-    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor"), QRect(565, 205, 36, 36),
+    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor (Strg+Bild ab)"), QRect(565, 205, 36, 36),
                           glYearForward, &TfrmTarnevik::btnYPlusClick);
-    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken"), QRect(560, 255, 45, 45),
+    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken (Strg+P)"), QRect(560, 255, 45, 45),
                           glPrint, &TfrmTarnevik::btnPrintClick);
     btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45),
                          glCalc, &TfrmTarnevik::btnCalcClick);
-    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen"), QRect(560, 360, 46, 46),
+    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen (Strg+E)"), QRect(560, 360, 46, 46),
                             glSettings, &TfrmTarnevik::btnSettingsClick);
     btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo,
                          &TfrmTarnevik::btnInfoClick);
-    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden"), QRect(560, 460, 46, 46), glExit,
+    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden (Strg+Q)"), QRect(560, 460, 46, 46), glExit,
                          &TfrmTarnevik::btnEndeClick);
 
     lbxHolidays = new THolidayListBox(paMain);
@@ -242,6 +251,10 @@ void TfrmTarnevik::CreateControls()
     lbxHolidays->SetItemHeight(14);
     SetBackground(lbxHolidays, Cream);
     connect(lbxHolidays, &THolidayListBox::MouseDown, this, &TfrmTarnevik::lbxHolidaysMouseDown);
+    // A key that moves the selection acts as a click on the entry it reached.
+    connect(lbxHolidays, &THolidayListBox::KeySelect, this, [this](int index) {
+        lbxHolidaysMouseDown(Qt::LeftButton, Qt::NoModifier, lbxHolidays->ItemRect(index).center());
+    });
 
     auto *clockPanel = new QFrame(paMain);
     clockPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -307,6 +320,43 @@ void TfrmTarnevik::CreateControls()
     HintWin->setPalette(QToolTip::palette());
     HintWin->setAutoFillBackground(true);
     HintWin->hide();
+
+    // Tab walks in reading order: the button column, then the bottom row from the left. The
+    // year edit and the grids have no tab stop; the shortcuts lead to the grids.
+    QWidget *order[] = {btnYPMinus, btnQMinus, btnToday, btnQPlus, btnYPlus, btnPrint, btnCalc, bbSettings,
+                        lbxHolidays, btnTime, btnInfo, btnExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    CreateShortcuts();
+}
+
+void TfrmTarnevik::CreateShortcuts()
+{
+    // Each key does what its button does. A focused edit that needs a key keeps it: Qt asks
+    // the focus widget first.
+    const auto add = [this](const QKeySequence &keys, QPushButton *button) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, button] {
+            // As with a click on the button, a year typed but not confirmed is taken first.
+            if (edJahr->hasFocus())
+                edJahrExit();
+            button->click();
+            // Today's key also takes the keyboard to today's cell.
+            if (button == btnToday)
+                if (TQorCalendar *grid = GridOf(FShowDate)) {
+                    grid->MoveToDate(FShowDate);
+                    grid->setFocus(Qt::ShortcutFocusReason);
+                }
+        });
+    };
+    add(QKeySequence(Qt::Key_PageUp), btnQMinus);
+    add(QKeySequence(Qt::Key_PageDown), btnQPlus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), btnYPMinus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), btnYPlus);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Home), btnToday);
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()
@@ -319,6 +369,7 @@ void TfrmTarnevik::ApplyPanelVisibility()
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
+    FitIntoWorkArea();
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     if (!FIniError.isEmpty())
         ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
@@ -334,12 +385,40 @@ void TfrmTarnevik::ShowForm()
     }
 }
 
+void TfrmTarnevik::FitIntoWorkArea()
+{
+    // A window that does not fit below and right of its place moves up and left as far as the
+    // work area allows; where it is larger, its title bar and left edge stay on the screen.
+    if (!windowHandle())
+        create();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // The window manager tells the frame only once the window is shown; until then a title
+    // bar of common height is assumed.
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4);
+    const QSize outer = size().grownBy(frame);
+    const QPoint at = pos();
+    QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));
+    if (!s)
+        s = MonitorFromPoint(at);
+    if (!s)
+        return;
+    const QRect work = s->availableGeometry();
+    int x = at.x(), y = at.y();
+    if (x + outer.width() > work.x() + work.width())
+        x = std::max(work.x() + work.width() - outer.width(), work.x());
+    if (y + outer.height() > work.y() + work.height())
+        y = std::max(work.y() + work.height() - outer.height(), work.y());
+    move(x, y);
+}
+
 void TfrmTarnevik::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
+    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -429,7 +508,8 @@ void TfrmTarnevik::ShowDayInfo()
     const qreal dpr = devicePixelRatioF();
     imgSunSign->setPixmap(StarSignPicture(sign, dpr));
     imgSunSign->setToolTip(astro::StarSignName(sign));
-    imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr));
+    // The yellow ground is the printout's key colour; the window shows the moon on its own.
+    imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr, false));
     imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
 }
 
@@ -477,6 +557,12 @@ void TfrmTarnevik::btnTodayClick()
 
 void TfrmTarnevik::udJahrClick()
 {
+    // An emptied edit is no year 0: the shown year stays and is written back.
+    const QString typed = edJahr->text().trimmed();
+    if (typed.isEmpty() || typed == u"+" || typed == u"-") {
+        ShowHalfYear(FAMonat, FAJahr);
+        return;
+    }
     ShowHalfYear(FAMonat, int(std::clamp<int64_t>(edJahr->Value(), dt::MinYear, dt::MaxYear)));
 }
 
@@ -533,19 +619,61 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
         return;
     const TDateTime date = grid->GetCellDate(col, row);
     FShowDate = date;
-    const int index = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->GetHolidayIndex(date, ListedViews) : -1;
-    if (index < 0) {
-        lbxHolidays->SetItemIndex(-1);
-    } else {
-        const QString name = FHolidayCalendar->Holiday(index).Name;
+    // Only the list's entry of this very day counts: the same name in the listed year may
+    // belong to another date (Karfreitag of the next year), and a range of the year before
+    // has no entry of its own here.
+    int found = -1;
+    const int entry = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->FindDayEntry(date, ListedViews) : -1;
+    if (entry >= 0 && dt::YearOf(FHolidayCalendar->Dates()[entry].Date) == FListTag) {
+        const THolidayRef &r = FHolidayCalendar->Dates()[entry];
+        const THoliday h = FHolidayCalendar->Holiday(r.Index);
+        // The list names a range on the first of its days within the year.
+        int64_t listed = dt::WholeDays(r.Date);
+        if (h.Mult < 0 && h.HType != htWeek)
+            listed = std::max(listed + h.Mult, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
-            if (lbxHolidays->Item(i).Text.startsWith(name, Qt::CaseInsensitive)) {
-                lbxHolidays->SetItemIndex(i);
-                FLastHolIndex = i;
+            if (lbxHolidays->Item(i).Object == listed
+                && lbxHolidays->Item(i).Text.startsWith(h.Name + QStringLiteral(":  "), Qt::CaseInsensitive)) {
+                found = i;
                 break;
             }
     }
+    lbxHolidays->SetItemIndex(found);
+    if (found >= 0) {
+        FLastHolIndex = found;
+        lbxHolidays->MakeVisible(found);
+    }
     ShowDayInfo();
+}
+
+TQorCalendar *TfrmTarnevik::GridOf(TDateTime date) const
+{
+    const dt::TYmd d = dt::DecodeDate(date);
+    for (TQorCalendar *grid : QorCalendar)
+        if (grid->Year() == d.Year && grid->Month() == d.Month)
+            return grid;
+    return nullptr;
+}
+
+bool TfrmTarnevik::QorCalendarStepOut(TDateTime date)
+{
+    // The keys walk on into the grid of the day's month; past the half year the view moves
+    // a quarter that way, as the buttons do, so the day just left stays in sight.
+    if (date < double(dt::DaySerial(dt::MinYear, 1, 1)) || date > double(dt::DaySerial(dt::MaxYear, 12, 31)))
+        return true;
+    TQorCalendar *grid = GridOf(date);
+    if (!grid) {
+        if (date < double(dt::DaySerial(FAJahr, FAMonat, 1)))
+            btnQMinusClick();
+        else
+            btnQPlusClick();
+        grid = GridOf(date);
+    }
+    if (grid) {
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->SelectDate(date);
+    }
+    return true;
 }
 
 void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
@@ -602,7 +730,9 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(0);
         FShowDate = dt::Today();
         ShowHalfYearOf(FShowDate);
-    } else if (i == FLastHolIndex) {
+    } else if (i == FLastHolIndex && lbxHolidays->IndexBeforePress() == i) {
+        // Only an entry that is still selected is "the same again"; a cleared selection makes
+        // the next click select it anew.
         lbxHolidays->SetItemIndex(-1);
         SetGridMarks(0);
         ShowHalfYear(FAMonat, FAJahr);
@@ -614,14 +744,41 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(double(d));
         ShowHalfYear(FAMonat, FAJahr);
     }
-    Q_UNUSED(modifiers);  // Ctrl opens the holiday editor once it exists.
+    if (modifiers & Qt::ControlModifier) {
+        // The rule's name: the longest one the item text begins with (a name may hold a
+        // colon itself), else the text up to its first colon.
+        const QString text = lbxHolidays->Item(i).Text;
+        QString name = text.section(u':', 0, 0);
+        int best = -1;
+        for (const THoliday &h : FHolidayCalendar->Holidays())
+            if (h.Name.size() > best && text.startsWith(h.Name + QStringLiteral(":  "))) {
+                name = h.Name;
+                best = int(h.Name.size());
+            }
+        if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
+            lbxHolidays->SetItemIndex(-1);
+            SetGridMarks(0);
+            FListTag = 0;
+            ShowHalfYearOf(FShowDate);
+            for (TQorCalendar *grid : QorCalendar)
+                grid->update();
+        }
+    }
     FLastHolIndex = lbxHolidays->ItemIndex();
+    // Turning the half year scrolls the list to its first month; the chosen entry stays in view.
+    lbxHolidays->MakeVisible(lbxHolidays->ItemIndex());
 }
 
 // ---------------------------------------------------------------- dialogs
 
 void TfrmTarnevik::btnTimeClick()
 {
+    if (!TimeZoneDialog)
+        TimeZoneDialog = new TTimeZoneDialog(this);
+    int zone = 0;
+    int dlBias = 0;
+    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()
@@ -642,10 +799,34 @@ void TfrmTarnevik::btnCalcClick()
 
 void TfrmTarnevik::btnPrintClick()
 {
+    // The pages need the printed year in the date table; the shown half year has it already.
+    FHolidayCalendar->ChangeYear(FAJahr);
+    FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
+}
+
+TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()
+{
+    if (!FEditHolidayDialog)
+        FEditHolidayDialog = new TEditHolidayDialog(this);
+    return FEditHolidayDialog;
 }
 
 void TfrmTarnevik::btnSettingsClick()
 {
+    HideHint();
+    if (!FSettingsDialog) {
+        FSettingsDialog = new TTarnevikSettingsDialog(this);
+        FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
+    }
+    if (!FSettingsDialog->Execute(FDataPath, *FHolidayCalendar, FOptions))
+        return;
+    ApplyPanelVisibility();
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    UpdateAutostart();
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
 }
 
 void TfrmTarnevik::btnInfoClick()

@@ -18,10 +18,14 @@ class QPushButton;
 class QSystemTrayIcon;
 class TClock;
 class TDateCalcDialog;
+class TEditHolidayDialog;
+class TTarnevikSettingsDialog;
 class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
+class TPrintPreviewDialog;
 class TQorCalendar;
+class TTimeZoneDialog;
 
 class TfrmTarnevik : public QWidget {
     Q_OBJECT
@@ -48,6 +52,7 @@ public:
     int AJahr() const { return FAJahr; }
     int AMonat() const { return FAMonat; }
     TDateTime ShowDate() const { return FShowDate; }
+    TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
@@ -96,6 +101,10 @@ private:
     void QorCalendarSelectCell(TQorCalendar *grid, int col, int row);
     void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
     void lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
+    bool QorCalendarStepOut(TDateTime date);
+    TQorCalendar *GridOf(TDateTime date) const;
+    void CreateShortcuts();
+    void FitIntoWorkArea();
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
@@ -123,6 +132,10 @@ private:
     bool FClosing = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
+    // Made at the first use and kept for the run.
+    TEditHolidayDialog *EditHolidayDialog();
+    TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
@@ -154,4 +167,8 @@ private:
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
     TDateCalcDialog *FDateCalcDialog = nullptr;
+
+    // Made at its first use and kept, so the map keeps its marked band between openings.
+    TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TPrintPreviewDialog *FPrintPreview = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "platform/inifile.h"
 #include "platform/version.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 const QString Config = QStringLiteral("Config");
@@ -133,4 +136,15 @@ TFileVersionInfo ReadVersionInfo()
 QString ProgVersName(const TFileVersionInfo &info)
 {
     return info.InternalName + QStringLiteral(" (") + info.Comment + u')';
+}
+
+QTranslator *InstallQtGermanTranslation(QCoreApplication *app)
+{
+    auto *translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }

@@ -70,3 +70,10 @@ struct TFileVersionInfo {
 TFileVersionInfo ReadVersionInfo();
 // "Tarnevik (Vers. 4.5.3)"
 QString ProgVersName(const TFileVersionInfo &info);
+
+class QCoreApplication;
+class QTranslator;
+// Installs Qt's own German texts (context menus, standard buttons) whatever the system locale
+// is, for every text of the program is German. The translator belongs to app; null when the
+// catalogue is missing.
+QTranslator *InstallQtGermanTranslation(QCoreApplication *app);

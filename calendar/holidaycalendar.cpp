@@ -210,12 +210,62 @@ void THolidayCalendar::ComputeDates(int year)
     }
     FDates.clear();
     FDates.reserve(FHolidays.size() * 2);
-    for (int y = FYear; y <= FYear + 1; ++y)
+    for (int y = FYear; y <= FYear + 1; ++y) {
+        if (y == FYear + 1)
+            FNextYearRow = FDates.size();
         for (int i = 0; i < FHolidays.size(); ++i) {
             TDateTime date = 0;
             if (RuleDate(FHolidays[i], y, date))
                 FDates.push_back(THolidayRef{date, i});
         }
+    }
+    // A range of the year before, say holidays from 30 December on, still covers the first
+    // days of this year. Weekly rules stay within their year.
+    FSpillIn.clear();
+    const double newYear = double(dt::DaySerial(FYear, 1, 1));
+    for (int i = 0; FYear > dt::MinYear && i < FHolidays.size(); ++i) {
+        const THoliday &h = FHolidays[i];
+        TDateTime date = 0;
+        if (h.Mult > 0 && h.HType != htWeek && RuleDate(h, FYear - 1, date) && date + h.Mult >= newYear)
+            FSpillIn.push_back(THolidayRef{date, i});
+    }
+}
+
+template <class F> void THolidayCalendar::VisitDayRows(TDateTime date, F visit) const
+{
+    // The day's own year first: its holiday wins over a range that merely spills into it.
+    const bool first = dt::YearOf(date) == FYear;
+    const int ownBegin = first ? 0 : FNextYearRow;
+    const int ownEnd = first ? FNextYearRow : FDates.size();
+    for (int i = ownBegin; i < ownEnd; ++i)
+        if (visit(FDates[i], i))
+            return;
+    const int otherBegin = first ? FNextYearRow : 0;
+    const int otherEnd = first ? FDates.size() : FNextYearRow;
+    for (int i = otherBegin; i < otherEnd; ++i)
+        if (visit(FDates[i], i))
+            return;
+    if (first)
+        for (const THolidayRef &row : FSpillIn)
+            if (visit(row, -1))
+                return;
+}
+
+const THolidayRef *THolidayCalendar::FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const
+{
+    const THolidayRef *found = nullptr;
+    table = -1;
+    if (!InYears(date))
+        return nullptr;
+    VisitDayRows(date, [&](const THolidayRef &row, int i) {
+        const THoliday &h = FHolidays[row.Index];
+        if (!h.Active || !InSet(viewFilter, h.HView) || !Covers(row, date))
+            return false;
+        found = &row;
+        table = i;
+        return true;
+    });
+    return found;
 }
 
 void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
@@ -261,15 +311,14 @@ THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
     if (!InYears(date))
         return hvNone;
     int result = hvNone;
-    for (const THolidayRef &row : FDates) {
+    VisitDayRows(date, [&](const THolidayRef &row, int) {
         const THoliday &h = FHolidays[row.Index];
         if (!h.Active || !Covers(row, date))
-            continue;
+            return false;
         // A group number outside the known ones colours nothing.
         result = h.HView >= hvNone && h.HView <= hvMoon ? h.HView : hvNone;
-        if (result != hvNone && result != hvHidden)
-            break;
-    }
+        return result != hvNone && result != hvHidden;
+    });
     return THolidayView(result);
 }
 
@@ -294,7 +343,16 @@ int THolidayCalendar::GetHolidayIndex(int dateIndex) const
 
 int THolidayCalendar::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
 {
-    return GetHolidayIndex(FindNextMatchingHoliday(date, 0, viewFilter));
+    int table;
+    const THolidayRef *row = FirstDayRow(date, viewFilter, table);
+    return row ? row->Index : -1;
+}
+
+int THolidayCalendar::FindDayEntry(TDateTime date, THolidayViews viewFilter) const
+{
+    int table;
+    FirstDayRow(date, viewFilter, table);
+    return table;
 }
 
 QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) const
@@ -308,15 +366,16 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, T
         return QString();
     QString hidden;
     QString others;
-    for (const THolidayRef &row : FDates) {
+    VisitDayRows(date, [&](const THolidayRef &row, int) {
         const THoliday &h = FHolidays[row.Index];
         if (!h.Active || !InSet(types, h.HType) || !InSet(viewFilter, h.HView) || !Covers(row, date))
-            continue;
+            return false;
         if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
-            continue;
+            return false;
         QString &text = h.HView == hvHidden ? hidden : others;
         text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + h.Name;
-    }
+        return false;
+    });
     return (others + hidden).mid(1);
 }
 

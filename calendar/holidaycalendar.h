@@ -50,11 +50,16 @@ public:
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
     void ChangeYear(int year);
 
-    // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text.
+    // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text. The
+    // colour, the names and the entry of a day look at the rows of the day's own year first,
+    // then at ranges that reach into it from another year, the previous year's included.
     THolidayView GetHolidayView(TDateTime date) const;
     int FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const;
     int GetHolidayIndex(int dateIndex) const;
     int GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const;
+    // The row of Dates() that gives a day its entry (own year first, as above); -1 for none or
+    // for a range of the previous year, which has no row there.
+    int FindDayEntry(TDateTime date, THolidayViews viewFilter) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
     // The date of rule index's first row; 0 when it has none.
@@ -84,6 +89,11 @@ public:
 private:
     // Whether table row `row` covers the day.
     bool Covers(const THolidayRef &row, TDateTime date) const;
+    // Calls visit for the rows covering the day's year in priority order until it returns true.
+    template <class F> void VisitDayRows(TDateTime date, F visit) const;
+    // The first row covering the day with a view of the filter; table is its index in FDates,
+    // -1 for a row of FSpillIn. Null for none.
+    const THolidayRef *FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     void AddMoonPhases(int year);
@@ -95,6 +105,8 @@ private:
     int FYear = 0;
     TPosInfo FPosInfo;
     QVector<THolidayRef> FDates;
+    QVector<THolidayRef> FSpillIn;  // ranges of the year before Year() that reach into it
+    int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
     THolidayList FHolidays;
     QString FIniName;
     bool FShowSeasons = false;

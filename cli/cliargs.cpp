@@ -33,12 +33,34 @@ TCliArgs TCliArgs::Parse(const QStringList &args, const QSet<QString> &valueOpti
     return r;
 }
 
+void ExpectPositional(const TCliArgs &args, int n)
+{
+    if (args.Positional.size() != n)
+        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(args.Command));
+}
+
 QString CliIniName(const TCliArgs &args)
 {
     const auto it = args.Values.constFind(QStringLiteral("ini"));
     if (it != args.Values.constEnd())
         return AddDefaultExt(ResolveIniValue(*it, QDir::currentPath()), QStringLiteral("ini"));
     return DefaultIniName(paths::GetSpecialFolderPath(26), QStringLiteral("tarnevik"));
+}
+
+TConfig CliConfig(const QString &ini, TPlaceValues place)
+{
+    TConfig config = ReadConfig(ini, paths::ExecutableDir(), place);
+    if (!config.FileError.isEmpty())
+        throw ECliError(config.FileError);
+    return config;
+}
+
+void CliInitRules(THolidayCalendar &calendar, const QString &ini, const TConfig &config)
+{
+    QString error;
+    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
+                           hvHoliday, &error))
+        throw ECliError(error);
 }
 
 namespace {

@@ -1,44 +1,66 @@
 #include "cli/commands.h"
 
 #include "astro/yearevents.h"
+#include "calendar/federalstates.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
+#include "cli/ics.h"
+#include "cli/landoption.h"
 #include "platform/paths.h"
+
+#include <QDateTime>
+#include <QIODevice>
 
 namespace {
 
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
                                        QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
 
-void ExpectPositional(const TCliArgs &a, int n)
-{
-    if (a.Positional.size() != n)
-        throw ECliError(QStringLiteral("Falsche Anzahl von Angaben für „%1“.").arg(a.Command));
-}
-
-// The program INI file's "Config" section; a file that is refused ends the command.
-TConfig Config(const QString &ini, TPlaceValues place)
-{
-    TConfig config = ReadConfig(ini, paths::ExecutableDir(), place);
-    if (!config.FileError.isEmpty())
-        throw ECliError(config.FileError);
-    return config;
-}
-
 int Termine(const QStringList &args, QTextStream &out)
 {
-    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini")}, {});
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
     const QString ini = CliIniName(a);
-    const TConfig config = Config(ini, pvChecked);
+    const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
-    QString error;
-    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles), hvHoliday, &error))
-        throw ECliError(error);
+    CliInitRules(calendar, ini, config);
+    CliApplyLand(a, calendar);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
+    return 0;
+}
+
+// The year list as an iCalendar file, for one year or up to a hundred.
+int Ics(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land"), QStringLiteral("bis")}, {});
+    ExpectPositional(a, 1);
+    const int year = CliYear(a.Positional[0]);
+    int to = year;
+    if (const auto bis = a.Values.constFind(QStringLiteral("bis")); bis != a.Values.constEnd()) {
+        to = CliYear(*bis);
+        if (to < year)
+            throw ECliError(QStringLiteral("--bis darf nicht vor dem Jahr %1 liegen: %2").arg(year).arg(*bis));
+        if (to - year >= 100)
+            throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
+    }
+    const QString ini = CliIniName(a);
+    const TConfig config = CliConfig(ini, pvChecked);
+    THolidayCalendar calendar(config.Pos, year);
+    CliInitRules(calendar, ini, config);
+    CliApplyLand(a, calendar);
+    // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
+    bool fixed = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
+    const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
+    const QByteArray text = IcsCalendar(calendar, year, to, stamp);
+    out.flush();
+    if (QIODevice *device = out.device())
+        device->write(text);
+    else
+        out << QString::fromUtf8(text);
     return 0;
 }
 
@@ -46,7 +68,7 @@ int Termine(const QStringList &args, QTextStream &out)
 TPosInfo Place(const TCliArgs &a)
 {
     // Out-of-range values are refused by CliPosInfo, with the value in the message.
-    return CliPosInfo(a, Config(CliIniName(a), pvAsStored));
+    return CliPosInfo(a, CliConfig(CliIniName(a), pvAsStored));
 }
 
 QString Moment(TDateTime t)
@@ -147,13 +169,9 @@ int Almanach(const QStringList &args, QTextStream &out)
     return 0;
 }
 
-struct TCommand {
-    const char *Name;
-    int (*Run)(const QStringList &, QTextStream &);
-};
-
-const TCommand Commands[] = {
+const TCliCommand Commands[] = {
     {"termine", Termine},
+    {"ics", Ics},
     {"tag", Tag},
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
@@ -166,21 +184,28 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Aufruf: tarnevik-cli BEFEHL ...\n"
-        "  termine JAHR [--ini DATEI]         Feiertage und Termine eines Jahres\n"
+        "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
+        "                                     Feiertage und Termine eines Jahres, mit --land die\n"
+        "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
+        "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
+        "                                     Feiertage und Termine als iCalendar-Datei\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
+        "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
+        "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
-int RunCliCommand(const QStringList &args, QTextStream &out)
+int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
 {
     if (args.isEmpty())
         throw ECliError(QStringLiteral("Kein Befehl angegeben."));
-    for (const TCommand &c : Commands)
-        if (args[0] == QLatin1String(c.Name))
-            return c.Run(args, out);
+    for (const std::span<const TCliCommand> list : {std::span<const TCliCommand>(Commands), more})
+        for (const TCliCommand &c : list)
+            if (args[0] == QLatin1String(c.Name))
+                return c.Run(args, out);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(args[0]));
 }

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
 
@@ -362,13 +361,6 @@ void TQorCalendar::paintEvent(QPaintEvent *)
             }
             DrawCell(p, c, r, rect, today);
         }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = CellRect(FCol, FRow);
-        option.backgroundColor = FColor;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
-    }
 }
 
 void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
@@ -429,6 +421,13 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
     p.setFont(f);
     p.setPen(text);
     p.drawText(rect, Qt::AlignCenter, caption);
+    // The focus frame takes the cell's text colour, which each colour rule sets apart from its
+    // background, so it shows on the marked day, today and the holidays alike.
+    if (ACol == FCol && ARow == FRow && hasFocus()) {
+        p.setPen(QPen(text, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
 }
 
 void TQorCalendar::mousePressEvent(QMouseEvent *event)
@@ -459,18 +458,71 @@ void TQorCalendar::mouseMoveEvent(QMouseEvent *event)
 
 void TQorCalendar::keyPressEvent(QKeyEvent *event)
 {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
     int c = FCol, r = FRow;
+    int days = 0;  // the arrows walk by days and weeks, from one row into the next
     switch (event->key()) {
-    case Qt::Key_Left: --c; break;
-    case Qt::Key_Right: ++c; break;
-    case Qt::Key_Up: --r; break;
-    case Qt::Key_Down: ++r; break;
+    case Qt::Key_Left: days = -1; break;
+    case Qt::Key_Right: days = 1; break;
+    case Qt::Key_Up: days = -7; break;
+    case Qt::Key_Down: days = 7; break;
     case Qt::Key_Home: c = FixedCols(); break;
     case Qt::Key_End: c = ColCount() - 1; break;
     default:
         QFrame::keyPressEvent(event);
         return;
     }
+    event->accept();
+    if (days != 0) {
+        const TDateTime target = GetCellDate(std::max(FCol, FixedCols()), std::max(FRow, FixedRows())) + days;
+        if (CellOfDate(target, c, r)) {
+            FocusCell(c, r);
+            return;
+        }
+        // A day of another month: the owner may show it in its own grid.
+        if (FStepOut && FStepOut(target))
+            return;
+        const int n = (std::max(FCol, FixedCols()) - FixedCols()) + (std::max(FRow, FixedRows()) - 1) * 7 + days;
+        if (n < 0 || n >= 42)
+            return;
+        c = FixedCols() + n % 7;
+        r = 1 + n / 7;
+    }
     if (c >= FixedCols() && c < ColCount() && r >= FixedRows() && r < RowCount() && (c != FCol || r != FRow))
         FocusCell(c, r);
+}
+
+bool TQorCalendar::CellOfDate(TDateTime date, int &ACol, int &ARow) const
+{
+    const int64_t day = dt::WholeDays(date);
+    const int64_t first = dt::WholeDays(FFirstOfMonth);
+    if (day < first || day >= first + FShownDays)
+        return false;
+    const int n = int(day - first) + 1 - FMonthOffset;  // cell number from the first day cell
+    ACol = FixedCols() + n % 7;
+    ARow = 1 + n / 7;
+    return true;
+}
+
+bool TQorCalendar::SelectDate(TDateTime date)
+{
+    int c, r;
+    if (!CellOfDate(date, c, r) || !SelectCell(c, r))
+        return false;
+    FocusCell(c, r);
+    return true;
+}
+
+bool TQorCalendar::MoveToDate(TDateTime date)
+{
+    int c, r;
+    if (!CellOfDate(date, c, r))
+        return false;
+    FCol = c;
+    FRow = r;
+    update();
+    return true;
 }

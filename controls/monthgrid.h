@@ -17,6 +17,9 @@ using TDayOfWeek = int;  // 0 = Sunday, 1 = Monday ... 6 = Saturday
 
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
 
+// The keys moved the selection to a day outside the shown month; true when the owner took it.
+using TDateStep = std::function<bool(TDateTime)>;
+
 class TQorCalendar : public QFrame {
     Q_OBJECT
     Q_PROPERTY(int Day READ Day WRITE SetDay)
@@ -77,6 +80,14 @@ public:
     bool ShowCurrentDate() const { return FShowCurrentDate; }
     void SetShowCurrentDate(bool value);
     void SetHolidayView(TDateQuery query);
+    // Without it, the arrow keys stop at the grid's own cells.
+    void SetStepOut(TDateStep step) { FStepOut = std::move(step); }
+
+    // Makes the cell of a day of the shown month the current one, as a click on it does.
+    // False when the day is not one of the month or the cell refuses.
+    bool SelectDate(TDateTime date);
+    // The same without the click: only the current cell moves.
+    bool MoveToDate(TDateTime date);
 
     // The control colour (days) and the fixed colour (header row, week-number header).
     QColor Color() const { return FColor; }
@@ -146,6 +157,7 @@ private:
     void TakeFields(TDateTime date);
     void ShowFields();
     void FocusCell(int ACol, int ARow);
+    bool CellOfDate(TDateTime date, int &ACol, int &ARow) const;
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
 
     TDateTime FFirstOfMonth = 0;
@@ -161,6 +173,7 @@ private:
     bool FShowCurrentDate = true;
     bool FUseCurrentDate = true;
     TDateQuery FHolidayView;
+    TDateStep FStepOut;
 
     QColor FColor;
     QColor FFixedColor;

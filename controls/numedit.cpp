@@ -718,9 +718,23 @@ TDegreeEdit::TDegreeEdit(QWidget *parent) : TFloatEdit(parent)
 bool TDegreeEdit::TryReadText(const QString &text, long double &value) const
 {
     QString s = text.trimmed();
-    // The filter lets the seconds mark be typed, so it must not break the reading.
-    if (s.endsWith(u'"'))
-        s.chop(1);
+    // The filter lets the seconds mark be typed. It is read where it closes seconds that follow
+    // degrees and minutes; anywhere else (5" or 50°30") it stays in and the text is refused,
+    // for dropping it would drop the seconds with it.
+    if (s.endsWith(u'"')) {
+        const QString body = s.chopped(1);
+        const auto firstOf = [](const QString &t, std::initializer_list<QChar> marks) -> qsizetype {
+            for (const QChar mark : marks)
+                if (const qsizetype i = t.indexOf(mark); i >= 0)
+                    return i;
+            return -1;
+        };
+        const qsizetype degree = firstOf(body, {u':', u'/', u'\u00B0'});
+        const QString rest = degree >= 0 ? body.mid(degree + 1) : QString();
+        const qsizetype minute = firstOf(rest, {u':', u'/', u'\''});
+        if (degree >= 0 && minute >= 0 && minute + 1 < rest.size())
+            s = body;
+    }
     return TryStrToAngle(s, value);
 }
 

@@ -93,10 +93,16 @@ private:
 
 // ---- Moon phases ----
 
-QPixmap DrawMoon(int index, qreal dpr)
+}  // namespace
+
+QImage MoonPhaseImage(int index, int px, QRgb background)
 {
-    const int px = std::max(1, qRound(MoonPhaseSize * dpr));
-    QImage image(px, px, QImage::Format_RGB32);
+    if (index < 0 || index >= MoonPhaseCount)
+        return QImage();
+    px = std::max(px, 1);
+    // A see-through ground gives a premultiplied image whose rim fades by coverage.
+    const bool opaque = qAlpha(background) == 255;
+    QImage image(px, px, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     // Phase angle from new (0) over full (pi) back to new; the terminator is the ellipse
     // x = cos(angle) * sqrt(1 - y²) on the unit disc.
     // The crescents and gibbous phases sit a little nearer the quarters than the octants, so
@@ -109,12 +115,12 @@ QPixmap DrawMoon(int index, qreal dpr)
     const double centre = MoonPhaseSize / 2.0;
     const double radius = MoonPhaseSize / 2.0 - 1.5;
     const double rim = 0.9;  // logical width of the outline
-    const QColor back(255, 255, 0), lit(255, 255, 240), dark(64, 68, 92), outline(72, 72, 72);
+    const QColor back = QColor::fromRgba(background), lit(255, 255, 240), dark(64, 68, 92), outline(72, 72, 72);
     constexpr int ss = 4;  // subsamples per axis
     for (int y = 0; y < px; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < px; ++x) {
-            double r = 0, g = 0, b = 0;
+            double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
                     const double lx = ((x + (sx + 0.5) / ss) * scale - centre) / radius;
@@ -126,16 +132,21 @@ QPixmap DrawMoon(int index, qreal dpr)
                         const bool isLit = waxing ? lx > t : lx < -t;
                         col = d > 1 - rim / radius ? outline : isLit ? lit : dark;
                     }
-                    r += col.red();
-                    g += col.green();
-                    b += col.blue();
+                    const double alpha = col.alpha() / 255.0;
+                    r += col.red() * alpha;
+                    g += col.green() * alpha;
+                    b += col.blue() * alpha;
+                    a += col.alpha();
                 }
             constexpr int n = ss * ss;
-            line[x] = qRgb(qRound(r / n), qRound(g / n), qRound(b / n));
+            line[x] = opaque ? qRgb(qRound(r / n), qRound(g / n), qRound(b / n))
+                             : qRgba(qRound(r / n), qRound(g / n), qRound(b / n), qRound(a / n));
         }
     }
-    return ToPixmap(image, dpr);
+    return image;
 }
+
+namespace {
 
 // ---- Star signs: symbols in a box of -1 ... 1, y downwards ----
 
@@ -455,11 +466,11 @@ void DrawProgramIcon(QPainter &p)
 
 }  // namespace
 
-QPixmap MoonPhasePicture(int index, qreal dpr)
+QPixmap MoonPhasePicture(int index, qreal dpr, bool keyed)
 {
     if (index < 0 || index >= MoonPhaseCount)
         return {};
-    return DrawMoon(index, dpr);
+    return ToPixmap(MoonPhaseImage(index, qRound(MoonPhaseSize * dpr), keyed ? MoonPhaseBackground : 0u), dpr);
 }
 
 QPixmap StarSignPicture(int index, qreal dpr)
@@ -501,6 +512,11 @@ QIcon ButtonGlyph(TGlyph g)
 QPixmap ProgramIconPixmap(int size, qreal dpr)
 {
     return RenderSquare(DrawProgramIcon, size, dpr);
+}
+
+void PaintProgramIcon(QPainter &p)
+{
+    DrawProgramIcon(p);
 }
 
 QIcon ProgramIcon()

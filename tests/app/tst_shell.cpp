@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QtTest>
 
 class TestShell : public QObject {
@@ -120,6 +121,13 @@ void TestShell::autostartFollowsOption()
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nExec=\"/opt/Mein Kalender/tarnevik\" /auto\n"));
     QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
+    QVERIFY(text.contains("\nIcon=tarnevik\n"));
+    // The desktop's own checker accepts the entry without a warning.
+    QProcess validate;
+    validate.start("desktop-file-validate", {f.fileName()});
+    QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/install-deps.sh)");
+    const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    QVERIFY2(validate.exitCode() == 0 && !report.contains("error") && !report.contains("warning"), qPrintable(report));
     // A "%" in the path: GLib would look for a program named with "%%", env gets it undone.
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/50%/tarnevik", "x", true, "/opt/a\nb"));
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 // Starts the real programs: the command-line tool, and the window under a private X server.
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +39,7 @@ private slots:
     void cliZoneOutsideItsRangeTakesDefault();
     void windowSecondInstanceAndExit();
     void terminationSaves();
+    void keyboardWalksFromToday();
 
 private:
     QProcessEnvironment Env(const QTemporaryDir &home) const;
@@ -119,6 +121,25 @@ void TestStartup::cliLists2026()
     // Switched-off holidays of single states are not listed.
     QVERIFY(!lines.join(u'\n').contains("Fronleichnam"));
 
+    // One state's holidays switched on, the other states' off; other rules as read.
+    const auto withState = [&](const QString &code) {
+        p.start(Bin("tarnevik-cli"), {"termine", "2026", "--land", code});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList bavaria = withState("BY");
+    QCOMPARE(p.exitCode(), 0);
+    for (const char *line : {"Heilige Drei Könige (BW, BY, ST):  6.1.", "Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.",
+                             "Mariä Himmelfahrt (BY, SL):  15.8.", "Allerheiligen (BW, BY, NW, RP, SL):  1.11."})
+        QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
+    const QString bavariaText = bavaria.join(u'\n');
+    QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
+    QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
+    QVERIFY(bavaria.contains("Neujahr:  1.1."));
+    const QStringList saxony = withState("sn");
+    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag (SN):  18.11.")));
+    QVERIFY(!saxony.join(u'\n').contains("Fronleichnam"));
+
     // The user's rules replace the shipped ones.
     const QString ini = home.filePath("eigen.ini");
     QFile f(ini);
@@ -193,6 +214,9 @@ void TestStartup::cliRejectsBadInput_data()
     QTest::addRow("zone -13") << QStringList{"jahreszeiten", "2024", "--zone", "-13"};
     QTest::addRow("summer time maybe") << QStringList{"mondphasen", "2024", "--sommerzeit", "vielleicht"};
     QTest::addRow("moon year 0") << QStringList{"mondphasen", "0"};
+    QTest::addRow("unknown state") << QStringList{"termine", "2026", "--land", "XX"};
+    QTest::addRow("state name instead of code") << QStringList{"termine", "2026", "--land", "Bayern"};
+    QTest::addRow("state without value") << QStringList{"termine", "2026", "--land"};
 }
 
 void TestStartup::cliRejectsBadInput()
@@ -330,6 +354,73 @@ void TestStartup::terminationSaves()
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
     QVERIFY(!ini.contains("Neujahr"));
     QVERIFY(ini.contains("[Fremd]\nx=1\n"));
+}
+
+// The centre of a day's cell in the window, from the designed layout: six grids of 180 × 145
+// at 12 / 192 / 372, 86 / 256, eight columns and seven rows inside a 2-pixel bevel, weeks from
+// Monday, a month starting on a Monday starts in the second row.
+static QPoint DayCell(const QDate &firstShown, const QDate &day)
+{
+    const int grid = (day.year() - firstShown.year()) * 12 + day.month() - firstShown.month();
+    const int left = 12 + grid % 3 * 180, top = (grid < 3 ? 66 : 236) + 20;
+    int offset = 2 - QDate(day.year(), day.month(), 1).dayOfWeek();
+    if (offset == 1)
+        offset = -6;
+    const int n = day.day() - offset;
+    return QPoint(left + 2 + (1 + n % 7) * 22 + 11, top + 2 + (1 + n / 7) * 20 + 10);
+}
+
+void TestStartup::keyboardWalksFromToday()
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    QFile f(home.filePath(".config/tarnevik.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nOptions=16\n");  // the sun and moon panel, whose title names the day
+    f.close();
+    const QDate today = QDate::currentDate();
+    QProcessEnvironment env = Env(home);
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(Bin("tarnevik"));
+    const auto end = qScopeGuard([&app] {
+        app.terminate();
+        app.waitForFinished(15000);
+    });
+    const QString window = WaitForWindow(app);
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    // The bottom panel's pixels, raw.
+    const auto panel = [&] {
+        QProcess import;
+        import.setProcessEnvironment(env);
+        import.start("import", {"-window", window, "-crop", "611x51+0+510", "+repage", "-depth", "8", "rgb:-"});
+        import.waitForFinished(20000);
+        return import.readAllStandardOutput();
+    };
+    Tool({"windowfocus", "--sync", window});
+    Tool({"key", "--clearmodifiers", "--delay", "100", "ctrl+Home", "Right", "Right", "Right"});
+    QTest::qWait(500);
+    const QByteArray walked = panel();
+    QCOMPARE(walked.size(), 611 * 51 * 3);
+
+    // The same panel as after a click on the day three days on; a click on today differs.
+    const QDate target = today.addDays(3);
+    QDate first(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+    if (target >= first.addMonths(6))
+        first = first.addMonths(3);  // walking past the half year turns it a quarter on
+    const auto click = [&](const QDate &day) {
+        const QPoint at = DayCell(first, day);
+        Tool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        QTest::qWait(700);  // apart from the next click, which must not make a double click
+        return panel();
+    };
+    if (QDate::currentDate() != today)
+        QSKIP("midnight passed during the test");
+    const QByteArray atOther = click(target.day() > 1 ? target.addDays(-1) : target.addDays(1));
+    const QByteArray atTarget = click(target);
+    QVERIFY(atOther != atTarget);
+    QVERIFY2(walked == atTarget, "after Ctrl+Home and Right x 3 the panel does not show the day three days after today");
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -85,6 +85,8 @@ private slots:
     void coverage_data();
     void coverage();
     void viewPriority();
+    void rangeAcrossNewYear_data();
+    void rangeAcrossNewYear();
     void namesAndSeparators();
     void findNextAndIndexQueries();
     void rebuildOnlyWhenAsked();
@@ -306,6 +308,49 @@ void TestCalendar::viewPriority()
     // Without a real colour, the last hidden or group-less rule decides.
     QCOMPARE(c.GetHolidayView(D(2024, 3, 9)), hvNone);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 10)), hvHidden);
+}
+
+void TestCalendar::rangeAcrossNewYear_data()
+{
+    // The window's calendar holds the year of the first shown month: 2026 for October 2026 to
+    // March 2027, 2027 for January to June 2027.
+    QTest::addColumn<int>("year");
+    QTest::addRow("October to March view") << 2026;
+    QTest::addRow("January to June view") << 2027;
+}
+
+void TestCalendar::rangeAcrossNewYear()
+{
+    QFETCH(int, year);
+    const THolidayCalendar c = Calendar(year, {Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
+                                               Rule("Urlaub", htFix, holiday_day::Fix(30, 12), 4, 0, hvPrivate)});
+    // Urlaub of 2026 runs from 30 December to 3 January; the holiday of the year itself wins.
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 1)), hvHoliday);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 2)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 3)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2027, 1, 4)), hvNone);
+    QCOMPARE(c.GetHolidayNames(D(2027, 1, 1), AllHolidayTypes), QString(" Neujahr, Urlaub"));
+    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 1), ListedViews), 0);
+    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 2), ListedViews), 1);
+    // The entry of a day is a row of the table only where the range starts in a year it holds.
+    const int row = c.FindDayEntry(D(2027, 1, 2), ListedViews);
+    if (year == 2026) {
+        QVERIFY(row >= 0);
+        QCOMPARE(c.Dates()[row].Date, D(2026, 12, 30));
+    } else {
+        QCOMPARE(row, -1);
+        // The next range is this year's own, from 30 December 2027.
+        QCOMPARE(c.GetHolidayView(D(2027, 12, 30)), hvPrivate);
+        QCOMPARE(c.GetHolidayView(D(2028, 1, 1)), hvHoliday);
+        QCOMPARE(c.GetHolidayView(D(2028, 1, 2)), hvPrivate);
+    }
+    // The year's list knows only the range that starts in it.
+    THolidayCalendar copy = c;
+    QStringList texts;
+    for (const TYearListItem &item : BuildYearList(copy, year))
+        texts << item.Text;
+    QVERIFY2(!texts.contains("Urlaub:  1.1.-5.1."), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains("Urlaub:  30.12.-3.1."));
 }
 
 void TestCalendar::namesAndSeparators()

@@ -1,5 +1,5 @@
 // Pictures of the place list and the date calculator for a visual check; not a test:
-//   QT_QPA_PLATFORM=offscreen [QT_SCALE_FACTOR=2] dialogs_grab FOLDER
+//   QT_QPA_PLATFORM=offscreen [QT_SCALE_FACTOR=2] datecalc_grab FOLDER
 
 #include "dialogs/datecalcdialog.h"
 #include "dialogs/localitydialog.h"

@@ -3,10 +3,13 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
+#include "app/options.h"
 #include "controls/monthgrid.h"
 #include "controls/numedit.h"
+#include "platform/germanlocale.h"
 #include "platform/inifile.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,8 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QToolTip>
+#include <QTranslator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -81,6 +86,26 @@ struct TWindowFixture {
                     return grid->CellRect(c, r).center();
         return QPoint(-1, -1);
     }
+    // The cell value of a day of the grid's own month; -1 when the grid does not show it.
+    int CellValue(TQorCalendar *grid, int y, int m, int d)
+    {
+        const TDateTime want = dt::EncodeDate(y, m, d);
+        for (int r = 1; r < grid->RowCount(); ++r)
+            for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+                if (grid->GetCellDate(c, r) == want && !(grid->GetCellValue(c, r) & TQorCalendar::cvOtherMonth))
+                    return grid->GetCellValue(c, r);
+        return -1;
+    }
+    // Window shortcuts reach only the active window.
+    void Activate()
+    {
+        Window->activateWindow();
+        if (!QTest::qWaitForWindowActive(Window.get()))
+            qWarning("the window did not become active");
+    }
+    QWidget *Focus() { return QApplication::focusWidget(); }
+    void ClickDay(TQorCalendar *grid, int y, int m, int d) { QTest::mouseClick(grid, Qt::LeftButton, {}, CellOf(grid, y, m, d)); }
+    QString Day() { return loc::FormatShortDate(Window->ShowDate()); }
     int ListIndexOf(const QString &text)
     {
         for (int i = 0; i < List()->Count(); ++i)
@@ -141,6 +166,21 @@ private slots:
     void wheelPagesListOrMovesQuarter();
     void dayNamesFollowTheMouse();
     void aboutBoxCreditsSources();
+    void listClickAfterSelectionCleared();
+    void dayClickSelectsOnlyItsOwnEntry();
+    void rangeAcrossNewYearInBothViews();
+    void qtTextsAreGerman();
+    void cutEntriesShowTheirTextAsTip();
+    void moonPictureWithoutKeyColour();
+    void placementInSmallWorkArea_data();
+    void placementInSmallWorkArea();
+    void arrowsWalkAcrossGrids();
+    void focusFrameInTextColour();
+    void listKeysActAsClicks();
+    void shortcutsDoWhatTheButtonsDo_data();
+    void shortcutsDoWhatTheButtonsDo();
+    void yearEditKeepsItsKeys();
+    void tabOrder();
 
 private:
     QTemporaryDir FConfig;
@@ -168,7 +208,7 @@ void TestMainWindow::layoutAndCaptions()
     QCOMPARE(f.Child<QWidget>("btnExit")->geometry(), QRect(560, 460, 46, 46));
     QCOMPARE(f.Child<QWidget>("lbxHolidays")->geometry(), QRect(12, 405, 454, 101));
     QVERIFY(f.Child<QWidget>("paSunMoon")->isVisible());
-    QCOMPARE(f.Child<QPushButton>("btnQPlus")->toolTip(), QString("Drei Monate vor"));
+    QCOMPARE(f.Child<QPushButton>("btnQPlus")->toolTip(), QString("Drei Monate vor (Bild ab)"));
     QCOMPARE(f.Child<QPushButton>("btnTime")->text(), QString("Weltzeit"));
 }
 
@@ -237,24 +277,33 @@ void TestMainWindow::yearStaysInRange_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("year");
-    QTest::addRow("zero") << "0" << 1;
-    QTest::addRow("five digits") << "12345" << 9999;
-    QTest::addRow("empty") << "" << 1;
+    QTest::addColumn<int>("key");
+    QTest::addRow("zero") << "0" << 1 << int(Qt::Key_Tab);
+    QTest::addRow("minus five, Enter") << "-5" << 1 << int(Qt::Key_Return);
+    QTest::addRow("five digits") << "12345" << 9999 << int(Qt::Key_Tab);
+    // An emptied edit keeps the shown year, and shows it again.
+    QTest::addRow("empty") << "" << 2024 << int(Qt::Key_Tab);
+    QTest::addRow("empty, Enter") << "" << 2024 << int(Qt::Key_Return);
+    QTest::addRow("lone minus, Enter") << "-" << 2024 << int(Qt::Key_Return);
 }
 
 void TestMainWindow::yearStaysInRange()
 {
     QFETCH(QString, typed);
     QFETCH(int, year);
+    QFETCH(int, key);
     TWindowFixture f(2024, 12, 1, "");
     auto *ed = f.Child<QLineEdit>("edJahr");
     QTest::mouseClick(ed, Qt::LeftButton);
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, typed);
-    QTest::keyClick(ed, Qt::Key_Tab);
+    QTest::keyClick(ed, Qt::Key(key));
     QCOMPARE(f.Window->AJahr(), year);
     QCOMPARE(f.Grid(1)->Year(), year);
+    QCOMPARE(ed->text(), QString::number(year));
+    if (year == 2024)
+        return;
     // At the last year the second row cannot run into the next.
     if (year == 9999) {
         f.Click("btnQPlus");
@@ -417,6 +466,361 @@ void TestMainWindow::dayNamesFollowTheMouse()
     QVERIFY(!hint->isVisible());
 }
 
+void TestMainWindow::listClickAfterSelectionCleared()
+{
+    TWindowFixture f(2026, 12, 1, "");
+    const int eve = f.ListIndexOf("Heiligabend:  24.12.");
+    QVERIFY(eve >= 0);
+    f.ClickListItem(eve);
+    QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2026, 12, 24));
+    // A plain day clears the selection; the entry is no longer "the same again".
+    f.ClickDay(f.Grid(3), 2026, 12, 2);
+    QCOMPARE(f.List()->ItemIndex(), -1);
+    f.ClickListItem(eve);
+    QCOMPARE(f.List()->ItemIndex(), eve);
+    QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2026, 12, 24));
+    // Clicked once more while selected, it lets go.
+    f.ClickListItem(eve);
+    QCOMPARE(f.List()->ItemIndex(), -1);
+    QCOMPARE(f.Grid(3)->MarkDate(), 0.0);
+}
+
+void TestMainWindow::dayClickSelectsOnlyItsOwnEntry()
+{
+    {
+        // October to March: the list shows 2026, whose Karfreitag is another day.
+        TWindowFixture f(2026, 11, 15, "");
+        f.ClickDay(f.Grid(6), 2027, 3, 26);
+        QCOMPARE(f.Window->ShowDate(), dt::EncodeDate(2027, 3, 26));
+        QCOMPARE(f.List()->ItemIndex(), -1);
+        // A day of the listed year selects its entry.
+        f.ClickDay(f.Grid(3), 2026, 12, 25);
+        QCOMPARE(f.List()->Item(f.List()->ItemIndex()).Text, QString("1. Weihnachtstag:  25.12."));
+    }
+    {
+        // Thirty January entries fill the visible columns; June's lies further on.
+        QByteArray ini = "[Holidays]\nCount=31\n";
+        for (int i = 0; i < 30; ++i)
+            ini += QString("[Holiday%1]\nName=T%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
+                       .arg(i, 3, 10, QChar('0')).arg(i).arg(256 + i + 1).toUtf8();
+        ini += "[Holiday030]\nName=Ziel\nActive=1\nView=3\nType=0\nMult=0\nDay=1556\n";
+        TWindowFixture f(2026, 2, 10, ini);
+        const int goal = f.ListIndexOf("Ziel:  20.6.");
+        QCOMPARE(goal, 30);
+        QVERIFY2(f.List()->ItemRect(goal).isEmpty(), "the entry must start out of view");
+        f.ClickDay(f.Grid(6), 2026, 6, 20);
+        QCOMPARE(f.List()->ItemIndex(), goal);
+        QVERIFY(!f.List()->ItemRect(goal).isEmpty());
+    }
+}
+
+void TestMainWindow::rangeAcrossNewYearInBothViews()
+{
+    // Urlaub from 30 December with 4 following days.
+    TWindowFixture f(2026, 11, 1, "[Holidays]\nCount=2\n"
+                                  "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                  "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
+    const auto check = [&](TQorCalendar *january) {
+        QCOMPARE(january->Month(), 1);
+        QVERIFY(f.CellValue(january, 2027, 1, 1) & TQorCalendar::cvHoliday);
+        QVERIFY(!(f.CellValue(january, 2027, 1, 1) & TQorCalendar::cvPrivate));
+        QVERIFY(f.CellValue(january, 2027, 1, 2) & TQorCalendar::cvPrivate);
+        QVERIFY(f.CellValue(january, 2027, 1, 3) & TQorCalendar::cvPrivate);
+        QVERIFY(!(f.CellValue(january, 2027, 1, 4) & TQorCalendar::cvPrivate));
+    };
+    QCOMPARE(f.Shown(), QString("10/2026 11/2026 12/2026 1/2027 2/2027 3/2027"));
+    check(f.Grid(4));
+    f.Click("btnQPlus");
+    QCOMPARE(f.Shown(), QString("1/2027 2/2027 3/2027 4/2027 5/2027 6/2027"));
+    check(f.Grid(1));
+    // The range of the year before has no entry in this year's list.
+    f.ClickDay(f.Grid(1), 2027, 1, 2);
+    QCOMPARE(f.List()->ItemIndex(), -1);
+}
+
+void TestMainWindow::qtTextsAreGerman()
+{
+    QTranslator *translator = InstallQtGermanTranslation(qApp);
+    QVERIFY2(translator, "qtbase_de.qm is missing (scripts/install-deps.sh installs qt6-translations-l10n)");
+    TWindowFixture f(2024, 5, 15, Berlin);
+    std::unique_ptr<QMenu> year(f.Child<QLineEdit>("edJahr")->createStandardContextMenu());
+    QVERIFY(year->actions().first()->text().startsWith(QString::fromUtf8("&Rückgängig")));
+    std::unique_ptr<QMenu> sun(f.Child<QLineEdit>("edSun")->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *a : sun->actions())
+        texts << a->text().section(u'\t', 0, 0);
+    QVERIFY2(texts.contains("&Kopieren") && texts.contains(QString::fromUtf8("Alles auswählen")), qPrintable(texts.join('|')));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+void TestMainWindow::cutEntriesShowTheirTextAsTip()
+{
+    TWindowFixture f(2024, 5, 15, "[Holidays]\nCount=2\n"
+                                  "[Holiday000]\nName=Jahreshauptversammlung des Vereins\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n"
+                                  "[Holiday001]\nName=Kurz\nActive=1\nView=3\nType=0\nMult=0\nDay=1291\n");
+    const auto tipAt = [&](int index) {
+        const QPoint at = f.List()->ItemRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, f.List()->mapToGlobal(at));
+        QApplication::sendEvent(f.List(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(f.ListIndexOf("Jahreshauptversammlung des Vereins:  10.5.")),
+             QString("Jahreshauptversammlung des Vereins:  10.5."));
+    QTRY_COMPARE(tipAt(f.ListIndexOf("Kurz:  11.5.")), QString());
+}
+
+void TestMainWindow::moonPictureWithoutKeyColour()
+{
+    TWindowFixture f(2024, 5, 15, Berlin);
+    const QImage moon = f.Child<QLabel>("imgMoonPhase")->pixmap().toImage();
+    QVERIFY(!moon.isNull());
+    QCOMPARE(moon.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(moon.pixelColor(moon.width() / 2, moon.height() / 2).alpha(), 255);
+}
+
+void TestMainWindow::placementInSmallWorkArea_data()
+{
+    // Screens of data/screens.json, side by side: "Design" from 0, "Scaled" (1280 × 1024 at
+    // 150 %) from 1280, "Small" from 2133.
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QPoint>("stored");
+    QTest::addRow("default place on the design screen") << 0 << QPoint(469, 126);
+    QTest::addRow("default place at 150 percent") << 1 << QPoint(1280 + 469, 126);
+    QTest::addRow("fits where it is at 150 percent") << 1 << QPoint(1280 + 100, 20);
+    QTest::addRow("screen smaller than the window") << 2 << QPoint(2133 + 200, 100);
+}
+
+void TestMainWindow::placementInSmallWorkArea()
+{
+    QFETCH(int, screen);
+    QFETCH(QPoint, stored);
+    QVERIFY(QGuiApplication::screens().size() >= 3);
+    const QRect work = QGuiApplication::screens()[screen]->availableGeometry();
+    TWindowFixture f(2024, 5, 15, QString("[Config]\nOptions=16\nLeft=%1\nTop=%2\n").arg(stored.x()).arg(stored.y()).toUtf8());
+    const QRect frame = f.Window->frameGeometry();
+    const bool fits = work.contains(QRect(stored, frame.size()));
+    if (fits) {
+        QCOMPARE(frame.topLeft(), stored);
+        return;
+    }
+    // Moved up and left only, as far as needed and the work area allows; the title bar first.
+    QVERIFY(frame.left() <= stored.x() && frame.top() <= stored.y());
+    QVERIFY(frame.left() >= work.left() && frame.top() >= work.top());
+    if (frame.width() <= work.width())
+        QVERIFY2(frame.right() <= work.right() && frame.right() >= work.right() - 40, qPrintable(QString::number(frame.right())));
+    else
+        QCOMPARE(frame.left(), work.left());
+    if (frame.height() <= work.height())
+        QVERIFY2(frame.bottom() <= work.bottom() && frame.bottom() >= work.bottom() - 40, qPrintable(QString::number(frame.bottom())));
+    else
+        QCOMPARE(frame.top(), work.top());
+}
+
+void TestMainWindow::arrowsWalkAcrossGrids()
+{
+    TWindowFixture f(2026, 3, 31, Berlin);
+    auto *gb = f.Child<QGroupBox>("gbDay");
+    f.ClickDay(f.Grid(3), 2026, 3, 31);
+    QCOMPARE(f.Focus(), f.Grid(3));
+    QTest::keyClick(f.Grid(3), Qt::Key_Right);
+    QCOMPARE(f.Focus(), f.Grid(4));
+    QCOMPARE(gb->title(), QString("Angaben für Berlin am 01.04.2026"));
+    QCOMPARE(f.Grid(4)->GetCellDate(f.Grid(4)->Col(), f.Grid(4)->Row()), dt::EncodeDate(2026, 4, 1));
+    QTest::keyClick(f.Focus(), Qt::Key_Left);
+    QCOMPARE(f.Focus(), f.Grid(3));
+    QCOMPARE(f.Day(), QString("31.03.2026"));
+    // A week down from 28 March is 4 April, in April's grid.
+    QTest::keyClick(f.Focus(), Qt::Key_Up);
+    QTest::keyClick(f.Focus(), Qt::Key_Left);
+    QTest::keyClick(f.Focus(), Qt::Key_Left);
+    QTest::keyClick(f.Focus(), Qt::Key_Left);
+    QCOMPARE(f.Day(), QString("21.03.2026"));
+    QTest::keyClick(f.Focus(), Qt::Key_Down);
+    QTest::keyClick(f.Focus(), Qt::Key_Down);
+    QCOMPARE(f.Focus(), f.Grid(4));
+    QCOMPARE(f.Day(), QString("04.04.2026"));
+    // Each step acts as a click: a day with an entry selects it (Karfreitag, 3 April).
+    QTest::keyClick(f.Focus(), Qt::Key_Left);
+    QCOMPARE(f.List()->Item(f.List()->ItemIndex()).Text, QString("Karfreitag:  3.4."));
+    QCOMPARE(f.Shown(), QString("1/2026 2/2026 3/2026 4/2026 5/2026 6/2026"));
+
+    // The grey day after 30 June turns the view a quarter on, where 1 July has its own grid.
+    f.ClickDay(f.Grid(6), 2026, 6, 30);
+    QTest::keyClick(f.Grid(6), Qt::Key_Right);
+    QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
+    QCOMPARE(f.Focus(), f.Grid(4));
+    QCOMPARE(f.Day(), QString("01.07.2026"));
+    QCOMPARE(f.List()->ItemIndex(), -1);
+    // And back: a week up from 3 April turns it a quarter back.
+    f.ClickDay(f.Grid(1), 2026, 4, 3);
+    QTest::keyClick(f.Grid(1), Qt::Key_Up);
+    QCOMPARE(f.Shown(), QString("1/2026 2/2026 3/2026 4/2026 5/2026 6/2026"));
+    QCOMPARE(f.Focus(), f.Grid(3));
+    QCOMPARE(f.Day(), QString("27.03.2026"));
+}
+
+void TestMainWindow::focusFrameInTextColour()
+{
+    TWindowFixture f(2026, 3, 10, Berlin);
+    TQorCalendar *march = f.Grid(3);
+    f.ClickDay(march, 2026, 3, 10);  // today: yellow on navy
+    QVERIFY(march->hasFocus());
+    const QRect cell = march->CellRect(march->Col(), march->Row());
+    const auto frameColours = [&] {
+        const QImage shot = march->grab().toImage();
+        QSet<QRgb> seen;
+        for (int x = cell.left(); x <= cell.left() + 2; ++x)
+            seen << shot.pixel(x, cell.center().y());
+        return seen;
+    };
+    QVERIFY(frameColours().contains(qRgb(255, 255, 0)));
+    f.Child<QPushButton>("btnToday")->setFocus();
+    QVERIFY(!frameColours().contains(qRgb(255, 255, 0)));
+}
+
+void TestMainWindow::listKeysActAsClicks()
+{
+    TWindowFixture f(2024, 8, 20, "[Holidays]\nCount=3\n"
+                                  "[Holiday000]\nName=Frühling\nActive=1\nView=2\nType=0\nMult=0\nDay=788\n"
+                                  "[Holiday001]\nName=Sommerfest\nActive=1\nView=3\nType=0\nMult=0\nDay=1557\n"
+                                  "[Holiday002]\nName=Oktoberfest\nActive=1\nView=3\nType=0\nMult=0\nDay=2565\n");
+    f.Activate();
+    THolidayListBox *list = f.List();
+    f.ClickListItem(0);
+    QCOMPARE(f.Shown(), QString("1/2024 2/2024 3/2024 4/2024 5/2024 6/2024"));
+    QCOMPARE(f.Focus(), list);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->ItemIndex(), 1);
+    QCOMPARE(f.Grid(6)->MarkDate(), dt::EncodeDate(2024, 6, 21));
+    // The next entry lies outside the half year: the view turns to its quarter.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->ItemIndex(), 2);
+    QCOMPARE(f.Grid(1)->MarkDate(), dt::EncodeDate(2024, 10, 5));
+    QCOMPARE(f.Shown(), QString("10/2024 11/2024 12/2024 1/2025 2/2025 3/2025"));
+    // At the end a key changes nothing; it is no second click on the entry.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->ItemIndex(), 2);
+    QCOMPARE(f.Grid(1)->MarkDate(), dt::EncodeDate(2024, 10, 5));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(f.Shown(), QString("1/2024 2/2024 3/2024 4/2024 5/2024 6/2024"));
+    // Paging keys belong to the list while it has the focus, not to the window.
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QCOMPARE(list->ItemIndex(), 2);
+    QCOMPARE(f.Shown(), QString("10/2024 11/2024 12/2024 1/2025 2/2025 3/2025"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->ItemIndex(), 1);
+    QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->ItemIndex(), 2);
+    QTest::keyClick(list, Qt::Key_Left);  // one column back: clamped to the first entry
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
+    // Enter stands for a Ctrl+click on the selected entry (the holiday editor's way in); the
+    // entry stays selected and marked.
+    QSignalSpy downs(list, &THolidayListBox::MouseDown);
+    // The holiday editor it opens is closed again unchanged.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    cancel.start(10);
+    QTest::keyClick(list, Qt::Key_Return);
+    cancel.stop();
+    QCOMPARE(downs.count(), 1);
+    QCOMPARE(downs.first().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ControlModifier));
+    QCOMPARE(list->ItemIndex(), 0);
+    QCOMPARE(f.Grid(3)->MarkDate(), dt::EncodeDate(2024, 3, 20));
+}
+
+void TestMainWindow::shortcutsDoWhatTheButtonsDo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("button");
+    QTest::addRow("PageUp") << int(Qt::Key_PageUp) << 0 << "btnQMinus";
+    QTest::addRow("PageDown") << int(Qt::Key_PageDown) << 0 << "btnQPlus";
+    QTest::addRow("Ctrl+PageUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << "btnYPMinus";
+    QTest::addRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "btnYPlus";
+    QTest::addRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << "btnToday";
+    QTest::addRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << "btnPrint";
+    QTest::addRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << "bbSettings";
+    QTest::addRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "btnExit";
+}
+
+void TestMainWindow::shortcutsDoWhatTheButtonsDo()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, button);
+    // The dialogs the print and settings buttons open are closed again unchanged.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    cancel.start(10);
+    // From a grid with the focus, away from today's half year.
+    const auto start = [](TWindowFixture &f) {
+        f.Activate();
+        f.Click("btnYPlus");
+        f.ClickDay(f.Grid(2), 2025, 5, 20);
+        QCOMPARE(f.Focus(), f.Grid(2));
+    };
+    TWindowFixture clicked(2024, 5, 15, Berlin);
+    start(clicked);
+    QSignalSpy clickedSpy(clicked.Child<QPushButton>(button), &QPushButton::clicked);
+    clicked.Child<QPushButton>(button)->click();
+    TWindowFixture keyed(2024, 5, 15, Berlin);
+    start(keyed);
+    QSignalSpy keyedSpy(keyed.Child<QPushButton>(button), &QPushButton::clicked);
+    QTest::keyClick(keyed.Focus(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(keyedSpy.count(), 1);
+    QCOMPARE(keyed.Shown(), clicked.Shown());
+    QCOMPARE(keyed.Window->ShowDate(), clicked.Window->ShowDate());
+    QCOMPARE(keyed.Window->isVisible(), clicked.Window->isVisible());
+    if (button == "btnToday") {
+        // Today's key leads on to today's cell, where the arrows go on.
+        TQorCalendar *may = keyed.Grid(2);
+        QCOMPARE(keyed.Focus(), may);
+        QCOMPARE(may->GetCellDate(may->Col(), may->Row()), dt::EncodeDate(2024, 5, 15));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(keyed.Focus(), Qt::Key_Right);
+        QCOMPARE(keyed.Day(), QString("18.05.2024"));
+    }
+}
+
+void TestMainWindow::yearEditKeepsItsKeys()
+{
+    TWindowFixture f(2024, 8, 1, "");
+    f.Activate();
+    QLineEdit *ed = f.TypeYear("2030");
+    // Ctrl+Home is an editing key of the edit: the half year stays, the typed year too.
+    QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(ed->hasFocus());
+    QCOMPARE(ed->text(), QString("2030"));
+    QCOMPARE(f.Shown(), QString("7/2024 8/2024 9/2024 10/2024 11/2024 12/2024"));
+    // The edit has no use for PageDown: the typed year is taken, then three months on.
+    QTest::keyClick(ed, Qt::Key_PageDown);
+    QCOMPARE(f.Shown(), QString("10/2030 11/2030 12/2030 1/2031 2/2031 3/2031"));
+}
+
+void TestMainWindow::tabOrder()
+{
+    TWindowFixture f(2024, 5, 15, Berlin);
+    f.Activate();
+    f.Child<QPushButton>("btnYPMinus")->setFocus(Qt::TabFocusReason);
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(f.Focus(), Qt::Key_Tab);
+        walked << f.Focus()->objectName();
+    }
+    QCOMPARE(walked, QStringList({"btnQMinus", "btnToday", "btnQPlus", "btnYPlus", "btnPrint", "btnCalc", "bbSettings",
+                                  "lbxHolidays", "btnTime", "btnInfo", "btnExit", "btnYPMinus"}));
+}
+
 void TestMainWindow::storedPositionOutOfReach_data()
 {
     QTest::addColumn<int>("left");
@@ -499,11 +903,12 @@ void TestMainWindow::hintsAndTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QString>("value");
-    const QStringList hints = {"btnYPMinus", "Ein Jahr zurück", "btnQMinus", "Drei Monate zurück",
-                               "btnToday", "heutiger Tag", "btnQPlus", "Drei Monate vor",
-                               "btnYPlus", "Ein Jahr vor", "btnPrint", "Kalender drucken",
-                               "btnCalc", "Zeitabstände berechnen", "bbSettings", "Programmeinstellungen",
-                               "btnInfo", "Über das Programm", "btnExit", "Programm beenden"};
+    // The hint names the button's key after its text.
+    const QStringList hints = {"btnYPMinus", "Ein Jahr zurück (Strg+Bild auf)", "btnQMinus", "Drei Monate zurück (Bild auf)",
+                               "btnToday", "heutiger Tag (Strg+Pos1)", "btnQPlus", "Drei Monate vor (Bild ab)",
+                               "btnYPlus", "Ein Jahr vor (Strg+Bild ab)", "btnPrint", "Kalender drucken (Strg+P)",
+                               "btnCalc", "Zeitabstände berechnen", "bbSettings", "Programmeinstellungen (Strg+E)",
+                               "btnInfo", "Über das Programm", "btnExit", "Programm beenden (Strg+Q)"};
     for (int i = 0; i < hints.size(); i += 2)
         QTest::addRow("hint of %s", qPrintable(hints[i])) << hints[i] << QByteArray("toolTip") << hints[i + 1];
     QTest::addRow("btnTime caption") << "btnTime" << QByteArray("text") << "Weltzeit";
@@ -802,5 +1207,15 @@ void TestMainWindow::aboutBoxCreditsSources()
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
 }
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char *argv[])
+{
+    // The offscreen platform's own screen (800 × 600) is smaller than the window; these tests
+    // get the screens of data/screens.json.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNEVIK_TEST_DATA "/screens.json");
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"

@@ -589,11 +589,27 @@ void TestMonthGrid::keyboardSelection()
     QTest::keyClick(grid.get(), Qt::Key_Right);
     QCOMPARE(ToQDate(grid->CalendarDate()), QDate(2024, 4, 18));
     QCOMPARE(selectSpy.count(), 2);
-    // The keys stay inside the day cells: no move into the week-number column.
+    // The keys stay inside the day cells: no move into the week-number column; left from the
+    // first column walks on to the day before, at the end of the row above.
     QTest::keyClick(grid.get(), Qt::Key_Home);
-    QTest::keyClick(grid.get(), Qt::Key_Left);
     QCOMPARE(grid->Col(), grid->FixedCols());
     QCOMPARE(ToQDate(grid->CalendarDate()), QDate(2024, 4, 15));
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    QCOMPARE(grid->Col(), grid->ColCount() - 1);
+    QCOMPARE(ToQDate(grid->CalendarDate()), QDate(2024, 4, 14));
+    // Without an owner to take it, a day of the next month is the grid's grey cell.
+    QVERIFY(FindCell(*grid, QDate(2024, 4, 30), col, row));
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->CellRect(col, row).center());
+    QTest::keyClick(grid.get(), Qt::Key_Right);
+    QCOMPARE(ToQDate(grid->GetCellDate(grid->Col(), grid->Row())), QDate(2024, 5, 1));
+    QCOMPARE(grid->Month(), 4);
+    // An owner that takes the step gets the day and the grid stays as it was.
+    QList<TDateTime> steps;
+    grid->SetStepOut([&](TDateTime d) { steps << d; return true; });
+    QTest::keyClick(grid.get(), Qt::Key_Left);  // back into April
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(steps, QList<TDateTime>{dt::EncodeDate(2024, 5, 7)});
+    QCOMPARE(ToQDate(grid->GetCellDate(grid->Col(), grid->Row())), QDate(2024, 4, 30));
 }
 
 void TestMonthGrid::doubleClickAndMouseMove()

@@ -119,6 +119,8 @@ private slots:
     void numberPaste_data();
     void numberPaste();
     void degreeLoneSign();
+    void degreeSecondsMarkWithoutSeconds_data();
+    void degreeSecondsMarkWithoutSeconds();
     void autoSelect();
     void autoSelectReasons_data();
     void autoSelectReasons();
@@ -639,6 +641,7 @@ void TestNumEdit::degreeEdit_data()
     QTest::addRow("decimal minutes") << "54:19,5" << "54:19,5" << 54.325 << "54:20";
     QTest::addRow("refuses a letter") << "5x4:30" << "54:30" << 54.5 << "54:30";
     QTest::addRow("seconds with marks") << "50\u00B030'36\"" << "50\u00B030'36\"" << 50.51 << "50:31";
+    QTest::addRow("seconds mark read, not dropped") << "50\u00B030'15\"" << "50\u00B030'15\"" << 50 + 30 / 60.0 + 15 / 3600.0 << "50:30";
     QTest::addRow("negative below one degree") << "-0:30" << "-0:30" << -0.5 << "-0:30";
     QTest::addRow("slash separators") << "8/15/36" << "8/15/36" << 8.26 << "8:16";
 }
@@ -832,6 +835,32 @@ void TestNumEdit::degreeLoneSign()
     QCOMPARE(double(edit->Value()), 8.25);
     QCOMPARE(edit->text(), QStringLiteral("8:15"));
     QVERIFY(Errors.isEmpty());
+}
+
+void TestNumEdit::degreeSecondsMarkWithoutSeconds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("degrees only") << "5\"";
+    QTest::addRow("degrees and a number") << "50\u00B030\"";
+    QTest::addRow("mark after the minute sign") << "50\u00B030'\"";
+}
+
+void TestNumEdit::degreeSecondsMarkWithoutSeconds()
+{
+    // A seconds mark that closes no seconds is refused: dropping it would read other seconds.
+    QFETCH(QString, text);
+    TForm form;
+    auto *edit = form.Add<TDegreeEdit>();
+    edit->SetFormat(afDecMinutes);
+    edit->SetDigits(8);
+    edit->SetValue(54.5);
+    QVERIFY(form.Show());
+    edit->setFocus();
+    edit->setText(text);
+    form.Other->setFocus();
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(Errors, QStringList{QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text)});
+    QCOMPARE(double(edit->StoredValue()), 54.5);
 }
 
 void TestNumEdit::autoSelect()

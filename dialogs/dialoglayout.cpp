@@ -1,0 +1,89 @@
+#include "dialogs/dialoglayout.h"
+
+#include "controls/numedit.h"
+#include "controls/numupdown.h"
+#include "dialogs/messagedialogs.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCollator>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QScreen>
+#include <algorithm>
+
+QWidget *MakeRangeEdit(QWidget *parent, const QString &name, int min, int max, int chars, TRangeEdit **edit,
+                       TNumUpDown **ud)
+{
+    auto *box = new QWidget(parent);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *e = new TRangeEdit(box);
+    e->setObjectName(name);
+    e->SetMinValue(min);
+    e->SetMaxValue(max);
+    e->SetValue(min);
+    e->setAlignment(Qt::AlignRight);
+    const QFontMetrics fm(e->font());
+    e->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0")) * (chars + 1) + 14);
+    l->addWidget(e);
+    if (ud) {
+        auto *u = new TNumUpDown(box);
+        u->setObjectName(QStringLiteral("ud") + name.mid(2));
+        u->SetAssociate(e);
+        l->addSpacing(16);  // the buttons place themselves beside the edit
+        *ud = u;
+    }
+    *edit = e;
+    return box;
+}
+
+void SetMinimumClientSize(QWidget *w, int width, int height)
+{
+    const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    w->setProperty("tarnevikClientWidth", ScaleToMonitor(width, s));
+    w->setProperty("tarnevikClientHeight", ScaleToMonitor(height, s));
+}
+
+void PrepareToShow(QDialog *dlg)
+{
+    dlg->ensurePolished();
+    if (QLayout *l = dlg->layout())
+        l->activate();
+    const QSize hint = dlg->sizeHint().expandedTo(dlg->minimumSizeHint());
+    const QSize size(std::max(hint.width(), dlg->property("tarnevikClientWidth").toInt()),
+                     std::max(hint.height(), dlg->property("tarnevikClientHeight").toInt()));
+    dlg->setFixedSize(size);
+    QWidget *owner = dlg->parentWidget() ? dlg->parentWidget()->window() : nullptr;
+    QScreen *s = owner && owner->isVisible() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    int x = area.x() + (area.width() - size.width()) / 2;
+    int y = area.y() + (area.height() - size.height()) / 2;
+    FitToWorkArea(x, y, size.height(), size.width());
+    dlg->move(x, y);
+}
+
+void ClearButtonGroup(QButtonGroup *group)
+{
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton *b : group->buttons())
+        b->setChecked(false);
+    group->setExclusive(exclusive);
+}
+
+int GermanCompare(const QString &a, const QString &b)
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int r = collator.compare(a, b);
+    return r != 0 ? r : a.compare(b, Qt::CaseInsensitive);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Small layout helpers shared by the dialogs built with Qt layouts.
+
+#include <QString>
+
+class QButtonGroup;
+class QDialog;
+class QWidget;
+class TNumUpDown;
+class TRangeEdit;
+
+// A range edit wide enough for `chars` characters, with up/down buttons beside it when ud is
+// given; returns the widget to put into a layout. The edit checks its range on leaving.
+QWidget *MakeRangeEdit(QWidget *parent, const QString &name, int min, int max, int chars, TRangeEdit **edit,
+                       TNumUpDown **ud);
+
+// The designed client size at 96 dpi, scaled to the screen; the layout may ask for more.
+void SetMinimumClientSize(QWidget *w, int width, int height);
+// Fixes the dialog at the size its layout needs (at least the minimum above), centred on the
+// screen of the main window and kept inside its work area.
+void PrepareToShow(QDialog *dlg);
+
+// Leaves no button of an exclusive group checked.
+void ClearButtonGroup(QButtonGroup *group);
+
+// German collation, case ignored (as a sorted list of names on a German system).
+int GermanCompare(const QString &a, const QString &b);

@@ -1,0 +1,589 @@
+#include "dialogs/editholidaydialog.h"
+
+#include "controls/numedit.h"
+#include "controls/numupdown.h"
+#include "controls/pictures.h"
+#include "dialogs/dialoglayout.h"
+#include "dialogs/messagedialogs.h"
+#include "platform/germanlocale.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const char *const TypeCaptions[] = {"Festes Datum", "Relativ zu Ostern", "Relativ zum 1. Advent",
+                                    "Wochentag im Monat", "Wiederkehrende Wochentermine"};
+const char *const ViewCaptions[] = {"Feiertag", "Sonstiger Termin", "Privater Termin", "Versteckter Termin"};
+// The rule fields count 0 = Monday ... 6 = Sunday.
+const char *const WeekdayNames[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Sonnabend", "Sonntag"};
+
+bool DefaultInputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("InputQuery"));
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
+    // Long names must fit without scrolling the line.
+    dlg.resize(std::max(dlg.sizeHint().width(), dlg.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50),
+               dlg.sizeHint().height());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = dlg.textValue();
+    return true;
+}
+
+QComboBox *MonthCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    for (int m = 1; m <= 12; ++m)
+        c->addItem(loc::LongMonthName(m));
+    return c;
+}
+
+QComboBox *WeekdayCombo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    for (const char *d : WeekdayNames)
+        c->addItem(QString::fromUtf8(d));
+    return c;
+}
+
+int ClampedValue(TRangeEdit *e)
+{
+    return int(std::clamp<int64_t>(e->Value(), e->MinValue(), e->MaxValue()));
+}
+
+void SetComboIndex(QComboBox *c, int i)
+{
+    c->setCurrentIndex(i >= 0 && i < c->count() ? i : 0);
+}
+
+}  // namespace
+
+TEditHolidayDialog::TInputQuery TEditHolidayDialog::InputQuery = DefaultInputQuery;
+
+TEditHolidayDialog::TEditHolidayDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditHolidayDialog"));
+    setWindowTitle(QStringLiteral("Termine bearbeiten"));
+    CreateControls();
+}
+
+void TEditHolidayDialog::CreateControls()
+{
+    auto *top = new QVBoxLayout(this);
+
+    // The list and its buttons.
+    auto *listRow = new QHBoxLayout;
+    cbxHolidays = new QComboBox(this);
+    cbxHolidays->setObjectName(QStringLiteral("cbxHolidays"));
+    cbxHolidays->setMaxVisibleItems(15);
+    cbxHolidays->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxHolidays->setMinimumContentsLength(24);
+    cbxHolidays->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btnPrevious = new QPushButton(this);
+    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
+    btnPrevious->setIcon(ButtonGlyph(glQuarterBack));
+    btnPrevious->setToolTip(QStringLiteral("Vorheriger Eintrag"));
+    btnNext = new QPushButton(this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setIcon(ButtonGlyph(glQuarterForward));
+    btnNext->setToolTip(QStringLiteral("Nächster Eintrag"));
+    listRow->addWidget(cbxHolidays, 1);
+    listRow->addWidget(btnPrevious);
+    listRow->addWidget(btnNext);
+    top->addLayout(listRow);
+
+    auto *buttonRow = new QHBoxLayout;
+    btnNew = new QPushButton(QStringLiteral("Neu"), this);
+    btnNew->setObjectName(QStringLiteral("btnNew"));
+    btnEdit = new QPushButton(QStringLiteral("Umbenennen"), this);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnDelete = new QPushButton(QStringLiteral("Löschen"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton *b : {btnNew, btnEdit, btnDelete}) {
+        b->setAutoDefault(false);
+        buttonRow->addWidget(b);
+    }
+    btnPrevious->setAutoDefault(false);
+    btnNext->setAutoDefault(false);
+    buttonRow->addStretch(1);
+    top->addLayout(buttonRow);
+
+    // Kind and group side by side.
+    auto *groups = new QHBoxLayout;
+    rgpType = new QGroupBox(QStringLiteral("Typ"), this);
+    rgpType->setObjectName(QStringLiteral("rgpType"));
+    rgpTypeGroup = new QButtonGroup(this);
+    auto *typeLayout = new QVBoxLayout(rgpType);
+    for (int i = 0; i < 5; ++i) {
+        auto *rb = new QRadioButton(QString::fromUtf8(TypeCaptions[i]), rgpType);
+        rb->setObjectName(QStringLiteral("rgpType%1").arg(i));
+        rgpTypeGroup->addButton(rb, i);
+        typeLayout->addWidget(rb);
+    }
+    rgbView = new QGroupBox(QStringLiteral("Anzeige als"), this);
+    rgbView->setObjectName(QStringLiteral("rgbView"));
+    rgbViewGroup = new QButtonGroup(this);
+    auto *viewLayout = new QVBoxLayout(rgbView);
+    for (int i = 0; i < 4; ++i) {
+        auto *rb = new QRadioButton(QString::fromUtf8(ViewCaptions[i]), rgbView);
+        rb->setObjectName(QStringLiteral("rgbView%1").arg(i));
+        rgbViewGroup->addButton(rb, i);
+        viewLayout->addWidget(rb);
+    }
+    viewLayout->addStretch(1);
+    groups->addWidget(rgpType, 1);
+    groups->addWidget(rgbView, 1);
+    top->addLayout(groups);
+
+    // One page per kind, without tabs, and the extent below.
+    auto *details = new QGroupBox(this);
+    auto *detailsLayout = new QVBoxLayout(details);
+    pctType = new QStackedWidget(details);
+    pctType->setObjectName(QStringLiteral("pctType"));
+
+    tshDate = new QWidget(pctType);
+    tshDate->setObjectName(QStringLiteral("tshDate"));
+    {
+        auto *l = new QHBoxLayout(tshDate);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *lbl = new QLabel(QStringLiteral("Tag:"), tshDate);
+        QWidget *box = MakeRangeEdit(tshDate, QStringLiteral("edtDay"), 1, 31, 3, &edtDay, nullptr);
+        lbl->setBuddy(edtDay);
+        cbMonth1 = MonthCombo(tshDate, "cbMonth1");
+        auto *lblMonth = new QLabel(QStringLiteral("Monat:"), tshDate);
+        lblMonth->setBuddy(cbMonth1);
+        l->addWidget(lbl);
+        l->addWidget(box);
+        l->addSpacing(12);
+        l->addWidget(lblMonth);
+        l->addWidget(cbMonth1);
+        l->addStretch(1);
+    }
+    tshOffset = new QWidget(pctType);
+    tshOffset->setObjectName(QStringLiteral("tshOffset"));
+    {
+        auto *l = new QHBoxLayout(tshOffset);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *lbl = new QLabel(QStringLiteral("Offset:"), tshOffset);
+        QWidget *box = MakeRangeEdit(tshOffset, QStringLiteral("reOffs"), -400, 400, 5, &reOffs, &udOffs);
+        lbl->setBuddy(reOffs);
+        l->addWidget(lbl);
+        l->addWidget(box);
+        l->addStretch(1);
+    }
+    tshMonth = new QWidget(pctType);
+    tshMonth->setObjectName(QStringLiteral("tshMonth"));
+    {
+        auto *l = new QHBoxLayout(tshMonth);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *which = new QGridLayout;
+        rbFirst = new QRadioButton(QStringLiteral("Erster"), tshMonth);
+        rbFirst->setObjectName(QStringLiteral("rbFirst"));
+        rbSecond = new QRadioButton(QStringLiteral("Zweiter"), tshMonth);
+        rbSecond->setObjectName(QStringLiteral("rbSecond"));
+        rbNextLast = new QRadioButton(QStringLiteral("Vorletzter"), tshMonth);
+        rbNextLast->setObjectName(QStringLiteral("rbNextLast"));
+        rbLast = new QRadioButton(QStringLiteral("Letzter"), tshMonth);
+        rbLast->setObjectName(QStringLiteral("rbLast"));
+        which->addWidget(rbFirst, 0, 0);
+        which->addWidget(rbSecond, 1, 0);
+        which->addWidget(rbNextLast, 0, 1);
+        which->addWidget(rbLast, 1, 1);
+        cbMWeekday = WeekdayCombo(tshMonth, "cbMWeekday");
+        cbMonth2 = MonthCombo(tshMonth, "cbMonth2");
+        auto *lblIn = new QLabel(QStringLiteral("in"), tshMonth);
+        l->addLayout(which);
+        l->addWidget(cbMWeekday);
+        l->addWidget(lblIn);
+        l->addWidget(cbMonth2);
+        l->addStretch(1);
+    }
+    tshWeek = new QWidget(pctType);
+    tshWeek->setObjectName(QStringLiteral("tshWeek"));
+    {
+        auto *l = new QGridLayout(tshWeek);
+        l->setContentsMargins(0, 0, 0, 0);
+        cbWeekday = WeekdayCombo(tshWeek, "cbWeekday");
+        auto *lblAm = new QLabel(QStringLiteral("Am:"), tshWeek);
+        lblAm->setBuddy(cbWeekday);
+        auto *lblAlle = new QLabel(QStringLiteral("Alle"), tshWeek);
+        QWidget *dist = MakeRangeEdit(tshWeek, QStringLiteral("reWeekDist"), 1, 52, 3, &reWeekDist, &udWeekDist);
+        lblAlle->setBuddy(reWeekDist);
+        auto *lblWeeks = new QLabel(QStringLiteral("Woche(n)"), tshWeek);
+        auto *lblStart = new QLabel(QStringLiteral("Start in Woche"), tshWeek);
+        QWidget *first = MakeRangeEdit(tshWeek, QStringLiteral("reFirstWeek"), 1, 53, 3, &reFirstWeek, &udFirstWeek);
+        lblStart->setBuddy(reFirstWeek);
+        l->addWidget(lblAm, 0, 0);
+        l->addWidget(cbWeekday, 0, 1);
+        l->addWidget(lblAlle, 0, 3);
+        l->addWidget(dist, 0, 4);
+        l->addWidget(lblWeeks, 0, 5);
+        l->addWidget(lblStart, 1, 3);
+        l->addWidget(first, 1, 4);
+        l->setColumnMinimumWidth(2, 12);
+        l->setColumnStretch(6, 1);
+    }
+    for (QWidget *page : {tshDate, tshOffset, tshMonth, tshWeek})
+        pctType->addWidget(page);
+    detailsLayout->addWidget(pctType);
+
+    auto *multRow = new QHBoxLayout;
+    auto *lblMult = new QLabel(QStringLiteral("Folgetage:"), details);
+    QWidget *mult = MakeRangeEdit(details, QStringLiteral("reMult"), -99, 99, 4, &reMult, &udMult);
+    lblMult->setBuddy(reMult);
+    multRow->addWidget(lblMult);
+    multRow->addWidget(mult);
+    multRow->addStretch(1);
+    detailsLayout->addLayout(multRow);
+    top->addWidget(details);
+    top->addStretch(1);
+
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    GermanButtonTexts(box);
+    OKBtn = box->button(QDialogButtonBox::Ok);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = box->button(QDialogButtonBox::Cancel);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(box, &QDialogButtonBox::accepted, this, &TEditHolidayDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &TEditHolidayDialog::reject);
+    top->addWidget(box);
+
+    connect(cbxHolidays, &QComboBox::activated, this, &TEditHolidayDialog::cbxHolidaysChange);
+    connect(btnPrevious, &QPushButton::clicked, this, &TEditHolidayDialog::btnPreviousClick);
+    connect(btnNext, &QPushButton::clicked, this, &TEditHolidayDialog::btnNextClick);
+    connect(btnNew, &QPushButton::clicked, this, &TEditHolidayDialog::btnNewClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TEditHolidayDialog::btnEditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TEditHolidayDialog::btnDeleteClick);
+    connect(rgpTypeGroup, &QButtonGroup::idClicked, this, &TEditHolidayDialog::rgpTypeClick);
+
+    // At least the designed client area of 430 x 306 at 96 dpi, more where the fonts need it.
+    SetMinimumClientSize(this, 430, 306);
+    EnableControls();
+}
+
+// ---------------------------------------------------------------- the list
+
+int TEditHolidayDialog::AddItem(const THoliday &h)
+{
+    // Sorted like the platform's sorted list: German collation, case ignored; a name equal to
+    // others goes behind them.
+    const auto pos = std::upper_bound(FItems.begin(), FItems.end(), h.Name,
+                                      [](const QString &name, const THolidayObject &o) {
+                                          return GermanCompare(name, o.Data().Name) < 0;
+                                      });
+    const int i = int(pos - FItems.begin());
+    FItems.insert(i, THolidayObject(h));
+    const bool filling = FFilling;
+    FFilling = true;
+    cbxHolidays->insertItem(i, h.Name);
+    FFilling = filling;
+    return i;
+}
+
+void TEditHolidayDialog::RemoveItem(int i)
+{
+    FItems.removeAt(i);
+    const bool filling = FFilling;
+    FFilling = true;
+    cbxHolidays->removeItem(i);
+    FFilling = filling;
+}
+
+QVector<THoliday> TEditHolidayDialog::Rules() const
+{
+    QVector<THoliday> rules;
+    for (const THolidayObject &o : FItems)
+        rules.push_back(o.Data());
+    return rules;
+}
+
+void TEditHolidayDialog::EnableControls()
+{
+    const bool any = !FItems.isEmpty() && FLastIndex >= 0;
+    for (QWidget *w : {static_cast<QWidget *>(btnEdit), static_cast<QWidget *>(btnDelete),
+                       static_cast<QWidget *>(rgpType), static_cast<QWidget *>(rgbView),
+                       static_cast<QWidget *>(pctType), static_cast<QWidget *>(reMult),
+                       static_cast<QWidget *>(udMult)})
+        w->setEnabled(any);
+    btnPrevious->setEnabled(any && FLastIndex > 0);
+    btnNext->setEnabled(any && FLastIndex < FItems.size() - 1);
+}
+
+// ---------------------------------------------------------------- showing and storing
+
+void TEditHolidayDialog::ShowRule(const THoliday &h)
+{
+    using namespace holiday_day;
+    reMult->SetMinValue(-99);
+    reMult->SetMaxValue(99);
+    QWidget *focus = nullptr;
+    switch (h.HType) {
+    case htFix:
+        pctType->setCurrentWidget(tshDate);
+        edtDay->SetValue(FixDay(h.Day));
+        SetComboIndex(cbMonth1, FixMonth(h.Day) - 1);
+        reMult->SetValue(h.Mult);
+        focus = edtDay;
+        break;
+    case htMonth: {
+        pctType->setCurrentWidget(tshMonth);
+        SetComboIndex(cbMonth2, FixMonth(h.Day) - 1);
+        SetComboIndex(cbMWeekday, Weekday(h.Day));
+        const int which = Which(h.Day);
+        (which == 1 ? rbLast : which == 2 ? rbSecond : which == 3 ? rbNextLast : rbFirst)->setChecked(true);
+        reMult->SetValue(h.Mult);
+        break;
+    }
+    case htWeek:
+        pctType->setCurrentWidget(tshWeek);
+        SetComboIndex(cbWeekday, Weekday(h.Day));
+        reWeekDist->SetValue(Period(h.Day));
+        reFirstWeek->SetValue(StartWeek(h.Day));
+        reMult->SetMinValue(0);
+        reMult->SetMaxValue(5);
+        reMult->SetValue(h.Mult);
+        break;
+    case htEaster:
+    case htAdvent:
+        pctType->setCurrentWidget(tshOffset);
+        reOffs->SetValue(h.Offset);
+        reMult->SetValue(h.Mult);
+        focus = reOffs;
+        break;
+    default:
+        // A kind this version does not know: nothing to edit but the group.
+        pctType->setCurrentWidget(tshDate);
+        break;
+    }
+    if (focus && isActiveWindow())
+        focus->setFocus();
+}
+
+void TEditHolidayDialog::StoreValues()
+{
+    if (FItems.isEmpty() || FLastIndex < 0 || FLastIndex >= FItems.size())
+        return;
+    THoliday h = FItems[FLastIndex].Data();
+    const int kind = rgpTypeGroup->checkedId();
+    if (kind < 0) {
+        // An unknown kind keeps its fields; only the group can change.
+        h.HView = rgbViewGroup->checkedId() + 1;
+        FItems[FLastIndex].SetData(h);
+        return;
+    }
+    h.HType = kind;
+    h.HView = rgbViewGroup->checkedId() + 1;
+    switch (kind) {
+    case htFix:
+        h.Day = (cbMonth1->currentIndex() + 1) * 256 + ClampedValue(edtDay);
+        break;
+    case htMonth:
+        h.Day = (cbMonth2->currentIndex() + 1) * 256 + cbMWeekday->currentIndex()
+            + (rbLast->isChecked() ? 16 : rbSecond->isChecked() ? 32 : rbNextLast->isChecked() ? 48 : 0);
+        break;
+    case htWeek:
+        h.Day = ClampedValue(reFirstWeek) * 65536 + ClampedValue(reWeekDist) * 256 + cbWeekday->currentIndex();
+        break;
+    default:
+        h.Offset = ClampedValue(reOffs);
+        break;
+    }
+    h.Mult = ClampedValue(reMult);
+    FItems[FLastIndex].SetData(h);
+}
+
+void TEditHolidayDialog::SelectItem(int i)
+{
+    StoreValues();
+    if (i >= 0 && i < FItems.size()) {
+        FLastIndex = i;
+        const bool filling = FFilling;
+        FFilling = true;
+        cbxHolidays->setCurrentIndex(i);
+        FFilling = filling;
+        const THoliday &h = FItems[i].Data();
+        QAbstractButton *type = rgpTypeGroup->button(h.HType >= 0 && h.HType < 5 ? h.HType : -2);
+        ClearButtonGroup(rgpTypeGroup);
+        if (type)
+            type->setChecked(true);
+        ClearButtonGroup(rgbViewGroup);
+        if (QAbstractButton *view = rgbViewGroup->button(h.HView - 1))
+            view->setChecked(true);
+        ShowRule(h);
+    }
+    EnableControls();
+    if (isVisible())
+        FocusPage();
+}
+
+void TEditHolidayDialog::FocusPage()
+{
+    QWidget *page = pctType->currentWidget();
+    QWidget *w = page == tshDate ? static_cast<QWidget *>(edtDay)
+        : page == tshOffset      ? static_cast<QWidget *>(reOffs)
+        : page == tshWeek        ? static_cast<QWidget *>(reWeekDist)
+                                 : static_cast<QWidget *>(cbMonth2);
+    if (w->isEnabled())
+        w->setFocus();
+}
+
+void TEditHolidayDialog::cbxHolidaysChange(int i)
+{
+    if (!FFilling && i != FLastIndex)
+        SelectItem(i);
+}
+
+void TEditHolidayDialog::rgpTypeClick(int kind)
+{
+    if (FLastIndex < 0 || FLastIndex >= FItems.size())
+        return;
+    // The stored rule under the new kind; what was typed since selecting it is dropped.
+    FItems[FLastIndex].SetHolidayType(kind);
+    ShowRule(FItems[FLastIndex].Data());
+    if (isVisible())
+        FocusPage();
+}
+
+bool TEditHolidayDialog::AskName(const QString &caption, QString &name)
+{
+    if (!InputQuery(this, caption, QStringLiteral("Name:"), name))
+        return false;
+    // A rule without a name is dropped when the rules are read again, so it would vanish.
+    if (name.trimmed().isEmpty()) {
+        ErrorDialog(QStringLiteral("Ein Feiertag oder Termin braucht einen Namen."));
+        return false;
+    }
+    return true;
+}
+
+void TEditHolidayDialog::btnNewClick()
+{
+    QString name;
+    if (!AskName(QStringLiteral("Neuer Feiertag oder Termin"), name))
+        return;
+    StoreValues();
+    THoliday h;
+    h.Name = name;
+    h.Active = true;
+    h.HView = hvNone;
+    h.HType = htFix;
+    h.Day = 257;
+    h.Mult = 0;
+    h.Offset = 0;
+    FLastIndex = -1;  // the shown values are stored already
+    SelectItem(AddItem(h));
+}
+
+void TEditHolidayDialog::btnEditClick()
+{
+    if (FItems.isEmpty() || FLastIndex < 0)
+        return;
+    QString name = FItems[FLastIndex].Data().Name;
+    if (!AskName(QStringLiteral("Feiertag oder Termin umbenennen"), name))
+        return;
+    StoreValues();
+    THoliday h = FItems[FLastIndex].Data();
+    h.Name = name;
+    RemoveItem(FLastIndex);
+    FLastIndex = -1;
+    SelectItem(AddItem(h));
+}
+
+void TEditHolidayDialog::btnDeleteClick()
+{
+    if (FItems.isEmpty() || FLastIndex < 0)
+        return;
+    const int i = FLastIndex;
+    if (!ConfirmDialog(QString(), u'"' + FItems[i].Data().Name + QStringLiteral("\"\naus der Liste entfernen?")))
+        return;
+    RemoveItem(i);
+    FLastIndex = -1;  // the shown values go with the rule
+    if (!FItems.isEmpty()) {
+        SelectItem(std::min(i, int(FItems.size()) - 1));
+    } else {
+        cbxHolidays->setCurrentIndex(-1);
+        ClearButtonGroup(rgpTypeGroup);
+        ClearButtonGroup(rgbViewGroup);
+        EnableControls();
+    }
+}
+
+void TEditHolidayDialog::btnNextClick()
+{
+    if (FLastIndex >= 0 && FLastIndex < FItems.size() - 1)
+        SelectItem(FLastIndex + 1);
+}
+
+void TEditHolidayDialog::btnPreviousClick()
+{
+    if (FLastIndex > 0)
+        SelectItem(FLastIndex - 1);
+}
+
+// ---------------------------------------------------------------- Execute
+
+void TEditHolidayDialog::accept()
+{
+    StoreValues();
+    QDialog::accept();
+}
+
+bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AName)
+{
+    FLastIndex = -1;
+    FItems.clear();
+    FAutoList.clear();
+    FFilling = true;
+    cbxHolidays->clear();
+    FFilling = false;
+    ClearButtonGroup(rgpTypeGroup);
+    ClearButtonGroup(rgbViewGroup);
+    for (const THoliday &h : AHolidayCalendar.Holidays()) {
+        if (h.HType == htAuto)
+            FAutoList.push_back(THolidayObject(h));
+        else
+            AddItem(h);
+    }
+    int first = FItems.isEmpty() ? -1 : 0;
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].Data().Name.compare(AName, Qt::CaseInsensitive) == 0) {
+            first = i;
+            break;
+        }
+    SelectItem(first);
+    PrepareToShow(this);
+    const bool ok = exec() == QDialog::Accepted;
+    if (ok) {
+        AName = FLastIndex >= 0 ? FItems[FLastIndex].Data().Name : QString();
+        THolidayList list;
+        for (const THolidayObject &o : FItems)
+            list.push_back(o.Data());
+        for (const THolidayObject &o : FAutoList)
+            list.push_back(o.Data());
+        AHolidayCalendar.AssignHolidayList(list);
+    }
+    FItems.clear();
+    FAutoList.clear();
+    return ok;
+}

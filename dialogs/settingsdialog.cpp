@@ -1,0 +1,788 @@
+#include "dialogs/settingsdialog.h"
+
+#include "calendar/federalstates.h"
+#include "controls/numedit.h"
+#include "dialogs/dialoglayout.h"
+#include "dialogs/editholidaydialog.h"
+#include "dialogs/messagedialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimeZone>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#if __has_include("dialogs/localitydialog.h")
+#include "dialogs/localitydialog.h"
+#define TARNEVIK_HAS_LOCALITY_DIALOG 1
+#endif
+
+namespace {
+
+// The names of the 24 hourly zones, -11 ... 12, as the world time dialog shows them.
+const char *const ZoneNames[24] = {
+    "UTC-11", "Hawaii Std. Time (HST)", "Alaska Std. Time (AKST)", "Pacific Std. Time (PST)",
+    "Mountain Std. Time (MST)", "Central Std. Time (CST)", "Eastern Std. Time (EST)",
+    "Atlantic Std. Time (AST)", "Brasilia Time (BRT)", "Fernando de Noronha Time (FNT)", "Azores Time (AZOT)",
+    "Westeurop. Zeit (WEZ)", "Mitteleurop. Zeit (MEZ)", "Osteurop. Zeit (EEZ)", "Moskauer Zeit (MSK)",
+    "Samara Time (SAMT)", "Pakistan Time (PKT)", "Novosibirsk Time (NOVT)", "Indochina Time (ICT)",
+    "China Std. Time (CST)", "Japan Std. Time (JST)", "East Austr. Time, (AET)", "Magadan Time (MAGT)",
+    "New Zealand Std. Time (NZST)"};
+
+constexpr int GroupViews[4] = {hvHoliday, hvOther, hvPrivate, hvHidden};
+
+// The group symbols: the colour a day of the group gets in the month grids.
+QIcon GroupIcon(int view)
+{
+    static const QColor colours[] = {QColor(255, 208, 135), QColor(210, 226, 255), QColor(192, 220, 192),
+                                     QColor(224, 224, 224)};
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pm(16 * scale, 16 * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 128), 1));
+        p.setBrush(colours[view - hvHoliday]);
+        p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
+        if (view == hvHidden) {
+            p.setPen(QPen(QColor(96, 96, 96), 1.2));
+            p.drawLine(QPointF(5, 11), QPointF(11, 5));
+        }
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+// The two group buttons: a tick, or a tick crossed out.
+QIcon CheckIcon(bool on)
+{
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pm(16 * scale, 16 * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 128, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        if (!on) {
+            p.setPen(QPen(QColor(200, 0, 0), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3, 3), QPointF(13, 13));
+            p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        }
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QString FolderOf(const QString &file)
+{
+    return QFileInfo(file).absolutePath() + u'/';
+}
+
+QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString &folder, bool save)
+{
+    auto *dlg = new QFileDialog(parent, title, folder);
+    dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    // Qt's own dialog, so that its texts, the default extension and the overwrite question
+    // are German and alike on every desktop.
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
+    dlg->setDefaultSuffix(QStringLiteral("trv"));
+    dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dlg->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    dlg->setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
+    dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    if (save) {
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setFileMode(QFileDialog::AnyFile);
+        dlg->setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in German
+    } else {
+        dlg->setAcceptMode(QFileDialog::AcceptOpen);
+        dlg->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dlg;
+}
+
+QString DefaultOpenQuery(QWidget *parent, const QString &title, const QString &folder)
+{
+    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, false));
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
+        return QString();
+    return dlg->selectedFiles().first();
+}
+
+QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &folder)
+{
+    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, true));
+    while (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
+        const QString file = dlg->selectedFiles().first();
+        if (!QFileInfo::exists(file)
+            || ConfirmDialogDefault(QStringLiteral("Die Datei „%1“ ist schon vorhanden.\nSoll sie ersetzt werden?")
+                                        .arg(QDir::toNativeSeparators(file)),
+                                    QMessageBox::No))
+            return file;
+    }
+    return QString();
+}
+
+bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
+{
+#ifdef TARNEVIK_HAS_LOCALITY_DIALOG
+    static TLocalityDialog *dialog = nullptr;
+    if (!dialog)
+        dialog = new TLocalityDialog(parent ? parent->window() : nullptr);
+    if (!dialog->LoadData(LocalityFileName()))
+        return false;
+    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
+#else
+    Q_UNUSED(parent);
+    Q_UNUSED(name);
+    Q_UNUSED(lat);
+    Q_UNUSED(lon);
+    ErrorDialog(QStringLiteral("Die Ortsliste ist in dieser Ausgabe nicht vorhanden."));
+    return false;
+#endif
+}
+
+}  // namespace
+
+TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::OpenFileQuery = DefaultOpenQuery;
+TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::SaveFileQuery = DefaultSaveQuery;
+TTarnevikSettingsDialog::TLocalityQuery TTarnevikSettingsDialog::LocalityQuery = DefaultLocalityQuery;
+
+bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
+{
+    // 0.05 / cos φ: the same ground distance east-west as 0.05° north-south, about 5.5 km.
+    return std::fabs(lat - posInfo.Latitude) <= 0.05
+        && std::fabs(lon - posInfo.Longitude) <= 0.05 / std::cos(posInfo.Latitude * M_PI / 180.0);
+}
+
+QString TimeZoneText(int offset)
+{
+    const QString name = offset >= -11 && offset <= 12
+        ? QString::fromUtf8(ZoneNames[offset + 11])
+        : QStringLiteral("UTC") + (offset < 0 ? u'-' : u'+') + QString::number(std::abs(offset));
+    const QString sign = offset < 0 ? QStringLiteral("-") : offset == 0 ? QStringLiteral("±") : QStringLiteral("+");
+    return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
+}
+
+QString HolidayDateText(const THolidayCalendar &calendar, int index)
+{
+    const THoliday h = calendar.Holiday(index);
+    const TDateTime d = calendar.GetHolidayDate(index);
+    if (d == 0)
+        return QString();  // no date in either year (31 April, say)
+    const auto t = [](TDateTime x) { return DayMonthText(x); };
+    // Far extents must not run outside the valid years.
+    const auto plus = [d](int n) { return std::clamp(d + n, dt::EncodeDate(1, 1, 1), dt::EncodeDate(9999, 12, 31)); };
+    QString text;
+    if (h.Mult == 0)
+        text = t(d);
+    else if (h.Mult == 1)
+        text = t(d) + u'/' + t(plus(1));
+    else if (h.Mult >= 2)
+        text = t(d) + u'-' + t(plus(h.Mult));
+    else if (h.Mult == -1)
+        text = t(plus(-1)) + u'/' + t(d);
+    else
+        text = t(plus(h.Mult)) + u'-' + t(d);
+    if (h.HType == htWeek)
+        text += QStringLiteral(" (alle ") + QString::number(holiday_day::Period(h.Day)) + QStringLiteral(" Wochen)");
+    return text;
+}
+
+TTarnevikSettingsDialog::TTarnevikSettingsDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SettingsDialog"));
+    setWindowTitle(QStringLiteral("Kalender-Einstellungen"));
+    CreateControls();
+}
+
+TTarnevikSettingsDialog::~TTarnevikSettingsDialog() = default;
+
+void TTarnevikSettingsDialog::CreateControls()
+{
+    auto *top = new QVBoxLayout(this);
+    pcPages = new QTabWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
+    pcPages->addTab(CreateHolidayPage(), QStringLiteral("Feiertage und Termine"));
+    pcPages->addTab(CreateSettingsPage(), QStringLiteral("Grundeinstellungen"));
+    top->addWidget(pcPages, 1);
+
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    GermanButtonTexts(box);
+    OKBtn = box->button(QDialogButtonBox::Ok);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = box->button(QDialogButtonBox::Cancel);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(box, &QDialogButtonBox::accepted, this, &TTarnevikSettingsDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &TTarnevikSettingsDialog::reject);
+    top->addWidget(box);
+
+    // The 24 hourly zones; the system's own is selected until Execute shows the stored one.
+    for (int zone = -11; zone <= 12; ++zone)
+        cxTimeZone->addItem(TimeZoneText(zone), zone);
+    const int system = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 3600;
+    ShowTimeZone(system);
+    pcPages->setCurrentIndex(0);
+    FPosInfo.LocName.clear();
+
+    SetMinimumClientSize(this, 453, 411);
+}
+
+QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsHolidays"));
+    auto *l = new QHBoxLayout(page);
+
+    auto *gbList = new QGroupBox(QStringLiteral("Feiertage und andere Termine"), page);
+    auto *listLayout = new QVBoxLayout(gbList);
+    lvHolidays = new QTreeWidget(gbList);
+    lvHolidays->setObjectName(QStringLiteral("lvHolidays"));
+    lvHolidays->setRootIsDecorated(false);
+    lvHolidays->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvHolidays->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvHolidays->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Datum")});
+    lvHolidays->setUniformRowHeights(true);
+    const QFontMetrics fm(lvHolidays->font());
+    FMinNameWidth = 150;
+    // Room for a range of a weekly rule: "30.12.-31.12. (alle 52 Wochen)".
+    FMinDateWidth = std::max(115, fm.horizontalAdvance(QStringLiteral("30.12.-31.12. (alle 52 Wochen)")) + 12);
+    lvHolidays->header()->setStretchLastSection(true);
+    lvHolidays->setColumnWidth(0, FMinNameWidth);
+    listLayout->addWidget(lvHolidays, 1);
+
+    auto *stateRow = new QHBoxLayout;
+    auto *laState = new QLabel(QStringLiteral("&Bundesland:"), gbList);
+    cxFederalState = new QComboBox(gbList);
+    cxFederalState->setObjectName(QStringLiteral("cxFederalState"));
+    cxFederalState->addItem(QStringLiteral("(keines)"), QString());
+    for (int i = 0; i < FederalStateCount; ++i)
+        cxFederalState->addItem(QString::fromUtf8(FederalStates()[i].Name), QLatin1String(FederalStates()[i].Code));
+    cxFederalState->setMaxVisibleItems(17);
+    laState->setBuddy(cxFederalState);
+    stateRow->addWidget(laState);
+    stateRow->addWidget(cxFederalState, 1);
+    listLayout->addLayout(stateRow);
+
+    auto *noteRow = new QHBoxLayout;
+    laNote = new QLabel(QStringLiteral("Nur markierte Termine werden angezeigt"), gbList);
+    btnEdit = new QPushButton(QStringLiteral("Bearbeiten"), gbList);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setAutoDefault(false);
+    noteRow->addWidget(laNote, 1);
+    noteRow->addWidget(btnEdit);
+    listLayout->addLayout(noteRow);
+    l->addWidget(gbList, 1);
+
+    auto *gbGroups = new QGroupBox(QStringLiteral("Termine"), page);
+    auto *g = new QVBoxLayout(gbGroups);
+    btnImport = new QPushButton(QStringLiteral("importieren"), gbGroups);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    g->addWidget(btnImport);
+    g->addSpacing(8);
+    g->addWidget(new QLabel(QStringLiteral("Gruppen:"), gbGroups));
+    rbGroups = new QButtonGroup(this);
+    rbHol = new QRadioButton(QStringLiteral("Feiertage"), gbGroups);
+    rbHol->setObjectName(QStringLiteral("rbHol"));
+    rbOther = new QRadioButton(QStringLiteral("Sonstige"), gbGroups);
+    rbOther->setObjectName(QStringLiteral("rbOther"));
+    rbPriv = new QRadioButton(QStringLiteral("Private "), gbGroups);
+    rbPriv->setObjectName(QStringLiteral("rbPriv"));
+    rbHidden = new QRadioButton(QStringLiteral("Versteckte"), gbGroups);
+    rbHidden->setObjectName(QStringLiteral("rbHidden"));
+    QRadioButton *radios[4] = {rbHol, rbOther, rbPriv, rbHidden};
+    for (int i = 0; i < 4; ++i) {
+        radios[i]->setIcon(GroupIcon(GroupViews[i]));
+        rbGroups->addButton(radios[i], GroupViews[i]);
+        g->addWidget(radios[i]);
+    }
+    rbHol->setChecked(true);
+    auto *checkRow = new QHBoxLayout;
+    bbCheckGroup = new QPushButton(gbGroups);
+    bbCheckGroup->setObjectName(QStringLiteral("bbCheckGroup"));
+    bbCheckGroup->setIcon(CheckIcon(true));
+    bbUncheckGroup = new QPushButton(gbGroups);
+    bbUncheckGroup->setObjectName(QStringLiteral("bbUncheckGroup"));
+    bbUncheckGroup->setIcon(CheckIcon(false));
+    checkRow->addWidget(bbCheckGroup);
+    checkRow->addWidget(bbUncheckGroup);
+    checkRow->addStretch(1);
+    g->addLayout(checkRow);
+    g->addStretch(1);
+    btnExport = new QPushButton(QStringLiteral("Exportieren"), gbGroups);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->setToolTip(QStringLiteral("Termine in ausgewählter Gruppe exportieren"));
+    btnDelete = new QPushButton(QStringLiteral("Löschen"), gbGroups);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDelete->setToolTip(QStringLiteral("Termine in ausgewählter Gruppe löschen"));
+    g->addWidget(btnExport);
+    g->addWidget(btnDelete);
+    for (QPushButton *b : {btnImport, bbCheckGroup, bbUncheckGroup, btnExport, btnDelete})
+        b->setAutoDefault(false);
+    l->addWidget(gbGroups);
+
+    connect(btnEdit, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnEditClick);
+    connect(lvHolidays, &QTreeWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
+    connect(lvHolidays, &QTreeWidget::itemChanged, this, [this] {
+        if (!FFilling)
+            UpdateFederalState();
+    });
+    connect(cxFederalState, &QComboBox::activated, this, &TTarnevikSettingsDialog::cxFederalStateChange);
+    connect(btnImport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnImportClick);
+    connect(btnExport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnExportClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnDeleteClick);
+    connect(bbCheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbCheckGroupClick);
+    connect(bbUncheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbUncheckGroupClick);
+    connect(rbGroups, &QButtonGroup::idClicked, this, [this](int id) { SelectGroup(THolidayView(id)); });
+    return page;
+}
+
+QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsSettings"));
+    auto *l = new QVBoxLayout(page);
+
+    auto *gbSettings = new QGroupBox(QStringLiteral("Einstellungen"), page);
+    auto *s = new QVBoxLayout(gbSettings);
+    cbSeasons = new QCheckBox(QStringLiteral("Jahreszeiten anzeigen"), gbSettings);
+    cbSeasons->setObjectName(QStringLiteral("cbSeasons"));
+    cbMoonPhases = new QCheckBox(QStringLiteral("Mondphasen ausdrucken"), gbSettings);
+    cbMoonPhases->setObjectName(QStringLiteral("cbMoonPhases"));
+    cbSunMoon = new QCheckBox(QStringLiteral("Auf- und Untergangszeiten von Sonne und Mond anzeigen"), gbSettings);
+    cbSunMoon->setObjectName(QStringLiteral("cbSunMoon"));
+    for (QCheckBox *c : {cbSeasons, cbMoonPhases, cbSunMoon})
+        s->addWidget(c);
+    l->addWidget(gbSettings);
+
+    auto *gbPlace = new QGroupBox(QStringLiteral("Ort und Zeitzone"), page);
+    auto *p = new QGridLayout(gbPlace);
+    const auto angleEdit = [gbPlace](const char *name) {
+        auto *e = new TDegreeEdit(gbPlace);
+        e->setObjectName(QLatin1String(name));
+        e->SetFormat(afDecMinutes);
+        e->SetDigits(8);
+        e->SetDecimal(4);
+        e->SetStepMultiplier(1);
+        e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(QFontMetrics(e->font()).horizontalAdvance(QStringLiteral("-180:00,00")) + 16);
+        return e;
+    };
+    edLatitude = angleEdit("edLatitude");
+    edLongitude = angleEdit("edLongitude");
+    auto *laLat = new QLabel(QStringLiteral("Geografische Breite"), gbPlace);
+    laLat->setBuddy(edLatitude);
+    auto *laLon = new QLabel(QStringLiteral("Geografische Länge"), gbPlace);
+    laLon->setBuddy(edLongitude);
+    p->addWidget(laLat, 0, 0, 1, 2);
+    p->addWidget(laLon, 0, 3, 1, 2);
+    p->addWidget(edLatitude, 1, 0);
+    p->addWidget(new QLabel(QStringLiteral("°"), gbPlace), 1, 1);
+    p->addWidget(edLongitude, 1, 3);
+    p->addWidget(new QLabel(QStringLiteral("°"), gbPlace), 1, 4);
+    p->setColumnMinimumWidth(2, 16);
+    p->setColumnStretch(5, 1);
+
+    auto *placeRow = new QHBoxLayout;
+    placeRow->addWidget(new QLabel(QStringLiteral("Ort:"), gbPlace));
+    laLocName = new QLabel(QStringLiteral("unbekannt"), gbPlace);
+    laLocName->setObjectName(QStringLiteral("laLocName"));
+    laLocName->setProperty("tag", 0);
+    QFont bold = laLocName->font();
+    bold.setBold(true);
+    laLocName->setFont(bold);
+    placeRow->addWidget(laLocName, 1);
+    bbSelectPos = new QPushButton(QStringLiteral("&Ort auswählen"), gbPlace);
+    bbSelectPos->setObjectName(QStringLiteral("bbSelectPos"));
+    bbSelectPos->setAutoDefault(false);
+    placeRow->addWidget(bbSelectPos);
+    p->addLayout(placeRow, 2, 0, 1, 6);
+
+    auto *laZone = new QLabel(QStringLiteral("Zeitzone"), gbPlace);
+    cxTimeZone = new QComboBox(gbPlace);
+    cxTimeZone->setObjectName(QStringLiteral("cxTimeZone"));
+    cxTimeZone->setMaxVisibleItems(25);
+    laZone->setBuddy(cxTimeZone);
+    p->addWidget(laZone, 3, 0, 1, 6);
+    p->addWidget(cxTimeZone, 4, 0, 1, 6);
+    cbDaylightSaving = new QCheckBox(QStringLiteral("Sommerzeit wird verwendet"), gbPlace);
+    cbDaylightSaving->setObjectName(QStringLiteral("cbDaylightSaving"));
+    p->addWidget(cbDaylightSaving, 5, 0, 1, 6);
+    l->addWidget(gbPlace);
+
+    auto *gbProgram = new QGroupBox(QStringLiteral("Programm"), page);
+    auto *pr = new QVBoxLayout(gbProgram);
+    cbxAutostart = new QCheckBox(QStringLiteral("automatisch starten"), gbProgram);
+    cbxAutostart->setObjectName(QStringLiteral("cbxAutostart"));
+    cbxSystray = new QCheckBox(QStringLiteral("als Symbol in Taskleiste"), gbProgram);
+    cbxSystray->setObjectName(QStringLiteral("cbxSystray"));
+    pr->addWidget(cbxAutostart);
+    pr->addWidget(cbxSystray);
+    l->addWidget(gbProgram);
+    l->addStretch(1);
+
+    connect(bbSelectPos, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbSelectPosClick);
+    for (TDegreeEdit *e : {edLatitude, edLongitude}) {
+        connect(e, &QLineEdit::textChanged, this, &TTarnevikSettingsDialog::PosChange);
+        connect(e, &TCustomNumEdit::Exit, this, &TTarnevikSettingsDialog::PosChange);
+    }
+    return page;
+}
+
+// ---------------------------------------------------------------- the list
+
+void TTarnevikSettingsDialog::FillHolidayList()
+{
+    FFilling = true;
+    lvHolidays->clear();
+    const THolidayCalendar &cal = *FHolidayCalendar;
+    for (int i = 0; i < cal.HolidayCount(); ++i) {
+        const THoliday h = cal.Holiday(i);
+        if (h.HType == htAuto)
+            continue;
+        auto *item = new QTreeWidgetItem(lvHolidays, {h.Name, HolidayDateText(cal, i)});
+        item->setData(0, Qt::UserRole, i);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
+        if (h.HView >= hvHoliday && h.HView <= hvHidden)
+            item->setIcon(0, GroupIcon(h.HView));
+    }
+    FFilling = false;
+    FitListColumns();
+    UpdateFederalState();
+}
+
+void TTarnevikSettingsDialog::FitListColumns()
+{
+    // Names are shown whole up to a sensible width; longer ones scroll sideways.
+    const QFontMetrics fm(lvHolidays->font());
+    lvHolidays->resizeColumnToContents(0);
+    const int name = std::clamp(lvHolidays->columnWidth(0), FMinNameWidth, fm.averageCharWidth() * 52);
+    lvHolidays->setColumnWidth(0, name);
+    lvHolidays->setMinimumWidth(name + FMinDateWidth + lvHolidays->verticalScrollBar()->sizeHint().width()
+                                + 2 * lvHolidays->frameWidth() + 4);
+}
+
+THolidayList TTarnevikSettingsDialog::CheckedRules() const
+{
+    THolidayList rules = FHolidayCalendar ? FHolidayCalendar->Holidays() : THolidayList();
+    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
+        const int i = item->data(0, Qt::UserRole).toInt();
+        if (i >= 0 && i < rules.size())
+            rules[i].Active = item->checkState(0) == Qt::Checked;
+    }
+    return rules;
+}
+
+void TTarnevikSettingsDialog::UpdateFederalState()
+{
+    const THolidayList rules = CheckedRules();
+    const QString shown = cxFederalState->currentData().toString();
+    QString code = MatchingFederalState(rules);
+    if (!shown.isEmpty() && !code.isEmpty()) {
+        // States with the same holidays (Bremen, Hamburg, ...) keep the one the user chose.
+        THolidayList asShown = rules;
+        ApplyFederalState(asShown, shown);
+        if (asShown == rules)
+            code = shown;
+    }
+    cxFederalState->setCurrentIndex(code.isEmpty() ? 0 : FederalStateIndex(code) + 1);
+}
+
+void TTarnevikSettingsDialog::cxFederalStateChange(int index)
+{
+    const QString code = cxFederalState->itemData(index).toString();
+    FFilling = true;
+    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
+        QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
+        const QStringList codes = StateCodesOf(FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()));
+        if (!codes.isEmpty())
+            item->setCheckState(0, !code.isEmpty() && codes.contains(code) ? Qt::Checked : Qt::Unchecked);
+    }
+    FFilling = false;
+}
+
+QString TTarnevikSettingsDialog::GroupText() const
+{
+    switch (FSelView) {
+    case hvHoliday:
+        return QStringLiteral("Feiertage");
+    case hvOther:
+        return rbOther->text() + QStringLiteral(" Termine");
+    case hvHidden:
+        return rbHidden->text() + QStringLiteral(" Termine");
+    default:
+        return rbPriv->text() + QStringLiteral(" Termine");
+    }
+}
+
+QString TTarnevikSettingsDialog::DeleteQuestion() const
+{
+    return GroupText() + QStringLiteral(" löschen?");
+}
+
+QString TTarnevikSettingsDialog::ExportTitle() const
+{
+    return GroupText() + QStringLiteral(" exportieren");
+}
+
+void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
+{
+    FSelView = view;
+    if (QAbstractButton *b = rbGroups->button(view))
+        b->setChecked(true);
+    const QString base = view == hvHoliday ? QStringLiteral("Feiertage") : rbGroups->button(view)->text() + QStringLiteral(" Termine");
+    bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
+    bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
+}
+
+void TTarnevikSettingsDialog::SetGroupChecks(bool on)
+{
+    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
+        QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
+        if (FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()).HView == FSelView)
+            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TTarnevikSettingsDialog::bbCheckGroupClick()
+{
+    SetGroupChecks(true);
+}
+
+void TTarnevikSettingsDialog::bbUncheckGroupClick()
+{
+    SetGroupChecks(false);
+}
+
+void TTarnevikSettingsDialog::btnEditClick()
+{
+    if (!FEditHolidayDialog) {
+        FOwnEditDialog = std::make_unique<TEditHolidayDialog>(this);
+        FEditHolidayDialog = FOwnEditDialog.get();
+    }
+    QTreeWidgetItem *current = lvHolidays->currentItem();
+    QString name = current && current->isSelected() ? current->text(0) : QString();
+    if (!FEditHolidayDialog->Execute(*FHolidayCalendar, name))
+        return;
+    FillHolidayList();
+    QTreeWidgetItem *found = nullptr;
+    for (int k = 0; k < lvHolidays->topLevelItemCount() && !found; ++k)
+        if (lvHolidays->topLevelItem(k)->text(0) == name)
+            found = lvHolidays->topLevelItem(k);
+    if (!found && lvHolidays->topLevelItemCount() > 0)
+        found = lvHolidays->topLevelItem(0);
+    if (found) {
+        lvHolidays->setCurrentItem(found);
+        lvHolidays->scrollToItem(found);
+    }
+}
+
+void TTarnevikSettingsDialog::btnImportClick()
+{
+    const QString file = OpenFileQuery(this, QStringLiteral("Termine importieren"), FPath);
+    if (file.isEmpty())
+        return;
+    const QFileInfo info(file);
+    FPath = FolderOf(file);
+    // A device or a pipe would never end, and a huge file is no rule file.
+    if (!info.isFile()) {
+        ErrorDialog(QStringLiteral("„%1“ ist keine Datei.").arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    if (info.size() > MaxImportSize) {
+        ErrorDialog(QStringLiteral("Die Datei „%1“ ist zu groß für eine Termindatei (mehr als %2 MB); "
+                                   "es wurde nichts importiert.")
+                        .arg(QDir::toNativeSeparators(file))
+                        .arg(MaxImportSize / (1024 * 1024)));
+        return;
+    }
+    const int before = FHolidayCalendar->HolidayCount();
+    FHolidayCalendar->ImportData(file, hvPrivate);
+    FillHolidayList();
+    if (FHolidayCalendar->HolidayCount() <= before)
+        InfoDialog(QString(), QStringLiteral("Aus der Datei „%1“ wurden keine neuen Termine übernommen.")
+                                  .arg(QDir::toNativeSeparators(file)));
+}
+
+void TTarnevikSettingsDialog::btnExportClick()
+{
+    const QString file = SaveFileQuery(this, ExportTitle(), FPath);
+    if (file.isEmpty())
+        return;
+    FPath = FolderOf(file);
+    bool any = false;
+    for (const THoliday &h : FHolidayCalendar->Holidays())
+        any = any || (h.HView == FSelView && h.HType != htAuto);
+    if (!any) {
+        InfoDialog(QString(), QStringLiteral("Die Gruppe enthält keine Termine; die Datei „%1“ wurde nicht geschrieben.")
+                                  .arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    QString error;
+    if (!FHolidayCalendar->ExportData(file, FSelView, &error))
+        ErrorDialog(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden:\n%2")
+                        .arg(QDir::toNativeSeparators(file), error));
+}
+
+void TTarnevikSettingsDialog::btnDeleteClick()
+{
+    if (!ConfirmDialogDefault(DeleteQuestion(), QMessageBox::Yes))
+        return;
+    FHolidayCalendar->DeleteData(FSelView);
+    FillHolidayList();
+}
+
+// ---------------------------------------------------------------- the place
+
+void TTarnevikSettingsDialog::ShowPlaceName(const QString &name, bool known)
+{
+    laLocName->setText(known ? name : QStringLiteral("unbekannt"));
+    laLocName->setProperty("tag", known ? 1 : 0);
+}
+
+void TTarnevikSettingsDialog::bbSelectPosClick()
+{
+    QString name = laLocName->text();
+    double lat = double(edLatitude->Value());
+    double lon = double(edLongitude->Value());
+    if (!LocalityQuery(this, name, lat, lon))
+        return;
+    FPosInfo.LocName = name;
+    FPosInfo.Latitude = lat;
+    FPosInfo.Longitude = lon;
+    edLatitude->SetValue(lat);
+    edLongitude->SetValue(lon);
+    ShowPlaceName(name, true);
+}
+
+void TTarnevikSettingsDialog::PosChange()
+{
+    if (!laLocName->isVisible() || FFilling)
+        return;
+    const bool same = SamePosition(FPosInfo, double(edLatitude->Value()), double(edLongitude->Value()));
+    ShowPlaceName(FPosInfo.LocName, same && !FPosInfo.LocName.isEmpty());
+}
+
+void TTarnevikSettingsDialog::ShowTimeZone(int zone)
+{
+    // A zone outside the list (Samoa, +13) gets an entry of its own, so that it is shown as it
+    // is and an OK that did not touch it keeps it.
+    for (int i = cxTimeZone->count() - 1; i >= 0; --i) {
+        const int z = cxTimeZone->itemData(i).toInt();
+        if ((z < -11 || z > 12) && z != zone)
+            cxTimeZone->removeItem(i);
+    }
+    int index = cxTimeZone->findData(zone);
+    if (index < 0) {
+        index = zone < -11 ? 0 : cxTimeZone->count();
+        cxTimeZone->insertItem(index, TimeZoneText(zone), zone);
+    }
+    cxTimeZone->setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------- Execute
+
+void TTarnevikSettingsDialog::accept()
+{
+    // Enter reaches OK without leaving the edit: the texts are read here as on leaving.
+    for (TDegreeEdit *e : {edLatitude, edLongitude}) {
+        try {
+            e->GetValueFromInput();
+        } catch (const EConvertError &err) {
+            pcPages->setCurrentIndex(1);
+            e->setFocus();
+            numedit::ShowError(e, err.Message());
+            return;
+        }
+    }
+    const double lat = double(edLatitude->Value());
+    const double lon = double(edLongitude->Value());
+    if (!(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) {
+        pcPages->setCurrentIndex(1);
+        (std::fabs(lat) <= 90 ? edLongitude : edLatitude)->setFocus();
+        ErrorDialog(QStringLiteral("Die geografische Breite muss zwischen -90° und 90° liegen, "
+                                   "die Länge zwischen -180° und 180°."));
+        return;
+    }
+    QDialog::accept();
+}
+
+bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHolidayCalendar, TTarnevikOptions &Options)
+{
+    FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
+    FPath = APath;
+    FFilling = true;
+    FillHolidayList();
+    FFilling = true;
+    SelectGroup(hvPrivate);
+
+    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    edLatitude->SetValue(pos.Latitude);
+    edLongitude->SetValue(pos.Longitude);
+    ShowTimeZone(pos.TimeZone);
+    cbDaylightSaving->setChecked(pos.UseDaylightSaving);
+    ShowPlaceName(pos.LocName, !pos.LocName.isEmpty());
+    FPosInfo = pos;
+    FFilling = false;
+
+    cbSeasons->setChecked(HasOption(Options, toSeasons));
+    cbMoonPhases->setChecked(HasOption(Options, toMoonCycles));
+    cbSunMoon->setChecked(HasOption(Options, toSunMoon));
+    cbxAutostart->setChecked(HasOption(Options, toAutostart));
+    cbxSystray->setChecked(HasOption(Options, toSystray));
+
+    PrepareToShow(this);
+    const bool ok = exec() == QDialog::Accepted;
+    if (ok) {
+        THolidayCalendar &copy = *FHolidayCalendar;
+        for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
+            const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
+            const int i = item->data(0, Qt::UserRole).toInt();
+            THoliday h = copy.Holiday(i);
+            h.Active = item->checkState(0) == Qt::Checked;
+            copy.SetHoliday(i, h);
+        }
+        const QString name = laLocName->property("tag").toInt() == 1 ? laLocName->text() : QString();
+        copy.SetPosInfo(name, double(edLatitude->Value()), double(edLongitude->Value()),
+                        cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
+        TTarnevikOptions o = Options;
+        o = WithOption(o, toSeasons, cbSeasons->isChecked());
+        o = WithOption(o, toMoonCycles, cbMoonPhases->isChecked());
+        o = WithOption(o, toSunMoon, cbSunMoon->isChecked());
+        o = WithOption(o, toAutostart, cbxAutostart->isChecked());
+        o = WithOption(o, toSystray, cbxSystray->isChecked());
+        Options = o;
+        copy.SetOptions(cbSeasons->isChecked(), cbMoonPhases->isChecked());
+        AHolidayCalendar.Assign(copy);
+        APath = FPath;
+    }
+    lvHolidays->clear();
+    FHolidayCalendar.reset();
+    return ok;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// "Kalender-Einstellungen": switches rules on and off, edits, imports, exports and deletes
+// them by group, sets the place, time zone and the program options. Works on a copy of the
+// calendar; only OK hands anything back.
+
+#include "app/options.h"  // the option bits only; nothing of the shell is linked
+#include "calendar/holidaycalendar.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDegreeEdit;
+class TEditHolidayDialog;
+
+// Whether (lat, lon) is still the place of posInfo: within 0.05° north-south and the same
+// ground distance east-west (0.05° / cos latitude).
+bool SamePosition(const TPosInfo &posInfo, double lat, double lon);
+
+// "Mitteleurop. Zeit (MEZ) (+1)", "Westeurop. Zeit (WEZ) (±0)"; zones without a name in the
+// table (outside -11 ... 12) are named "UTC+13".
+QString TimeZoneText(int offset);
+
+// The "Datum" text of rule `index` of the calendar: its date (or range) and, for a weekly
+// rule, the week distance.
+QString HolidayDateText(const THolidayCalendar &calendar, int index);
+
+class TTarnevikSettingsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TTarnevikSettingsDialog(QWidget *parent = nullptr);
+    ~TTarnevikSettingsDialog() override;
+
+    // True on OK: AHolidayCalendar holds the edited rules, place and display options, APath
+    // the folder of the last import or export, Options the new set. False changes nothing.
+    bool Execute(QString &APath, THolidayCalendar &AHolidayCalendar, TTarnevikOptions &Options);
+
+    // The holiday editor the dialog runs; the main window shares it.
+    void SetEditHolidayDialog(TEditHolidayDialog *dialog) { FEditHolidayDialog = dialog; }
+
+    // The file questions, replaceable by tests: a file name, or empty on Cancel.
+    using TFileQuery = std::function<QString(QWidget *parent, const QString &title, const QString &folder)>;
+    static TFileQuery OpenFileQuery;
+    static TFileQuery SaveFileQuery;
+    // The place list: name and coordinates in and out, false on Cancel or without a list.
+    using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon)>;
+    static TLocalityQuery LocalityQuery;
+
+    // Larger files are refused by the import: no rule file comes near it.
+    static constexpr qint64 MaxImportSize = 16 * 1024 * 1024;
+
+    // The working copy while the dialog is open (for tests); null otherwise.
+    THolidayCalendar *WorkingCopy() const { return FHolidayCalendar.get(); }
+    THolidayView SelView() const { return FSelView; }
+    // The texts that depend on the selected group.
+    QString GroupText() const;
+    QString DeleteQuestion() const;
+    QString ExportTitle() const;
+
+    void accept() override;
+
+public slots:
+    void btnEditClick();
+    void btnImportClick();
+    void btnExportClick();
+    void btnDeleteClick();
+    void bbCheckGroupClick();
+    void bbUncheckGroupClick();
+    void bbSelectPosClick();
+    void SelectGroup(THolidayView view);
+    void PosChange();
+    void cxFederalStateChange(int index);
+
+private:
+    void CreateControls();
+    QWidget *CreateHolidayPage();
+    QWidget *CreateSettingsPage();
+    void FillHolidayList();
+    void FitListColumns();
+    void SetGroupChecks(bool on);
+    void ShowPlaceName(const QString &name, bool known);
+    void ShowTimeZone(int zone);
+    // The state whose holidays the list's check marks are exactly, keeping the shown one
+    // while it still fits.
+    void UpdateFederalState();
+    THolidayList CheckedRules() const;
+
+    std::unique_ptr<THolidayCalendar> FHolidayCalendar;
+    QString FPath;
+    TPosInfo FPosInfo;
+    THolidayView FSelView = hvPrivate;
+    TEditHolidayDialog *FEditHolidayDialog = nullptr;
+    std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
+    bool FFilling = false;
+    int FMinNameWidth = 150;
+    int FMinDateWidth = 115;
+
+public:
+    QTabWidget *pcPages = nullptr;
+    QTreeWidget *lvHolidays = nullptr;
+    QLabel *laNote = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QComboBox *cxFederalState = nullptr;
+    QPushButton *btnImport = nullptr;
+    QRadioButton *rbHol = nullptr;
+    QRadioButton *rbOther = nullptr;
+    QRadioButton *rbPriv = nullptr;
+    QRadioButton *rbHidden = nullptr;
+    QButtonGroup *rbGroups = nullptr;
+    QPushButton *bbCheckGroup = nullptr;
+    QPushButton *bbUncheckGroup = nullptr;
+    QPushButton *btnExport = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QCheckBox *cbSeasons = nullptr;
+    QCheckBox *cbMoonPhases = nullptr;
+    QCheckBox *cbSunMoon = nullptr;
+    TDegreeEdit *edLatitude = nullptr;
+    TDegreeEdit *edLongitude = nullptr;
+    QLabel *laLocName = nullptr;
+    QPushButton *bbSelectPos = nullptr;
+    QComboBox *cxTimeZone = nullptr;
+    QCheckBox *cbDaylightSaving = nullptr;
+    QCheckBox *cbxAutostart = nullptr;
+    QCheckBox *cbxSystray = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+};

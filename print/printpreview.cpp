@@ -1,0 +1,773 @@
+#include "print/printpreview.h"
+
+#include "calendar/holidaycalendar.h"
+#include "controls/numedit.h"
+#include "controls/numupdown.h"
+#include "dialogs/messagedialogs.h"
+#include "dialogs/randdialog.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "print/calendarpage.h"
+#include "print/calendarprint.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString SecPrinter = QStringLiteral("Printer");
+const QString TextNoPrinter = QStringLiteral("kein Drucker verfügbar!");
+const QString TextPrintOn = QStringLiteral("Drucken auf: ");
+
+// A panel that reports clicks, as the colour panels do.
+class TClickPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
+            OnClick();
+        QLabel::mouseReleaseEvent(e);
+    }
+};
+
+}  // namespace
+
+// The paint box: the page preview at the top-left, the rest in the dialog's own background.
+class TPreviewBox : public QWidget {
+public:
+    explicit TPreviewBox(TPrintPreviewDialog *dialog) : QWidget(dialog), FDialog(dialog)
+    {
+        setObjectName(QStringLiteral("pbxCal"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        FDialog->pbxCalPaint(painter);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        FDialog->ComputePreviewSize();
+    }
+
+private:
+    TPrintPreviewDialog *FDialog;
+};
+
+// ---------------------------------------------------------------- creation
+
+TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialog)
+    : QDialog(parent), FRandDialog(randDialog)
+{
+    setObjectName(QStringLiteral("PrintPreviewDialog"));
+    setWindowTitle(QStringLiteral("Jahreskalender"));
+    if (!FRandDialog)
+        FRandDialog = new TRandDialog(this);
+
+    AskPdfFileName = [](QWidget *parent, const QString &suggested) {
+        QFileDialog dialog(parent, QStringLiteral("Jahreskalender als PDF speichern"), suggested,
+                           QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(suggested);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
+
+    CreateControls();
+    resize(DesignWidth, DesignHeight);
+    UpdateColorPanels();
+    ShowStatus();
+}
+
+TPrintPreviewDialog::~TPrintPreviewDialog()
+{
+    if (!FIniName.isEmpty())
+        SaveToIni();
+}
+
+void TPrintPreviewDialog::CreateControls()
+{
+    // Layout
+    rgLayout = new QGroupBox(QStringLiteral("Layout"), this);
+    rgLayout->setObjectName(QStringLiteral("rgLayout"));
+    rgLayoutButtons = new QButtonGroup(this);
+    auto *layoutBox = new QVBoxLayout(rgLayout);
+    const char *layouts[] = {"12 Monate pro Seite", "6 Monate pro Seite", "2 Monate pro Seite", "1 Monat pro Seite"};
+    for (int i = 0; i < 4; ++i) {
+        auto *rb = new QRadioButton(QString::fromUtf8(layouts[i]), rgLayout);
+        rb->setObjectName(QStringLiteral("rgLayout%1").arg(i));
+        rgLayoutButtons->addButton(rb, i);
+        layoutBox->addWidget(rb);
+    }
+    rgLayoutButtons->button(0)->setChecked(true);
+    connect(rgLayoutButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            rgLayoutClick();
+    });
+
+    // Colours: the panel sets the fill, the small button beside it the text colour.
+    gbColors = new QGroupBox(QStringLiteral("Farben"), this);
+    gbColors->setObjectName(QStringLiteral("gbColors"));
+    auto *colorGrid = new QGridLayout(gbColors);
+    colorGrid->setHorizontalSpacing(4);
+    const struct {
+        const char *Name;
+        const char *Text;
+        QLabel **Panel;
+        QToolButton **Button;
+        void (TPrintPreviewDialog::*PanelClick)();
+        void (TPrintPreviewDialog::*ButtonClick)();
+    } colors[] = {
+        {"SuCol", " Sonntag", &pnlSuCol, &btnSuCol, &TPrintPreviewDialog::pnlSuColClick, &TPrintPreviewDialog::btnSuColClick},
+        {"SaCol", " Sonnabend", &pnlSaCol, &btnSaCol, &TPrintPreviewDialog::pnlSaColClick, &TPrintPreviewDialog::btnSaColClick},
+        {"HoCol", " Feiertag", &pnlHoCol, &btnHoCol, &TPrintPreviewDialog::pnlHoColClick, &TPrintPreviewDialog::btnHoColClick},
+        {"DtCol", " besonderer Tag", &pnlDtCol, &btnDtCol, &TPrintPreviewDialog::pnlDtColClick, &TPrintPreviewDialog::btnDtColClick},
+        {"PrCol", " privater Termin", &pnlPrCol, &btnPrCol, &TPrintPreviewDialog::pnlPrColClick, &TPrintPreviewDialog::btnPrColClick},
+        {"HdCol", " versteckter Termin", &pnlHdCol, &btnHdCol, &TPrintPreviewDialog::pnlHdColClick, &TPrintPreviewDialog::btnHdColClick},
+    };
+    int row = 0;
+    for (const auto &c : colors) {
+        auto *panel = new TClickPanel(QString::fromUtf8(c.Text), gbColors);
+        panel->setObjectName(QStringLiteral("pnl") + QString::fromLatin1(c.Name));
+        panel->setToolTip(QStringLiteral("Hintergrund"));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAutoFillBackground(true);
+        panel->setMinimumHeight(22);
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->OnClick = [this, f = c.PanelClick] { (this->*f)(); };
+        *c.Panel = panel;
+        auto *button = new QToolButton(gbColors);
+        button->setObjectName(QStringLiteral("btn") + QString::fromLatin1(c.Name));
+        button->setToolTip(QStringLiteral("Schrift"));
+        button->setText(QStringLiteral("A"));
+        connect(button, &QToolButton::clicked, this, c.ButtonClick);
+        *c.Button = button;
+        colorGrid->addWidget(panel, row, 0);
+        colorGrid->addWidget(button, row, 1);
+        ++row;
+    }
+    colorGrid->setColumnStretch(0, 1);
+
+    // Options
+    gbView = new QGroupBox(QStringLiteral("Anzeige"), this);
+    gbView->setObjectName(QStringLiteral("gbView"));
+    auto *viewBox = new QVBoxLayout(gbView);
+    const struct {
+        const char *Name;
+        const char *Text;
+        QCheckBox **Box;
+        bool Checked;
+    } views[] = {
+        {"cbShowNames", "Namen der Feiertage anzeigen", &cbShowNames, true},
+        {"cbShowSat", "Sonnabende hervorheben", &cbShowSat, true},
+        {"cbShowDates", "besondere Tage anzeigen", &cbShowDates, true},
+        {"cbShowPriv", "private Termine anzeigen", &cbShowPriv, true},
+        {"cbShowHidden", "versteckte Termine anzeigen", &cbShowHidden, false},
+        {"cbShowWeeks", "Kalenderwochen anzeigen", &cbShowWeeks, false},
+    };
+    for (const auto &v : views) {
+        auto *box = new QCheckBox(QString::fromUtf8(v.Text), gbView);
+        box->setObjectName(QString::fromLatin1(v.Name));
+        box->setChecked(v.Checked);
+        connect(box, &QCheckBox::toggled, this, &TPrintPreviewDialog::UpdateView);
+        viewBox->addWidget(box);
+        *v.Box = box;
+    }
+
+    // Page
+    laPage = new QLabel(QStringLiteral("Vorschau: Seite"), this);
+    laPage->setObjectName(QStringLiteral("laPage"));
+    rePage = new TRangeEdit(this);
+    rePage->setObjectName(QStringLiteral("rePage"));
+    rePage->SetMinValue(1);
+    rePage->SetMaxValue(12);
+    rePage->SetValue(1);
+    rePage->setAlignment(Qt::AlignRight);
+    rePage->setFixedWidth(48);
+    laPage->setBuddy(rePage);
+    udpage = new TNumUpDown(this);
+    udpage->setObjectName(QStringLiteral("udpage"));
+    udpage->SetAssociate(rePage);
+    connect(rePage, &QLineEdit::textChanged, this, &TPrintPreviewDialog::UpdateView);
+    auto *pageRow = new QHBoxLayout;
+    pageRow->addWidget(laPage);
+    pageRow->addWidget(rePage);
+    pageRow->addSpacing(udpage->sizeHint().width() + 2);  // the up/down buttons sit beside the edit
+    pageRow->addStretch(1);
+
+    // Width of the one-month layout
+    pnlWidth = new QGroupBox(QStringLiteral("Breite:"), this);
+    pnlWidth->setObjectName(QStringLiteral("pnlWidth"));
+    rbFull = new QRadioButton(QStringLiteral("voll"), pnlWidth);
+    rbFull->setObjectName(QStringLiteral("rbFull"));
+    rbFull->setChecked(true);
+    rbManual = new QRadioButton(QStringLiteral("individuell"), pnlWidth);
+    rbManual->setObjectName(QStringLiteral("rbManual"));
+    reWidth = new TFloatRangeEdit(pnlWidth);
+    reWidth->setObjectName(QStringLiteral("reWidth"));
+    reWidth->SetDecimal(1);
+    reWidth->SetDigits(4);
+    reWidth->SetMinValue(8);
+    reWidth->SetMaxValue(21);
+    reWidth->SetValue(12.0);
+    reWidth->setAlignment(Qt::AlignRight);
+    reWidth->setFixedWidth(56);
+    reWidth->setEnabled(false);
+    connect(rbFull, &QRadioButton::clicked, this, &TPrintPreviewDialog::rbFullClick);
+    connect(rbManual, &QRadioButton::clicked, this, &TPrintPreviewDialog::rbManualClick);
+    connect(reWidth, &TCustomNumEdit::Exit, this, &TPrintPreviewDialog::reWidthExit);
+    auto *widthRow = new QHBoxLayout(pnlWidth);
+    widthRow->addWidget(rbFull);
+    widthRow->addWidget(rbManual);
+    widthRow->addWidget(reWidth);
+    widthRow->addWidget(new QLabel(QStringLiteral("cm"), pnlWidth));
+    widthRow->addStretch(1);
+    pnlWidth->hide();
+
+    auto *column = new QVBoxLayout;
+    column->addWidget(rgLayout);
+    column->addWidget(gbColors);
+    column->addWidget(gbView);
+    column->addLayout(pageRow);
+    column->addWidget(pnlWidth);
+    column->addStretch(1);
+
+    pbxCal = new TPreviewBox(this);
+
+    auto *upper = new QHBoxLayout;
+    upper->addLayout(column);
+    upper->addWidget(pbxCal, 1);
+
+    // Bottom bar
+    auto makeButton = [this](const char *name, const char *text, void (TPrintPreviewDialog::*handler)()) {
+        auto *b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    bbMargin = makeButton("bbMargin", "Ränder", &TPrintPreviewDialog::bbMarginClick);
+    btnPrinterSelect = makeButton("btnPrinterSelect", "Drucker auswählen", &TPrintPreviewDialog::btnPrinterSelectClick);
+    btnPdf = makeButton("btnPdf", "Als PDF speichern …", &TPrintPreviewDialog::btnPdfClick);
+    btnPrint = makeButton("btnPrint", "Drucken", &TPrintPreviewDialog::btnPrintClick);
+    btnClose = new QPushButton(QStringLiteral("Schließen"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(bbMargin);
+    bar->addWidget(btnPrinterSelect);
+    bar->addStretch(1);
+    bar->addWidget(btnPdf);
+    bar->addWidget(btnPrint);
+    bar->addWidget(btnClose);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+    FStatusLabel = new QLabel(StatusBar);
+    FStatusLabel->setObjectName(QStringLiteral("StatusText"));
+    StatusBar->addWidget(FStatusLabel, 1);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 8, 8, 0);
+    main->addLayout(upper, 1);
+    main->addLayout(bar);
+    main->addWidget(StatusBar);
+
+    ColorDialog = new QColorDialog(this);
+    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+    // Qt's own dialog: the same everywhere, with the full selector always open.
+    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+
+    // Wheel turns reach the dialog from every child that does not use them itself.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->window() == this)
+            w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- settings
+
+void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
+{
+    // The name is kept even when the file does not exist yet, so a first session's settings
+    // are saved too.
+    FIniName = AIniName;
+    if (AIniName.isEmpty() || !QFileInfo::exists(AIniName))
+        return;
+    const TIniFile ini(AIniName);
+    const int w = ini.ReadInteger(SecPrinter, QStringLiteral("Width"), width());
+    const int h = ini.ReadInteger(SecPrinter, QStringLiteral("Height"), height());
+    ReadPrintSettings(ini, FSettings);
+    PrtName = FSettings.PrinterName;
+    SetLayoutIndex(FSettings.Layout);
+    cbShowNames->setChecked(FSettings.ShowNames);
+    cbShowDates->setChecked(FSettings.ShowDates);
+    cbShowSat->setChecked(FSettings.ShowSat);
+    cbShowPriv->setChecked(FSettings.ShowPriv);
+    cbShowHidden->setChecked(FSettings.ShowHidden);
+    cbShowWeeks->setChecked(FSettings.ShowWeeks);
+    reWidth->SetValue(FSettings.PrintWidth);
+    resize(w, h);
+    UpdateColorPanels();
+}
+
+bool TPrintPreviewDialog::SaveToIni(QString *error) const
+{
+    if (FIniName.isEmpty())
+        return true;
+    TIniFile ini(FIniName);
+    ini.WriteInteger(SecPrinter, QStringLiteral("Width"), width());
+    ini.WriteInteger(SecPrinter, QStringLiteral("Height"), height());
+    WritePrintSettings(ini, Settings());
+    if (ini.UpdateFile())
+        return true;
+    if (error)
+        *error = ini.ErrorString();
+    return false;
+}
+
+// ---------------------------------------------------------------- showing
+
+void TPrintPreviewDialog::Execute(int AYear, const THolidayCalendar &AHolidayCalendar)
+{
+    FYear = AYear;
+    FHolidayCalendar = &AHolidayCalendar;
+    exec();
+    FHolidayCalendar = nullptr;
+    // Saved now as well, so that the next LoadFromIni (the main window shown again) reads what
+    // was chosen here, and a failed write is reported while the user can still act.
+    QString error;
+    if (!FIniName.isEmpty() && !SaveToIni(&error))
+        ErrorDialog(QStringLiteral("Die Druckeinstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
+                        .arg(FIniName, error));
+}
+
+void TPrintPreviewDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TPrintPreviewDialog::FormShow()
+{
+    NoPrinter = true;
+    FPrinter.reset();
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (!printers.isEmpty()) {
+        QPrinterInfo chosen;
+        if (!PrtName.isEmpty())
+            chosen = QPrinterInfo::printerInfo(PrtName);
+        const bool installed = std::any_of(printers.begin(), printers.end(), [&](const QPrinterInfo &p) {
+            return !chosen.isNull() && p.printerName() == chosen.printerName();
+        });
+        if (!installed)
+            chosen = QPrinterInfo::defaultPrinter();
+        if (chosen.isNull())
+            chosen = printers.first();
+        if (!chosen.isNull()) {
+            FPrinter = std::make_unique<QPrinter>(chosen, QPrinter::HighResolution);
+            FPrinter->setPageOrientation(QPageLayout::Landscape);
+            PrtName = chosen.printerName();
+            FPrinterStatus = TextPrintOn + PrtName;
+            NoPrinter = false;
+        }
+    }
+    if (NoPrinter) {
+        PrtName.clear();
+        PrSize = DefaultPaperSize(false);
+        FPrinterStatus = TextNoPrinter;
+    }
+    UpdateColorPanels();
+    UpdateLayout();
+}
+
+int TPrintPreviewDialog::LayoutIndex() const
+{
+    const int id = rgLayoutButtons->checkedId();
+    return id >= 0 ? id : 0;
+}
+
+void TPrintPreviewDialog::SetLayoutIndex(int index)
+{
+    if (QAbstractButton *b = rgLayoutButtons->button(index))
+        b->setChecked(true);
+}
+
+int TPrintPreviewDialog::PageCount() const
+{
+    return ::PageCount(LayoutIndex());
+}
+
+int TPrintPreviewDialog::CurrentPage() const
+{
+    return int(std::clamp<int64_t>(rePage->StoredValue(), 1, PageCount()));
+}
+
+void TPrintPreviewDialog::rgLayoutClick()
+{
+    if (isVisible())
+        UpdateLayout();
+}
+
+void TPrintPreviewDialog::ApplyPrinterPaper()
+{
+    const bool portrait = IsPortraitLayout(LayoutIndex());
+    if (!FPrinter) {
+        PrSize = DefaultPaperSize(portrait);
+        return;
+    }
+    FPrinter->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    TPlot::GetPaperSize(FPrinter.get(), PrSize.X, PrSize.Y);
+}
+
+void TPrintPreviewDialog::UpdateLayout()
+{
+    const int pages = PageCount();
+    rePage->SetMaxValue(pages);
+    rePage->SetValue(1);
+    rePage->setVisible(pages > 1);
+    laPage->setVisible(pages > 1);
+    udpage->setVisible(pages > 1);
+    if (IsPortraitLayout(LayoutIndex())) {
+        pnlWidth->show();
+        rbFull->setChecked(true);
+        reWidth->setEnabled(false);
+        Rand = FSettings.PortraitRand;
+    } else {
+        pnlWidth->hide();
+        Rand = FSettings.LandscapeRand;
+    }
+    ApplyPrinterPaper();
+    // The range must stay a range even on paper narrower than the smallest width.
+    reWidth->SetMaxValue(std::max<long double>(reWidth->MinValue(), PrSize.X - FSettings.PortraitRand.Left - FSettings.PortraitRand.Right));
+    RefreshPreview();
+}
+
+bool TPrintPreviewDialog::MarginsFit() const
+{
+    return ::MarginsFit(PrSize, Rand);
+}
+
+void TPrintPreviewDialog::ShowStatus()
+{
+    const bool fit = MarginsFit();
+    FStatusLabel->setText(fit ? FPrinterStatus : MarginsTooLargeText());
+    btnPrint->setEnabled(!NoPrinter && fit);
+    btnPrinterSelect->setEnabled(!NoPrinter);
+    btnPdf->setEnabled(fit);
+}
+
+QString TPrintPreviewDialog::StatusText() const
+{
+    return FStatusLabel->text();
+}
+
+void TPrintPreviewDialog::ComputePreviewSize()
+{
+    PvSize = QSize();
+    if (!isVisible() || !MarginsFit())
+        return;
+    const double a = (PrSize.X - Rand.Left - Rand.Right) / (PrSize.Y - Rand.Top - Rand.Bottom);
+    const int w = pbxCal->width(), h = pbxCal->height();
+    if (w <= 0 || h <= 0)
+        return;
+    const double b = double(w) / h;
+    if (a >= b)
+        PvSize = QSize(w, int(std::lround(w / a)));
+    else
+        PvSize = QSize(int(std::lround(h * a)), h);
+}
+
+void TPrintPreviewDialog::RefreshPreview()
+{
+    ComputePreviewSize();
+    ShowStatus();
+    pbxCal->update();
+}
+
+void TPrintPreviewDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    ComputePreviewSize();
+}
+
+TCalendarSettings TPrintPreviewDialog::Settings() const
+{
+    TCalendarSettings s = FSettings;
+    s.Layout = LayoutIndex();
+    s.ShowNames = cbShowNames->isChecked();
+    s.ShowSat = cbShowSat->isChecked();
+    s.ShowDates = cbShowDates->isChecked();
+    s.ShowPriv = cbShowPriv->isChecked();
+    s.ShowHidden = cbShowHidden->isChecked();
+    s.ShowWeeks = cbShowWeeks->isChecked();
+    s.PrintWidth = double(reWidth->StoredValue());
+    s.ManualWidth = false;
+    s.PrinterName = PrtName;
+    return s;
+}
+
+TCalendarSettings TPrintPreviewDialog::DrawSettings() const
+{
+    TCalendarSettings s = Settings();
+    if (IsPortraitLayout(s.Layout))
+        s.PortraitRand = Rand;
+    else
+        s.LandscapeRand = Rand;
+    return s;
+}
+
+void TPrintPreviewDialog::pbxCalPaint(QPainter &painter)
+{
+    if (!isVisible() || PvSize.isEmpty() || !MarginsFit() || !FHolidayCalendar)
+        return;
+    TPlot plot(&painter);
+    plot.SetPlotField(PrSize, Rand);
+    plot.SetScreenWindow(shNoMargin, QPoint(PvSize.width(), PvSize.height()));
+    ::DrawPage(plot, CurrentPage(), FYear, *FHolidayCalendar, DrawSettings());
+}
+
+void TPrintPreviewDialog::UpdateView()
+{
+    pbxCal->update();
+}
+
+// ---------------------------------------------------------------- width of the one-month layout
+
+void TPrintPreviewDialog::rbFullClick()
+{
+    Rand = FSettings.PortraitRand;
+    reWidth->setEnabled(false);
+    RefreshPreview();
+}
+
+void TPrintPreviewDialog::rbManualClick()
+{
+    reWidth->setEnabled(true);
+    Rand.Right = PrSize.X - double(reWidth->Value()) - Rand.Left;
+    RefreshPreview();
+}
+
+void TPrintPreviewDialog::reWidthExit()
+{
+    if (rbManual->isChecked())
+        rbManualClick();
+}
+
+// ---------------------------------------------------------------- margins
+
+void TPrintPreviewDialog::StoreMargins()
+{
+    if (IsPortraitLayout(LayoutIndex()))
+        FSettings.PortraitRand = Rand;
+    else
+        FSettings.LandscapeRand = Rand;
+}
+
+void TPrintPreviewDialog::bbMarginClick()
+{
+    TFRect r = Rand;
+    if (!FRandDialog || !FRandDialog->Execute(NoPosition, QString(), r))
+        return;
+    Rand = r;
+    StoreMargins();
+    RefreshPreview();
+}
+
+// ---------------------------------------------------------------- colours
+
+void TPrintPreviewDialog::UpdateColorPanels()
+{
+    const struct {
+        QLabel *Panel;
+        TColor Fill, Text;
+    } panels[] = {
+        {pnlSuCol, FSettings.SuCol, FSettings.SuFCol}, {pnlSaCol, FSettings.SaCol, FSettings.SaFCol},
+        {pnlHoCol, FSettings.HoCol, FSettings.HoFCol}, {pnlDtCol, FSettings.DtCol, FSettings.DtFCol},
+        {pnlPrCol, FSettings.PrCol, FSettings.PrFCol}, {pnlHdCol, FSettings.HdCol, FSettings.HdFCol},
+    };
+    for (const auto &p : panels) {
+        QPalette pal = p.Panel->palette();
+        pal.setColor(QPalette::Window, ColorFromTColor(p.Fill));
+        pal.setColor(QPalette::WindowText, ColorFromTColor(p.Text));
+        p.Panel->setPalette(pal);
+    }
+}
+
+bool TPrintPreviewDialog::ChooseColor(TColor TCalendarSettings::*color)
+{
+    ColorDialog->setCurrentColor(ColorFromTColor(FSettings.*color));
+    if (ColorDialog->exec() != QDialog::Accepted)
+        return false;
+    const QColor chosen = ColorDialog->selectedColor();
+    if (!chosen.isValid())
+        return false;
+    FSettings.*color = TColorFromColor(chosen);
+    UpdateColorPanels();
+    pbxCal->update();
+    return true;
+}
+
+void TPrintPreviewDialog::pnlSuColClick() { ChooseColor(&TCalendarSettings::SuCol); }
+void TPrintPreviewDialog::pnlSaColClick() { ChooseColor(&TCalendarSettings::SaCol); }
+void TPrintPreviewDialog::pnlHoColClick() { ChooseColor(&TCalendarSettings::HoCol); }
+void TPrintPreviewDialog::pnlDtColClick() { ChooseColor(&TCalendarSettings::DtCol); }
+void TPrintPreviewDialog::pnlPrColClick() { ChooseColor(&TCalendarSettings::PrCol); }
+void TPrintPreviewDialog::pnlHdColClick() { ChooseColor(&TCalendarSettings::HdCol); }
+void TPrintPreviewDialog::btnSuColClick() { ChooseColor(&TCalendarSettings::SuFCol); }
+void TPrintPreviewDialog::btnSaColClick() { ChooseColor(&TCalendarSettings::SaFCol); }
+void TPrintPreviewDialog::btnHoColClick() { ChooseColor(&TCalendarSettings::HoFCol); }
+void TPrintPreviewDialog::btnDtColClick() { ChooseColor(&TCalendarSettings::DtFCol); }
+void TPrintPreviewDialog::btnPrColClick() { ChooseColor(&TCalendarSettings::PrFCol); }
+void TPrintPreviewDialog::btnHdColClick() { ChooseColor(&TCalendarSettings::HdFCol); }
+
+// ---------------------------------------------------------------- paging with the wheel
+
+void TPrintPreviewDialog::wheelEvent(QWheelEvent *event)
+{
+    // One page per whole notch; a touchpad's small steps add up.
+    FWheelDelta += event->angleDelta().y();
+    while (FWheelDelta <= -120) {
+        FWheelDelta += 120;
+        if (rePage->StoredValue() < rePage->MaxValue())
+            rePage->SetValue(rePage->StoredValue() + 1);
+    }
+    while (FWheelDelta >= 120) {
+        FWheelDelta -= 120;
+        if (rePage->StoredValue() > 1)
+            rePage->SetValue(rePage->StoredValue() - 1);
+    }
+    event->accept();
+}
+
+bool TPrintPreviewDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page turns wherever the mouse is over the dialog, also over its controls.
+    if (event->type() == QEvent::Wheel && watched != this) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- printer and printing
+
+void TPrintPreviewDialog::btnPrinterSelectClick()
+{
+    if (!FPrinter || FPrinting || FPrinter->printerState() == QPrinter::Active)
+        return;
+    QPrintDialog dialog(FPrinter.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
+    // A set-up dialog: the choice of printer and its properties, no pages, no file output.
+    dialog.setOptions({});
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    FPrinter->setOutputFormat(QPrinter::NativeFormat);
+    FPrinter->setPageOrientation(QPageLayout::Landscape);
+    PrtName = FPrinter->printerName();
+    FPrinterStatus = TextPrintOn + PrtName;
+    UpdateLayout();
+}
+
+bool TPrintPreviewDialog::PrintCalendar()
+{
+    if (!FPrinter || NoPrinter || FPrinting || !FHolidayCalendar)
+        return false;
+    ApplyPrinterPaper();
+    if (!MarginsFit()) {
+        ShowStatus();
+        return false;
+    }
+    FPrinting = true;
+    const TPageStatus status = ::PrintCalendar(*FPrinter, FYear, *FHolidayCalendar, DrawSettings());
+    FPrinting = false;
+    if (status == psMarginsTooLarge)
+        ShowStatus();
+    else if (status != psDrawn)
+        FStatusLabel->setText(QStringLiteral("Drucken auf %1 fehlgeschlagen").arg(PrtName));
+    return status == psDrawn;
+}
+
+void TPrintPreviewDialog::btnPrintClick()
+{
+    PrintCalendar();
+}
+
+QString TPrintPreviewDialog::DefaultPdfName() const
+{
+    QString folder = paths::GetSpecialFolderPath(5);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Jahreskalender %1.pdf").arg(FYear));
+}
+
+bool TPrintPreviewDialog::SaveCalendarPdf(const QString &fileName, QString *error)
+{
+    if (!FHolidayCalendar)
+        return false;
+    ApplyPrinterPaper();
+    if (!MarginsFit()) {
+        ShowStatus();
+        if (error)
+            *error = MarginsTooLargeText();
+        return false;
+    }
+    // The chosen printer's page with its unprintable edges, so the pages are laid out on the
+    // same printable area as on paper; A4 without a printer.
+    const TPaper paper = FPrinter ? TPaper::FromPrinter(*FPrinter) : TPaper::Default();
+    return ::WriteCalendarPdf(fileName, FYear, *FHolidayCalendar, DrawSettings(), paper, error) == psDrawn;
+}
+
+void TPrintPreviewDialog::btnPdfClick()
+{
+    if (FPrinting)
+        return;
+    const QString name = AskPdfFileName ? AskPdfFileName(this, DefaultPdfName()) : QString();
+    if (name.isEmpty())
+        return;
+    QString error;
+    if (SaveCalendarPdf(name, &error))
+        FStatusLabel->setText(QStringLiteral("Gespeichert: ") + QDir::toNativeSeparators(name));
+    else
+        ErrorDialog(error);
+}

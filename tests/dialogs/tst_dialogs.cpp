@@ -1,0 +1,1003 @@
+// The settings dialog and the holiday editor, driven offscreen through their controls.
+
+#include "calendar/federalstates.h"
+#include "controls/numedit.h"
+#include "dialogs/editholidaydialog.h"
+#include "dialogs/settingsdialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString ShippedRules = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+
+// Answers every message box that opens while it lives and keeps their texts.
+class TBoxAnswerer : public QObject {
+public:
+    explicit TBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes) : FAnswer(answer)
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            Texts << box->text();
+            QAbstractButton *b = box->button(FAnswer);
+            if (!b)
+                b = box->button(QMessageBox::Ok);
+            b->click();
+        });
+        FTimer.start();
+    }
+    QStringList Texts;
+
+private:
+    QMessageBox::StandardButton FAnswer;
+    QTimer FTimer;
+};
+
+// Runs body once the next modal dialog runs; body closes it.
+void WhenShown(const std::function<void()> &body)
+{
+    QTimer::singleShot(0, qApp, body);
+}
+
+THolidayCalendar Shipped(int year = 2026)
+{
+    return THolidayCalendar(TPosInfo{}, year, ShippedRules);
+}
+
+THoliday Rule(const QString &name, int type, int32_t day, int32_t offset = 0, int32_t mult = 0, int view = hvPrivate)
+{
+    THoliday h;
+    h.Name = name;
+    h.Active = true;
+    h.HView = view;
+    h.HType = type;
+    h.Day = day;
+    h.Offset = offset;
+    h.Mult = mult;
+    return h;
+}
+
+THolidayCalendar WithRules(const THolidayList &rules)
+{
+    THolidayCalendar c(TPosInfo{}, 2026, QString());
+    c.AssignHolidayList(rules);
+    return c;
+}
+
+// The state codes of the shipped rules, read from the file's text itself.
+QHash<QString, QStringList> ShippedStateCodes()
+{
+    QFile f(ShippedRules);
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression name(QStringLiteral("^Name=(.*\\(((?:[A-Z]{2}, )*[A-Z]{2})\\))\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    QHash<QString, QStringList> result;
+    for (auto it = name.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        result.insert(m.captured(1), m.captured(2).split(QStringLiteral(", ")));
+    }
+    return result;
+}
+
+QStringList RecordedErrors;
+void RecordError(QWidget *, const QString &message)
+{
+    RecordedErrors << message;
+}
+
+QTreeWidgetItem *ListItem(TTarnevikSettingsDialog &dlg, const QString &name)
+{
+    const auto found = dlg.lvHolidays->findItems(name, Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+}  // namespace
+
+using TControlSetter = std::function<void(TEditHolidayDialog &)>;
+Q_DECLARE_METATYPE(THoliday)
+Q_DECLARE_METATYPE(TControlSetter)
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    // The editor.
+    void editorShowsAndStoresEachKind_data();
+    void editorShowsAndStoresEachKind();
+    void editorEncodesControls_data();
+    void editorEncodesControls();
+    void editorSortsAndKeepsAutomaticRules();
+    void editorNewRenameDelete();
+    void editorRefusesEmptyName_data();
+    void editorRefusesEmptyName();
+    void editorKindSwitchShowsStoredRule();
+    void editorDeletesLastAndOnly();
+    void editorCancelChangesNothing();
+
+    // The settings dialog.
+    void timeZoneText_data();
+    void timeZoneText();
+    void samePosition_data();
+    void samePosition();
+    void dateTexts_data();
+    void dateTexts();
+    void groupTexts_data();
+    void groupTexts();
+    void federalStateChecksItsHolidays_data();
+    void federalStateChecksItsHolidays();
+    void federalStateNone();
+    void timeZoneOutsideListSurvives_data();
+    void timeZoneOutsideListSurvives();
+    void typedCoordinatesKeepOrDropName();
+    void badAngleTextKeepsDialogOpen();
+    void cancelAfterDeleteImportEditChangesNothing();
+    void okStoresChecksPlaceAndOptions();
+    void importBadFiles_data();
+    void importBadFiles();
+    void exportThatCannotBeWritten();
+
+private:
+    QTemporaryDir FDir;
+    TEditHolidayDialog::TInputQuery FInputQuery;
+    TTarnevikSettingsDialog::TFileQuery FOpenQuery, FSaveQuery;
+    TTarnevikSettingsDialog::TLocalityQuery FLocalityQuery;
+};
+
+void TestDialogs::initTestCase()
+{
+    FInputQuery = TEditHolidayDialog::InputQuery;
+    FOpenQuery = TTarnevikSettingsDialog::OpenFileQuery;
+    FSaveQuery = TTarnevikSettingsDialog::SaveFileQuery;
+    FLocalityQuery = TTarnevikSettingsDialog::LocalityQuery;
+}
+
+void TestDialogs::init()
+{
+    // No test may leave a real file or name question behind for the next.
+    TEditHolidayDialog::InputQuery = FInputQuery;
+    TTarnevikSettingsDialog::OpenFileQuery = FOpenQuery;
+    TTarnevikSettingsDialog::SaveFileQuery = FSaveQuery;
+    TTarnevikSettingsDialog::LocalityQuery = FLocalityQuery;
+    RecordedErrors.clear();
+    numedit::SetErrorProc(RecordError);
+}
+
+// ---------------------------------------------------------------- editor
+
+void TestDialogs::editorShowsAndStoresEachKind_data()
+{
+    QTest::addColumn<THoliday>("rule");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("shown");  // objectName=value of the page's controls
+
+    QTest::addRow("fixed 24 December, 2 days") << Rule("Weihnachten", htFix, holiday_day::Fix(24, 12), 0, 2)
+                                               << "tshDate" << QStringList{"edtDay=24", "cbMonth1=11", "reMult=2"};
+    QTest::addRow("Easter -2") << Rule("Karfreitag", htEaster, 257, -2) << "tshOffset"
+                               << QStringList{"reOffs=-2", "reMult=0"};
+    QTest::addRow("Advent -11") << Rule("Buß- und Bettag", htAdvent, 257, -11, 0) << "tshOffset"
+                                << QStringList{"reOffs=-11"};
+    QTest::addRow("first Monday in September") << Rule("Labour Day", htMonth, holiday_day::Month(0, 0, 9))
+                                               << "tshMonth" << QStringList{"cbMonth2=8", "cbMWeekday=0", "rbFirst=1"};
+    QTest::addRow("last Monday in May") << Rule("Memorial Day", htMonth, holiday_day::Month(0, 1, 5)) << "tshMonth"
+                                        << QStringList{"cbMonth2=4", "cbMWeekday=0", "rbLast=1"};
+    QTest::addRow("second Sunday in May") << Rule("Muttertag", htMonth, holiday_day::Month(6, 2, 5)) << "tshMonth"
+                                          << QStringList{"cbMWeekday=6", "rbSecond=1"};
+    QTest::addRow("second-to-last Friday, 3 days") << Rule("Markt", htMonth, holiday_day::Month(4, 3, 11), 0, -3)
+                                                   << "tshMonth" << QStringList{"cbMonth2=10", "rbNextLast=1", "reMult=-3"};
+    QTest::addRow("Wednesday every 2 weeks from week 3, 1 day")
+        << Rule("Chor", htWeek, holiday_day::Week(2, 2, 3), 0, 1) << "tshWeek"
+        << QStringList{"cbWeekday=2", "reWeekDist=2", "reFirstWeek=3", "reMult=1"};
+    QTest::addRow("Monday every 52 weeks from week 53")
+        << Rule("Jahrestreffen", htWeek, holiday_day::Week(0, 52, 53)) << "tshWeek"
+        << QStringList{"reWeekDist=52", "reFirstWeek=53"};
+}
+
+void TestDialogs::editorShowsAndStoresEachKind()
+{
+    QFETCH(THoliday, rule);
+    QFETCH(QString, page);
+    QFETCH(QStringList, shown);
+    THolidayCalendar cal = WithRules({rule});
+    TEditHolidayDialog dlg;
+    QString name = rule.Name;
+    QStringList problems;
+    WhenShown([&] {
+        if (dlg.pctType->currentWidget()->objectName() != page)
+            problems << "page " + dlg.pctType->currentWidget()->objectName();
+        if (dlg.rgpTypeGroup->checkedId() != rule.HType || dlg.rgbViewGroup->checkedId() != rule.HView - 1)
+            problems << "radio groups";
+        for (const QString &pair : shown) {
+            const QString objectName = pair.section(u'=', 0, 0);
+            const QString want = pair.section(u'=', 1);
+            QObject *o = dlg.findChild<QObject *>(objectName);
+            QString got;
+            if (auto *c = qobject_cast<QComboBox *>(o))
+                got = QString::number(c->currentIndex());
+            else if (auto *r = qobject_cast<QRadioButton *>(o))
+                got = r->isChecked() ? "1" : "0";
+            else if (auto *e = qobject_cast<TRangeEdit *>(o))
+                got = QString::number(e->Value());
+            if (got != want)
+                problems << objectName + "=" + got;
+        }
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(", ")));
+    // OK without a change gives the same rule back.
+    QCOMPARE(cal.Holiday(0), rule);
+    QCOMPARE(name, rule.Name);
+}
+
+void TestDialogs::editorEncodesControls_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<TControlSetter>("set");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("mult");
+
+    using F = TControlSetter;
+    QTest::addRow("fixed 31 December")
+        << int(htFix) << F([](TEditHolidayDialog &d) { d.edtDay->SetValue(31); d.cbMonth1->setCurrentIndex(11); })
+        << 12 * 256 + 31 << 0 << 0;
+    QTest::addRow("last Sunday in March")
+        << int(htMonth) << F([](TEditHolidayDialog &d) {
+               d.cbMonth2->setCurrentIndex(2);
+               d.cbMWeekday->setCurrentIndex(6);
+               d.rbLast->setChecked(true);
+           })
+        << 3 * 256 + 16 + 6 << 0 << 0;
+    QTest::addRow("second Tuesday in June")
+        << int(htMonth) << F([](TEditHolidayDialog &d) {
+               d.cbMonth2->setCurrentIndex(5);
+               d.cbMWeekday->setCurrentIndex(1);
+               d.rbSecond->setChecked(true);
+           })
+        << 6 * 256 + 32 + 1 << 0 << 0;
+    QTest::addRow("second-to-last Thursday in November, 2 days")
+        << int(htMonth) << F([](TEditHolidayDialog &d) {
+               d.cbMonth2->setCurrentIndex(10);
+               d.cbMWeekday->setCurrentIndex(3);
+               d.rbNextLast->setChecked(true);
+               d.reMult->SetValue(2);
+           })
+        << 11 * 256 + 48 + 3 << 0 << 2;
+    QTest::addRow("Friday every 3 weeks from week 10, 2 days")
+        << int(htWeek) << F([](TEditHolidayDialog &d) {
+               d.cbWeekday->setCurrentIndex(4);
+               d.reWeekDist->SetValue(3);
+               d.reFirstWeek->SetValue(10);
+               d.reMult->SetValue(2);
+           })
+        << 10 * 65536 + 3 * 256 + 4 << 0 << 2;
+    QTest::addRow("weekly extent clamped to 5")
+        << int(htWeek) << F([](TEditHolidayDialog &d) { d.reMult->setText("9"); }) << 1 * 65536 + 4 * 256 << 0 << 5;
+    QTest::addRow("Easter +60 keeps Day")
+        << int(htEaster) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(60); }) << 257 << 60 << 0;
+    QTest::addRow("Advent -400, 99 days")
+        << int(htAdvent) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(-400); d.reMult->SetValue(99); })
+        << 257 << -400 << 99;
+}
+
+void TestDialogs::editorEncodesControls()
+{
+    QFETCH(int, kind);
+    QFETCH(TControlSetter, set);
+    QFETCH(int, day);
+    QFETCH(int, offset);
+    QFETCH(int, mult);
+    const int32_t startDay = kind == htWeek ? holiday_day::Week(0, 4, 1) : 257;
+    THolidayCalendar cal = WithRules({Rule("R", kind, startDay)});
+    TEditHolidayDialog dlg;
+    QString name = "R";
+    WhenShown([&] {
+        set(dlg);
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    const THoliday h = cal.Holiday(0);
+    QCOMPARE(h.HType, kind);
+    QCOMPARE(h.Day, day);
+    QCOMPARE(h.Offset, offset);
+    QCOMPARE(h.Mult, mult);
+}
+
+void TestDialogs::editorSortsAndKeepsAutomaticRules()
+{
+    THolidayCalendar cal = WithRules({Rule("zahnarzt", htFix, 300), Rule("Äpfel", htFix, 301), Rule("Apfel", htFix, 302),
+                                      Rule("Birne", htFix, 303)});
+    cal.SetOptions(true, false);  // season starts as automatic rules
+    cal.Update();
+    const int autos = cal.HolidayCount() - 4;
+    QVERIFY(autos > 0);
+    TEditHolidayDialog dlg;
+    QString name = "birne";
+    QString shown;
+    WhenShown([&] {
+        shown = dlg.cbxHolidays->currentText();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(shown, QString("Birne"));
+    QCOMPARE(name, QString("Birne"));
+    QStringList order;
+    for (int i = 0; i < 4; ++i)
+        order << cal.Holiday(i).Name;
+    QCOMPARE(order, (QStringList{"Apfel", "Äpfel", "Birne", "zahnarzt"}));
+    QCOMPARE(cal.HolidayCount(), 4 + autos);
+    QCOMPARE(cal.Holiday(4).HType, int(htAuto));
+}
+
+void TestDialogs::editorNewRenameDelete()
+{
+    THolidayCalendar cal = WithRules({Rule("Anna", htFix, 257), Rule("Bert", htFix, 258), Rule("Carl", htFix, 259)});
+    TEditHolidayDialog dlg;
+    QStringList answers;
+    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
+        answers << caption + "|" + prompt + "|" + value;
+        value = caption.startsWith("Neu") ? "Dora" : "Zeno";
+        return true;
+    };
+    TBoxAnswerer yes;
+    QString name = "Anna";
+    THoliday dora;
+    WhenShown([&] {
+        // Typed for Anna, then renamed: Anna moves to the end with what was typed.
+        dlg.edtDay->SetValue(15);
+        dlg.btnEdit->click();
+        // A new rule: 1 January, active, no group.
+        dlg.btnNew->click();
+        dora = dlg.Rules().at(dlg.LastIndex());
+        // Delete Bert.
+        dlg.cbxHolidays->setCurrentIndex(0);
+        dlg.cbxHolidays->activated(0);
+        dlg.btnDelete->click();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(answers, (QStringList{"Feiertag oder Termin umbenennen|Name:|Anna", "Neuer Feiertag oder Termin|Name:|"}));
+    QCOMPARE(yes.Texts, QStringList{"\"Bert\"\naus der Liste entfernen?"});
+    QCOMPARE(dora.Name, QString("Dora"));
+    QVERIFY(dora.Active);
+    QCOMPARE(dora.HView, int(hvNone));
+    QCOMPARE(dora.HType, int(htFix));
+    QCOMPARE(dora.Day, 257);
+    QCOMPARE(cal.HolidayCount(), 3);
+    QCOMPARE(cal.Holiday(0).Name, QString("Carl"));
+    QCOMPARE(cal.Holiday(0).Day, 259);
+    QCOMPARE(cal.Holiday(1).Name, QString("Dora"));
+    QCOMPARE(cal.Holiday(1).HView, int(hvNone));
+    QCOMPARE(cal.Holiday(2).Name, QString("Zeno"));
+    QCOMPARE(cal.Holiday(2).Day, 256 + 15);
+    // After the delete the same position (Carl, formerly second) was selected.
+    QCOMPARE(name, QString("Carl"));
+}
+
+void TestDialogs::editorRefusesEmptyName_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("new, empty") << false << "";
+    QTest::addRow("new, blanks") << false << "   ";
+    QTest::addRow("rename, empty") << true << "";
+}
+
+void TestDialogs::editorRefusesEmptyName()
+{
+    QFETCH(bool, rename);
+    QFETCH(QString, typed);
+    const THolidayList before = {Rule("Anna", htFix, 257)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &, const QString &, QString &value) {
+        value = typed;
+        return true;
+    };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    bool stillOpen = false;
+    QString name;
+    WhenShown([&] {
+        (rename ? dlg.btnEdit : dlg.btnNew)->click();
+        stillOpen = dlg.isVisible();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QVERIFY(stillOpen);
+    QCOMPARE(ok.Texts, QStringList{"Ein Feiertag oder Termin braucht einen Namen."});
+    QCOMPARE(cal.Holidays(), before);
+}
+
+void TestDialogs::editorKindSwitchShowsStoredRule()
+{
+    THolidayCalendar cal = WithRules({Rule("Neujahr", htFix, 257)});
+    TEditHolidayDialog dlg;
+    QString name;
+    int monthPageWeekday = -1, monthPageMonth = -1;
+    bool first = false;
+    int dayAfter = 0;
+    WhenShown([&] {
+        dlg.edtDay->SetValue(20);  // typed, then dropped by the switch
+        dlg.rgpTypeGroup->button(htMonth)->click();
+        // 257 read as a month rule: Tuesday (1), first, January.
+        monthPageWeekday = dlg.cbMWeekday->currentIndex();
+        monthPageMonth = dlg.cbMonth2->currentIndex();
+        first = dlg.rbFirst->isChecked();
+        dlg.rgpTypeGroup->button(htFix)->click();
+        dayAfter = int(dlg.edtDay->Value());
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(monthPageWeekday, 1);
+    QCOMPARE(monthPageMonth, 0);
+    QVERIFY(first);
+    QCOMPARE(dayAfter, 1);
+    QCOMPARE(cal.Holiday(0), Rule("Neujahr", htFix, 257));
+}
+
+void TestDialogs::editorDeletesLastAndOnly()
+{
+    THolidayCalendar cal = WithRules({Rule("A", htFix, 257), Rule("B", htFix, 258)});
+    cal.SetOptions(true, false);
+    cal.Update();
+    const int autos = cal.HolidayCount() - 2;
+    TEditHolidayDialog dlg;
+    TBoxAnswerer yes;
+    QString name = "B";
+    QString afterFirst, afterSecond = "x";
+    WhenShown([&] {
+        dlg.btnDelete->click();
+        afterFirst = dlg.cbxHolidays->currentText();
+        dlg.btnDelete->click();
+        afterSecond = dlg.cbxHolidays->currentText();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(afterFirst, QString("A"));
+    QCOMPARE(afterSecond, QString());
+    QCOMPARE(name, QString());
+    QCOMPARE(cal.HolidayCount(), autos);
+}
+
+void TestDialogs::editorCancelChangesNothing()
+{
+    THolidayCalendar cal = Shipped();
+    const THolidayList before = cal.Holidays();
+    TEditHolidayDialog dlg;
+    TBoxAnswerer yes;
+    QString name = "Neujahr";
+    WhenShown([&] {
+        dlg.edtDay->SetValue(2);
+        dlg.btnDelete->click();
+        dlg.CancelBtn->click();
+    });
+    QVERIFY(!dlg.Execute(cal, name));
+    QCOMPARE(name, QString("Neujahr"));
+    QCOMPARE(cal.Holidays(), before);
+}
+
+// ---------------------------------------------------------------- settings
+
+void TestDialogs::timeZoneText_data()
+{
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("-11") << -11 << "UTC-11 (-11)";
+    QTest::addRow("-5") << -5 << "Eastern Std. Time (EST) (-5)";
+    QTest::addRow("0") << 0 << "Westeurop. Zeit (WEZ) (±0)";
+    QTest::addRow("+1") << 1 << "Mitteleurop. Zeit (MEZ) (+1)";
+    QTest::addRow("+10") << 10 << "East Austr. Time, (AET) (+10)";
+    QTest::addRow("+12") << 12 << "New Zealand Std. Time (NZST) (+12)";
+    QTest::addRow("-12, outside the list") << -12 << "UTC-12 (-12)";
+    QTest::addRow("+13, Samoa") << 13 << "UTC+13 (+13)";
+    QTest::addRow("+14, Kiritimati") << 14 << "UTC+14 (+14)";
+}
+
+void TestDialogs::timeZoneText()
+{
+    QFETCH(int, zone);
+    QFETCH(QString, text);
+    QCOMPARE(TimeZoneText(zone), text);
+}
+
+void TestDialogs::samePosition_data()
+{
+    QTest::addColumn<double>("storedLat");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<bool>("same");
+    // Stored longitude 10.0 throughout; at 50° the east-west tolerance is 0.05 / cos 50° = 0.0778.
+    QTest::addRow("50.03 / 10.06 at 50") << 50.0 << 50.03 << 10.06 << true;
+    QTest::addRow("50.1 / 10.0 at 50") << 50.0 << 50.1 << 10.0 << false;
+    QTest::addRow("49.951 / 10.0 at 50") << 50.0 << 49.951 << 10.0 << true;
+    QTest::addRow("50.0 / 10.077 at 50") << 50.0 << 50.0 << 10.077 << true;
+    QTest::addRow("50.0 / 9.921 at 50") << 50.0 << 50.0 << 9.921 << false;
+    QTest::addRow("0.0 / 10.06 at the equator") << 0.0 << 0.0 << 10.06 << false;
+    QTest::addRow("0.0 / 10.049 at the equator") << 0.0 << 0.0 << 10.049 << true;
+    QTest::addRow("70.0 / 10.14 at 70 (tolerance 0.146)") << 70.0 << 70.0 << 10.14 << true;
+}
+
+void TestDialogs::samePosition()
+{
+    QFETCH(double, storedLat);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(bool, same);
+    TPosInfo p;
+    p.Latitude = storedLat;
+    p.Longitude = 10.0;
+    QCOMPARE(SamePosition(p, lat, lon), same);
+}
+
+void TestDialogs::dateTexts_data()
+{
+    QTest::addColumn<THoliday>("rule");
+    QTest::addColumn<QString>("text");
+    const int32_t xmas = holiday_day::Fix(24, 12);
+    QTest::addRow("single day") << Rule("X", htFix, xmas) << "24.12.";
+    QTest::addRow("Mult 1") << Rule("X", htFix, xmas, 0, 1) << "24.12./25.12.";
+    QTest::addRow("Mult 2") << Rule("X", htFix, xmas, 0, 2) << "24.12.-26.12.";
+    QTest::addRow("Mult -1") << Rule("X", htFix, xmas, 0, -1) << "23.12./24.12.";
+    QTest::addRow("Mult -3") << Rule("X", htFix, xmas, 0, -3) << "21.12.-24.12.";
+    QTest::addRow("Mult 2 over the year's end") << Rule("X", htFix, holiday_day::Fix(31, 12), 0, 2) << "31.12.-2.1.";
+    // Wednesdays every 2 weeks from week 1: 2026 starts with 31 December 2025, so 14 January.
+    QTest::addRow("weekly every 2 weeks") << Rule("X", htWeek, holiday_day::Week(2, 2, 1)) << "14.1. (alle 2 Wochen)";
+    QTest::addRow("weekly with extent") << Rule("X", htWeek, holiday_day::Week(0, 1, 2), 0, 1)
+                                        << "5.1./6.1. (alle 1 Wochen)";
+    QTest::addRow("Easter Monday 2026") << Rule("X", htEaster, 257, 1) << "6.4.";
+}
+
+void TestDialogs::dateTexts()
+{
+    QFETCH(THoliday, rule);
+    QFETCH(QString, text);
+    THolidayCalendar cal = WithRules({rule});
+    QCOMPARE(HolidayDateText(cal, 0), text);
+    // The list shows the same.
+    TTarnevikSettingsDialog dlg;
+    QString path, shown;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        shown = dlg.lvHolidays->topLevelItem(0)->text(1);
+        dlg.CancelBtn->click();
+    });
+    dlg.Execute(path, cal, options);
+    QCOMPARE(shown, text);
+}
+
+void TestDialogs::groupTexts_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("checkHint");
+    QTest::addRow("holidays") << int(hvHoliday) << "Feiertage löschen?" << "Feiertage exportieren"
+                              << "Feiertage im Kalender anzeigen";
+    QTest::addRow("other") << int(hvOther) << "Sonstige Termine löschen?" << "Sonstige Termine exportieren"
+                           << "Sonstige Termine im Kalender anzeigen";
+    QTest::addRow("private") << int(hvPrivate) << "Private  Termine löschen?" << "Private  Termine exportieren"
+                             << "Private  Termine im Kalender anzeigen";
+    QTest::addRow("hidden") << int(hvHidden) << "Versteckte Termine löschen?" << "Versteckte Termine exportieren"
+                            << "Versteckte Termine im Kalender anzeigen";
+}
+
+void TestDialogs::groupTexts()
+{
+    QFETCH(int, view);
+    QFETCH(QString, question);
+    QFETCH(QString, title);
+    QFETCH(QString, checkHint);
+    TTarnevikSettingsDialog dlg;
+    dlg.SelectGroup(THolidayView(view));
+    QCOMPARE(dlg.DeleteQuestion(), question);
+    QCOMPARE(dlg.ExportTitle(), title);
+    QCOMPARE(dlg.bbCheckGroup->toolTip(), checkHint);
+    QCOMPARE(dlg.bbUncheckGroup->toolTip(), QString(checkHint).replace(" anzeigen", " nicht anzeigen"));
+}
+
+void TestDialogs::federalStateChecksItsHolidays_data()
+{
+    QTest::addColumn<int>("state");
+    for (int i = 0; i < FederalStateCount; ++i)
+        QTest::addRow("%s", FederalStates()[i].Code) << i;
+}
+
+void TestDialogs::federalStateChecksItsHolidays()
+{
+    QFETCH(int, state);
+    const QString code = QLatin1String(FederalStates()[state].Code);
+    const QHash<QString, QStringList> codes = ShippedStateCodes();
+    QCOMPARE(codes.size(), 8);
+    THolidayCalendar cal = Shipped();
+    const THolidayList before = cal.Holidays();
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    QStringList wrongInList;
+    WhenShown([&] {
+        const int index = dlg.cxFederalState->findText(QString::fromUtf8(FederalStates()[state].Name));
+        dlg.cxFederalState->setCurrentIndex(index);
+        dlg.cxFederalState->activated(index);
+        for (auto it = codes.begin(); it != codes.end(); ++it) {
+            const bool checked = ListItem(dlg, it.key())->checkState(0) == Qt::Checked;
+            if (checked != it.value().contains(code))
+                wrongInList << it.key();
+        }
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY2(wrongInList.isEmpty(), qPrintable(wrongInList.join(", ")));
+    QCOMPARE(cal.HolidayCount(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const THoliday h = cal.Holiday(i);
+        const auto it = codes.constFind(h.Name);
+        const bool want = it != codes.constEnd() ? it->contains(code) : before[i].Active;
+        QVERIFY2(h.Active == want, qPrintable(h.Name));
+    }
+    // Opened again, the chooser shows a state whose holidays are exactly the checked ones.
+    QString reopened;
+    WhenShown([&] {
+        reopened = dlg.cxFederalState->currentData().toString();
+        dlg.CancelBtn->click();
+    });
+    dlg.Execute(path, cal, options);
+    QVERIFY(!reopened.isEmpty());
+    for (auto it = codes.begin(); it != codes.end(); ++it)
+        QVERIFY2(it.value().contains(reopened) == it.value().contains(code), qPrintable(reopened + " " + it.key()));
+}
+
+void TestDialogs::federalStateNone()
+{
+    THolidayCalendar cal = Shipped();
+    THolidayList rules = cal.Holidays();
+    ApplyFederalState(rules, "NW");
+    cal.AssignHolidayList(rules);
+    TTarnevikSettingsDialog dlg;
+    QString path, opened;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        opened = dlg.cxFederalState->currentText();
+        dlg.cxFederalState->setCurrentIndex(0);
+        dlg.cxFederalState->activated(0);
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(opened, QString("Nordrhein-Westfalen"));
+    for (const THoliday &h : cal.Holidays())
+        if (!StateCodesOf(h).isEmpty())
+            QVERIFY2(!h.Active, qPrintable(h.Name));
+    QVERIFY(cal.Holiday(0).Active);  // Neujahr, no state holiday
+}
+
+void TestDialogs::timeZoneOutsideListSurvives_data()
+{
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("index");
+    QTest::addRow("+1") << 1 << 24 << 12;
+    QTest::addRow("-11") << -11 << 24 << 0;
+    QTest::addRow("+13") << 13 << 25 << 24;
+    QTest::addRow("+14") << 14 << 25 << 24;
+    QTest::addRow("-12") << -12 << 25 << 0;
+}
+
+void TestDialogs::timeZoneOutsideListSurvives()
+{
+    QFETCH(int, zone);
+    QFETCH(int, entries);
+    QFETCH(int, index);
+    THolidayCalendar cal = Shipped();
+    cal.SetPosInfo("Apia", -13.83, -171.75, zone, false);
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    for (int run = 0; run < 2; ++run) {  // a second run must not add another entry
+        int count = 0, current = -1;
+        QString text;
+        WhenShown([&] {
+            count = dlg.cxTimeZone->count();
+            current = dlg.cxTimeZone->currentIndex();
+            text = dlg.cxTimeZone->currentText();
+            dlg.OKBtn->click();
+        });
+        QVERIFY(dlg.Execute(path, cal, options));
+        QCOMPARE(count, entries);
+        QCOMPARE(current, index);
+        QCOMPARE(text, TimeZoneText(zone));
+        QCOMPARE(cal.PosInfo().TimeZone, zone);
+    }
+    // A normal zone afterwards drops the extra entry.
+    cal.SetPosInfo("", 50, 10, 2, false);
+    int count = 0;
+    WhenShown([&] {
+        count = dlg.cxTimeZone->count();
+        dlg.CancelBtn->click();
+    });
+    dlg.Execute(path, cal, options);
+    QCOMPARE(count, 24);
+}
+
+void TestDialogs::typedCoordinatesKeepOrDropName()
+{
+    THolidayCalendar cal = Shipped();
+    cal.SetPosInfo("Schweinfurt", 50.0, 10.0, 1, true);
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    QString nearName, farName;
+    WhenShown([&] {
+        dlg.pcPages->setCurrentIndex(1);
+        dlg.edLatitude->setText("50:01,80");   // 50.03
+        dlg.edLongitude->setText("10:03,60");  // 10.06
+        nearName = dlg.laLocName->text();
+        dlg.edLatitude->setText("50:06,00");   // 50.1
+        farName = dlg.laLocName->text();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(nearName, QString("Schweinfurt"));
+    QCOMPARE(farName, QString("unbekannt"));
+    QCOMPARE(cal.PosInfo().LocName, QString());
+    QVERIFY(qAbs(cal.PosInfo().Latitude - 50.1) < 1e-9);
+    QCOMPARE(cal.PosInfo().TimeZone, 1);
+    QVERIFY(cal.PosInfo().UseDaylightSaving);
+}
+
+void TestDialogs::badAngleTextKeepsDialogOpen()
+{
+    THolidayCalendar cal = Shipped();
+    const TPosInfo before = cal.PosInfo();
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    bool openAfterBadText = false, openAfterRange = false;
+    QStringList rangeBox;
+    WhenShown([&] {
+        dlg.pcPages->setCurrentIndex(1);
+        dlg.edLatitude->setText("5x:00");
+        dlg.accept();  // Enter in the edit reaches OK without leaving it
+        openAfterBadText = dlg.isVisible();
+        {
+            TBoxAnswerer ok(QMessageBox::Ok);
+            dlg.edLatitude->setText("95:00");
+            dlg.accept();
+            QTRY_VERIFY(!ok.Texts.isEmpty());
+            rangeBox = ok.Texts;
+        }
+        openAfterRange = dlg.isVisible();
+        dlg.CancelBtn->click();
+    });
+    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(openAfterBadText);
+    QCOMPARE(RecordedErrors, QStringList{"'5x:00' ist kein gültiger Gleitkommawert"});
+    QVERIFY(openAfterRange);
+    QCOMPARE(rangeBox.size(), 1);
+    QVERIFY(rangeBox[0].contains("-90°"));
+    QCOMPARE(cal.PosInfo().Latitude, before.Latitude);
+}
+
+void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
+{
+    // A file to import.
+    const QString file = FDir.filePath("import.trv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Holidays]\nCount=1\n[Holiday000]\nName=Zahnarzt\nActive=1\nType=0\nDay=1290\n");
+    }
+    THolidayCalendar cal = Shipped();
+    cal.SetPosInfo("Bonn", 50.73, 7.1, 1, true);
+    const THolidayList before = cal.Holidays();
+    TEditHolidayDialog editor;
+    TTarnevikSettingsDialog dlg;
+    dlg.SetEditHolidayDialog(&editor);
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TBoxAnswerer yes;
+    QString path = "/start/";
+    TTarnevikOptions options = 1u << toSunMoon;
+    int afterDelete = -1, afterImport = -1;
+    bool edited = false;
+    WhenShown([&] {
+        dlg.rbHol->click();
+        dlg.btnDelete->click();
+        afterDelete = dlg.WorkingCopy()->HolidayCount();
+        dlg.btnImport->click();
+        afterImport = dlg.WorkingCopy()->HolidayCount();
+        WhenShown([&] {
+            editor.edtDay->SetValue(9);
+            editor.OKBtn->click();
+        });
+        dlg.lvHolidays->setCurrentItem(dlg.lvHolidays->topLevelItem(0));
+        dlg.btnEdit->click();
+        edited = dlg.WorkingCopy()->Holiday(0).Day != before[0].Day || dlg.WorkingCopy()->HolidayCount() != before.size();
+        dlg.lvHolidays->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        dlg.pcPages->setCurrentIndex(1);
+        dlg.edLatitude->setText("10:00");
+        dlg.cbSunMoon->setChecked(false);
+        dlg.CancelBtn->click();
+    });
+    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(afterDelete < before.size());
+    QCOMPARE(afterImport, afterDelete + 1);
+    QVERIFY(edited);
+    QCOMPARE(yes.Texts, QStringList{"Feiertage löschen?"});
+    QCOMPARE(cal.Holidays(), before);
+    QCOMPARE(cal.PosInfo().LocName, QString("Bonn"));
+    QCOMPARE(cal.PosInfo().Latitude, 50.73);
+    QCOMPARE(path, QString("/start/"));
+    QCOMPARE(options, 1u << toSunMoon);
+}
+
+void TestDialogs::okStoresChecksPlaceAndOptions()
+{
+    THolidayCalendar cal = Shipped();
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon) {
+        name = "Flensburg";
+        lat = 54.782;
+        lon = 9.437;
+        return true;
+    };
+    QString path = "/old/";
+    TTarnevikOptions options = (1u << toSunMoon) | (1u << toAutostart);
+    bool privateSelected = false;
+    WhenShown([&] {
+        privateSelected = dlg.rbPriv->isChecked() && dlg.SelView() == hvPrivate;
+        dlg.rbOther->click();
+        dlg.bbUncheckGroupClick();
+        dlg.pcPages->setCurrentIndex(1);
+        dlg.bbSelectPos->click();
+        dlg.cxTimeZone->setCurrentIndex(13);
+        dlg.cbDaylightSaving->setChecked(true);
+        dlg.cbSeasons->setChecked(true);
+        dlg.cbxAutostart->setChecked(false);
+        dlg.cbxSystray->setChecked(true);
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(privateSelected);
+    for (const THoliday &h : cal.Holidays())
+        if (h.HView == hvOther && h.HType != htAuto)
+            QVERIFY2(!h.Active, qPrintable(h.Name));
+    QVERIFY(cal.Holiday(0).Active);
+    QCOMPARE(cal.PosInfo().LocName, QString("Flensburg"));
+    QCOMPARE(cal.PosInfo().Latitude, 54.782);
+    QCOMPARE(cal.PosInfo().Longitude, 9.437);
+    QCOMPARE(cal.PosInfo().TimeZone, 2);
+    QVERIFY(cal.PosInfo().UseDaylightSaving);
+    QVERIFY(cal.ShowSeasons());
+    QCOMPARE(options, (1u << toSunMoon) | (1u << toSystray) | (1u << toSeasons));
+    QCOMPARE(path, QString("/old/"));
+    // The season starts are there, and not in the list of the next run.
+    bool seasons = false;
+    for (const THoliday &h : cal.Holidays())
+        seasons = seasons || h.HType == htAuto;
+    QVERIFY(seasons);
+    int listed = 0;
+    WhenShown([&] {
+        listed = dlg.lvHolidays->topLevelItemCount();
+        dlg.CancelBtn->click();
+    });
+    dlg.Execute(path, cal, options);
+    QCOMPARE(listed, Shipped().HolidayCount());
+}
+
+void TestDialogs::importBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("box");
+
+    QByteArray junk;
+    for (int i = 0; i < 200000; ++i)
+        junk.append(char((i * 7919) % 251));
+    QByteArray huge(int(TTarnevikSettingsDialog::MaxImportSize + 1), 'x');
+    QByteArray largeRules = "[Holidays]\nCount=100000\n";
+    for (int i = 0; i < 60000; ++i)
+        largeRules += "[Holiday" + QByteArray::number(i).rightJustified(3, '0') + "]\nName=Termin " + QByteArray::number(i)
+            + "\nActive=1\nType=0\nDay=" + QByteArray::number(257 + i % 28) + "\n";
+
+    QTest::addRow("empty") << QByteArray() << QStringList() << "keine neuen Termine";
+    QTest::addRow("binary junk") << junk << QStringList() << "keine neuen Termine";
+    QTest::addRow("huge") << huge << QStringList() << "zu groß";
+    QTest::addRow("Windows-1252") << QByteArray("[Holidays]\nCount=1\n[Holiday000]\nName=K\xf6lner Dom\nDay=300\n")
+                                  << QStringList{"Kölner Dom"} << "";
+    QTest::addRow("junk, then rules") << junk + "\n[Holidays]\nCount=1\n[Holiday000]\nName=Nach dem M\xc3\xbcll\n"
+                                      << QStringList{"Nach dem Müll"} << "";
+    QTest::addRow("60000 rules") << largeRules << QStringList{"Termin 0", "Termin 59999"} << "";
+}
+
+void TestDialogs::importBadFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, added);
+    QFETCH(QString, box);
+    const QString file = FDir.filePath(QStringLiteral("bad%1.trv").arg(QTest::currentDataTag()));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    THolidayCalendar cal = Shipped();
+    const THolidayList before = cal.Holidays();
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString path;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        dlg.btnImport->click();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(path, FDir.path() + u'/');
+    if (box.isEmpty()) {
+        QCOMPARE(ok.Texts, QStringList());
+    } else {
+        QCOMPARE(ok.Texts.size(), 1);
+        QVERIFY2(ok.Texts[0].contains(box) && ok.Texts[0].contains(file), qPrintable(ok.Texts[0]));
+    }
+    QCOMPARE(cal.Holidays().mid(0, before.size()), before);
+    if (added.isEmpty()) {
+        QCOMPARE(cal.HolidayCount(), before.size());
+    } else {
+        QCOMPARE(cal.Holiday(before.size()).Name, added.first());
+        QCOMPARE(cal.Holiday(before.size()).HView, int(hvPrivate));
+        QCOMPARE(cal.Holidays().last().Name, added.last());
+    }
+}
+
+void TestDialogs::exportThatCannotBeWritten()
+{
+    // A folder that is a file: nothing can be written below it.
+    const QString blocker = FDir.filePath("blocker");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString target = blocker + "/Termine.trv";
+    THolidayCalendar cal = Shipped();
+    TTarnevikSettingsDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString path;
+    TTarnevikOptions options = 0;
+    QString title;
+    TTarnevikSettingsDialog::SaveFileQuery = [&](QWidget *, const QString &t, const QString &) {
+        title = t;
+        return target;
+    };
+    WhenShown([&] {
+        dlg.rbHol->click();
+        dlg.btnExport->click();
+        dlg.OKBtn->click();
+    });
+    QVERIFY(dlg.Execute(path, cal, options));
+    QCOMPARE(title, QString("Feiertage exportieren"));
+    QCOMPARE(ok.Texts.size(), 1);
+    QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

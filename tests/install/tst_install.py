@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The installed Tarnevik: `cmake --install` into a DESTDIR and the Debian package, each run
+from where it lies with a temporary HOME; the desktop's validators on the installed files."""
+
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+SOURCE = os.environ["TARNEVIK_SOURCE_DIR"]
+BUILD = os.environ["TARNEVIK_BUILD_DIR"]
+BIN = os.path.join(BUILD, "bin")
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, timeout=kw.pop("timeout", 300), **kw)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", head[16:24])
+
+
+class InstalledTree:
+    """Checks shared by both ways of installing: `root` holds usr/…"""
+
+    def check_tree(self, root):
+        usr = os.path.join(root, "usr")
+        for prog in ("tarnevik", "tarnevik-cli"):
+            path = os.path.join(usr, "bin", prog)
+            self.assertTrue(os.access(path, os.X_OK), path)
+        data = os.path.join(usr, "share", "tarnevik")
+        self.assertTrue(os.path.isfile(os.path.join(data, "Holidays.ini")))
+        # Every data file the build puts beside the programs is installed, whoever added it.
+        for dirpath, _, files in os.walk(BIN):
+            for name in files:
+                path = os.path.join(dirpath, name)
+                if os.stat(path).st_mode & stat.S_IXUSR:
+                    continue
+                rel = os.path.relpath(path, BIN)
+                self.assertTrue(os.path.isfile(os.path.join(data, rel)), "nicht installiert: " + rel)
+        self.assertFalse(os.path.exists(os.path.join(usr, "bin", "Holidays.ini")))
+
+        desktop = os.path.join(usr, "share", "applications", "tarnevik.desktop")
+        with open(desktop, encoding="utf-8") as f:
+            entry = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        self.assertEqual(entry["Name"], "Tarnevik")
+        self.assertEqual(entry["GenericName"], "Kalender")
+        self.assertEqual(entry["Categories"], "Office;Calendar;Utility;")
+        self.assertEqual(entry["Icon"], "tarnevik")
+        self.assertEqual(entry["Exec"].split()[0], "tarnevik")
+        for word in ("Feiertage", "Mondphasen", "Sonnenaufgang", "Jahreskalender"):
+            self.assertIn(word, entry["Keywords"].split(";"))
+        p = run(["desktop-file-validate", desktop])
+        report = (p.stdout + p.stderr).decode()
+        self.assertEqual(p.returncode, 0, report)
+        self.assertNotIn("error", report)
+        self.assertNotIn("warning", report)
+
+        metainfo_dir = os.path.join(usr, "share", "metainfo")
+        [metainfo] = [os.path.join(metainfo_dir, n) for n in os.listdir(metainfo_dir)]
+        p = run(["appstreamcli", "validate", "--no-net", metainfo])
+        self.assertEqual(p.returncode, 0, (p.stdout + p.stderr).decode())
+        tree = ET.parse(metainfo).getroot()
+        self.assertTrue(metainfo.endswith("/" + tree.findtext("id") + ".metainfo.xml"))
+        self.assertEqual(tree.findtext("launchable"), "tarnevik.desktop")
+        self.assertIn("Feiertage", "".join(tree.find("description").itertext()))
+        shot = tree.find("screenshots/screenshot/image")
+        self.assertEqual((int(shot.get("width")), int(shot.get("height"))),
+                         png_size(os.path.join(SOURCE, "resources", "desktop", "screenshot.png")))
+
+        icons = os.path.join(usr, "share", "icons", "hicolor")
+        for size in ICON_SIZES:
+            self.assertEqual(png_size(os.path.join(icons, f"{size}x{size}", "apps", "tarnevik.png")), (size, size))
+        svg = ET.parse(os.path.join(icons, "scalable", "apps", "tarnevik.svg")).getroot()
+        self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(svg.get("viewBox"), "0 0 100 100")
+        self.assertGreater(len(svg.findall(".//{http://www.w3.org/2000/svg}path")), 10)
+
+        for page in ("tarnevik.1.gz", "tarnevik-cli.1.gz"):
+            path = os.path.join(usr, "share", "man", "man1", page)
+            p = run(["man", "--warnings", "-E", "UTF-8", "-l", path],
+                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_KEEP_FORMATTING=""))
+            self.assertEqual(p.returncode, 0)
+            self.assertEqual(p.stderr.decode(), "", page)
+            self.assertIn("BEZEICHNUNG", p.stdout.decode())
+        self.assertIn("ics", run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
+                                 env=dict(os.environ, LC_ALL="C.UTF-8")).stdout.decode())
+
+        # The installed tool finds its data in share/tarnevik, with nothing of the build tree.
+        home = tempfile.mkdtemp(prefix="tarnevik-home-")
+        self.addCleanup(shutil.rmtree, home)
+        env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_RUNTIME_DIR": home, "TZ": "UTC", "LC_ALL": "C.UTF-8"}
+        cli = os.path.join(usr, "bin", "tarnevik-cli")
+        p = run([cli, "termine", "2026"], env=env, cwd=home)
+        self.assertEqual(p.returncode, 0, p.stderr.decode())
+        lines = p.stdout.decode().splitlines()
+        self.assertIn("Neujahr:  1.1.", lines)
+        self.assertIn("Karfreitag:  3.4.", lines)
+        self.assertEqual(lines, run([os.path.join(BIN, "tarnevik-cli"), "termine", "2026"], env=env, cwd=home)
+                         .stdout.decode().splitlines())
+        p = run([cli, "ics", "2026", "--land", "BY"], env=env, cwd=home)
+        self.assertEqual(p.returncode, 0, p.stderr.decode())
+        self.assertIn(b"SUMMARY:Fronleichnam", p.stdout)
+
+
+class InstallTest(unittest.TestCase, InstalledTree):
+    def test_cmake_install_into_destdir(self):
+        root = tempfile.mkdtemp(prefix="tarnevik-destdir-")
+        self.addCleanup(shutil.rmtree, root)
+        p = run(["cmake", "--install", BUILD, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
+        self.assertEqual(p.returncode, 0, p.stderr.decode())
+        self.check_tree(root)
+
+    def test_debian_package(self):
+        out = tempfile.mkdtemp(prefix="tarnevik-deb-")
+        self.addCleanup(shutil.rmtree, out)
+        p = run([os.path.join(SOURCE, "scripts", "build-deb.sh"), out], timeout=1500,
+                env=dict(os.environ, JOBS=os.environ.get("JOBS", "4")))
+        self.assertEqual(p.returncode, 0, (p.stdout + p.stderr).decode()[-4000:])
+        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+        self.assertEqual(len(debs), 1, debs)
+        deb = os.path.join(out, debs[0])
+        self.assertRegex(debs[0], r"^tarnevik_\d+\.\d+\.\d+_[a-z0-9]+\.deb$")
+
+        p = run(["lintian", "--tag-display-limit", "0", deb])
+        tags = p.stdout.decode().splitlines()
+        self.assertEqual([t for t in tags if t.startswith("E:")], [], "\n".join(tags))
+        self.assertEqual([t for t in tags if t.startswith("W:")], [], "\n".join(tags))
+
+        depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout.decode()
+        names = {d.strip().split()[0] for d in depends.split(",")}
+        for needed in ("qt6-translations-l10n", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libc6"):
+            self.assertIn(needed, names, depends)
+        # Computed, not written by hand: no build package among them.
+        self.assertFalse(any(n.endswith("-dev") for n in names), depends)
+
+        listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
+        paths = [line.split()[-1] for line in listing]
+        self.assertTrue(all(p.startswith("./usr/") or p == "./" for p in paths), paths)
+        self.assertFalse(any("/usr/local" in p or "tst_" in p or "bench" in p or "makeicons" in p for p in paths))
+        self.assertTrue(all(line.split()[1] == "root/root" for line in listing))
+        for wanted in ("./usr/share/doc/tarnevik/copyright", "./usr/share/doc/tarnevik/changelog.gz"):
+            self.assertIn(wanted, paths)
+
+        root = os.path.join(out, "root")
+        self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
+        self.check_tree(root)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

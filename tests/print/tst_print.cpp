@@ -1,0 +1,1136 @@
+// The printed year calendar: the plot surface on images, the pages of the four layouts
+// checked by pixels at computed cell centres, the PDF output and the command-line tool.
+
+#include "calendar/holidaycalendar.h"
+#include "controls/pictures.h"
+#include "platform/inifile.h"
+#include "print/calendarpage.h"
+#include "print/calendarprint.h"
+#include "print/plot.h"
+
+#include <QBuffer>
+#include <QPrinter>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// ---- Images ----
+
+constexpr QRgb Grey = 0xFFB0C4DE;  // what the image holds before drawing: light, not ink
+
+QImage Canvas(int w, int h, double pxPerCm = 0)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Grey);
+    if (pxPerCm > 0) {
+        image.setDotsPerMeterX(qRound(pxPerCm * 100));
+        image.setDotsPerMeterY(qRound(pxPerCm * 100));
+    }
+    return image;
+}
+
+bool Dark(QRgb c)
+{
+    return qGray(c) < 110;
+}
+
+// Pixels in the rectangle (clipped to the image) that satisfy the test.
+int Count(const QImage &image, QRect r, const std::function<bool(QRgb)> &test)
+{
+    r = r.intersected(image.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
+QRgb Dominant(const QImage &image, QRect r)
+{
+    QHash<QRgb, int> hist;
+    r = r.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++hist[image.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = hist.cbegin(); it != hist.cend(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return best;
+}
+
+QRgb Rgb(TColor c)
+{
+    return ColorFromTColor(c).rgb();
+}
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Left-most and right-most columns holding a dark pixel inside r; (-1, -1) when none.
+QPair<int, int> InkColumns(const QImage &image, QRect r)
+{
+    int lo = -1, hi = -1;
+    r = r.intersected(image.rect());
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (Dark(image.pixel(x, y))) {
+                if (lo < 0)
+                    lo = x;
+                hi = x;
+                break;
+            }
+    return {lo, hi};
+}
+
+// Top-most row holding a dark pixel inside r; -1 when none.
+int InkTop(const QImage &image, QRect r)
+{
+    r = r.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Dark(image.pixel(x, y)))
+                return y;
+    return -1;
+}
+
+// ---- Calendar fixture ----
+
+constexpr int Year = 2027;  // Easter Sunday 28 March; 7 and 14 February are Sundays, 6 February a Saturday
+
+TDateTime Date(int month, int day)
+{
+    return dt::EncodeDate(Year, month, day);
+}
+
+THoliday Rule(const QString &name, THolidayView view, THolidayType type, int32_t day, int32_t offset = 0)
+{
+    THoliday h;
+    h.Name = name;
+    h.Active = true;
+    h.HView = view;
+    h.HType = type;
+    h.Day = day;
+    h.Offset = offset;
+    return h;
+}
+
+struct TFixture {
+    THolidayCalendar Calendar{TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, Year,
+                              QStringLiteral("/nonexistent/Holidays.ini")};
+    TDateTime MoonHoliday = 0;  // a moon phase and a holiday
+    TDateTime MoonOnly = 0;     // a weekday whose only entry is a moon phase
+    TDateTime Weekly = 0;       // a Wednesday of the weekly rule, nothing else
+
+    TFixture()
+    {
+        Calendar.SetOptions(false, true);
+        Calendar.Update();
+        // Moon phases on weekdays other than the weekly rule's Wednesday, away from the
+        // February and March rules.
+        QVector<TDateTime> moons;
+        for (TDateTime d = Date(1, 1); d <= Date(12, 31); d += 1) {
+            const int wd = dt::DayOfWeek(d), m = dt::MonthOf(d);
+            if (Calendar.GetMoonPhase(d) >= 0 && wd >= 2 && wd <= 6 && wd != 4 && m != 2 && m != 3)
+                moons << d;
+        }
+        if (moons.size() < 2)
+            return;
+        MoonHoliday = moons[0];
+        MoonOnly = moons[1];
+        // A Wednesday without a moon phase.
+        for (Weekly = Date(1, 6); Calendar.GetMoonPhase(Weekly) >= 0; Weekly += 7) {
+        }
+        const dt::TYmd m = dt::DecodeDate(MoonHoliday);
+        Calendar.AssignHolidayList({
+            Rule(QStringLiteral("Ostermontag"), hvHoliday, htEaster, 0, 1),
+            Rule(QStringLiteral("Sonntagsfest"), hvHoliday, htFix, holiday_day::Fix(7, 2)),
+            Rule(QStringLiteral("Sonntagstermin"), hvPrivate, htFix, holiday_day::Fix(14, 2)),
+            Rule(QStringLiteral("Sondertag"), hvOther, htFix, holiday_day::Fix(6, 2)),
+            Rule(QStringLiteral("Mondfest"), hvHoliday, htFix, holiday_day::Fix(m.Day, m.Month)),
+            Rule(QStringLiteral("Chorprobe"), hvOther, htWeek, holiday_day::Week(2, 1, 1)),
+        });
+    }
+};
+
+// Distinct colours, so that every rule shows which one drew a row.
+TCalendarSettings Settings(int layout)
+{
+    TCalendarSettings s;
+    s.Layout = layout;
+    s.SuCol = 0x0000FF, s.SuFCol = 0x000080;
+    s.SaCol = 0xFF0000, s.SaFCol = 0x800000;
+    s.HoCol = 0x00FF00, s.HoFCol = 0x006000;
+    s.DtCol = 0xFFFF00, s.DtFCol = 0x808000;
+    s.PrCol = 0xFF00FF, s.PrFCol = 0x800080;
+    s.HdCol = 0x80FFFF, s.HdFCol = 0x008080;
+    return s;
+}
+
+// A page on an image of the plot field at 50 pixels per centimetre, with the geometry the
+// layout's table gives, for finding cells.
+struct TPage {
+    static constexpr double Ppc = 50;
+    int Layout = 0;
+    double W = 0, F = 0;   // plot field width and height
+    double A = 0, A0 = 0, H = 0, L = 0;
+    QImage Image;
+
+    TPage(const THolidayCalendar &cal, const TCalendarSettings &s, int page)
+    {
+        Layout = s.Layout;
+        const TFPoint paper = DefaultPaperSize(IsPortraitLayout(Layout));
+        const TFRect r = CurrentRand(s, paper);
+        W = paper.X - r.Left - r.Right;
+        F = paper.Y - r.Top - r.Bottom;
+        L = r.Left;
+        A = F - 1.2;
+        A0 = Layout <= 1 ? A - 0.75 : A;
+        H = A0 / 31;
+        Image = Canvas(qRound(W * Ppc), qRound(F * Ppc));
+        QPainter painter(&Image);
+        TPlot plot(&painter);
+        plot.SetPlotField(paper, r);
+        plot.SetScreenWindow(shNoMargin, QPoint(Image.width(), Image.height()));
+        const TPageStatus status = DrawPage(plot, page, Year, cal, s);
+        Q_ASSERT(status == psDrawn);
+    }
+
+    double ColumnLeft(int k) const
+    {
+        switch (Layout) {
+        case 0: return (k - 1) * W / 12;
+        case 1: return (k - 1) * W / 6;
+        case 2: return (k - 1) * (W / 2 + L);
+        default: return 0;
+        }
+    }
+    double ColumnWidth() const
+    {
+        static const double Parts[] = {12, 6, 0, 1};
+        return Layout == 2 ? W / 2 - L : W / Parts[Layout];
+    }
+    QPoint Px(double x, double y) const { return QPoint(qRound(x * Ppc), qRound((F - y) * Ppc)); }
+    // Pixels of the part [x1, x2] (cm from the column's left) of day row d in column k,
+    // 3 pixels inside the rules.
+    QRect Row(int k, int d, double x1 = 0, double x2 = -1) const
+    {
+        if (x2 < 0)
+            x2 = ColumnWidth();
+        const double bottom = A0 - d * H;
+        const QPoint a = Px(ColumnLeft(k) + x1, bottom + H), b = Px(ColumnLeft(k) + x2, bottom);
+        return QRect(a, b).adjusted(3, 3, -3, -3);
+    }
+    // The moon picture's square in row d of column k, 1 pixel inside.
+    QRect Moon(int k, int d) const
+    {
+        const double bottom = A0 - d * H;
+        const double x = Layout == 3 ? 1.75 : ColumnLeft(k) + (Layout == 2 ? 1.0 : 0.9);
+        const double y = Layout == 3 ? bottom + 0.15 : bottom + 0.2 * H;
+        return QRect(Px(x, y + 0.5 * H), Px(x + 0.5 * H, y)).adjusted(1, 1, -1, -1);
+    }
+    QRgb Fill(int k, int d) const { return Dominant(Image, Row(k, d)); }
+};
+
+// The column and page showing a date in a layout.
+struct TCell {
+    int Page, Column, Day;
+};
+TCell CellOf(int layout, TDateTime date)
+{
+    const int m = dt::MonthOf(date), d = dt::DayOf(date);
+    switch (layout) {
+    case 0: return {1, m, d};
+    case 1: return {(m - 1) / 6 + 1, (m - 1) % 6 + 1, d};
+    case 2: return {(m + 1) / 2, (m + 1) % 2 + 1, d};
+    default: return {m, 1, d};
+    }
+}
+
+// ---- PDF tools ----
+
+QString Run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString &file)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(Run(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString PdfText(const QString &file, int page)
+{
+    const QString n = QString::number(page);
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")});
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TFRect)
+
+class TestPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void colourTable();
+    void startPlotBackground_data();
+    void startPlotBackground();
+    void mappings();
+    void linesClampedOntoField();
+    void textReferencePointClamped();
+    void textCodes_data();
+    void textCodes();
+    void textAlignment_data();
+    void textAlignment();
+    void textFontCaseRule();
+    void bitmapRules();
+    void paperSizeWithoutPrinter();
+
+    void februaryEmptyRows();
+    void dayColours_data();
+    void dayColours();
+    void moonPhaseOnHoliday_data();
+    void moonPhaseOnHoliday();
+    void moonOnlyDayAndShowHidden_data();
+    void moonOnlyDayAndShowHidden();
+    void namesOffAndWeeklyNames_data();
+    void namesOffAndWeeklyNames();
+    void easterMondayWeekNumber_data();
+    void easterMondayWeekNumber();
+    void titlesInTheirBand_data();
+    void titlesInTheirBand();
+    void marginsTooLarge_data();
+    void marginsTooLarge();
+
+    void pdfPagesTitlesAndNames_data();
+    void pdfPagesTitlesAndNames();
+    void pdfMarginsTooLargeWritesNothing();
+    void pdfPageMatchesImage();
+    void printerPathWritesAllPages();
+    void printSettingsInIni();
+
+    void cliWritesPdf();
+    void cliUsesIniSettings();
+    void cliRejectsBadInput_data();
+    void cliRejectsBadInput();
+
+private:
+    TFixture *FFix = nullptr;
+    QTemporaryDir FTemp;
+    QProcessEnvironment CliEnv() const;
+    int Cli(const QStringList &args, QString *err = nullptr) const;
+};
+
+void TestPrint::initTestCase()
+{
+    static TFixture fixture;
+    FFix = &fixture;
+    QVERIFY(FFix->MoonHoliday > 0 && FFix->MoonOnly > 0);
+    QVERIFY(FTemp.isValid());
+}
+
+// ---- Plot surface ----
+
+void TestPrint::colourTable()
+{
+    QCOMPARE(PlotColor(0), TColor(0x000000));
+    QCOMPARE(PlotColor(4), TColor(0x0000FF));
+    QCOMPARE(PlotColor(9), TColor(0xFF7575));
+    QCOMPARE(PlotColor(15), TColor(0xFFFFFF));
+    QCOMPARE(PlotColor(20), TColor(0xFFFFFF));
+    // $00BBGGRR: the low byte is red.
+    QCOMPARE(ColorFromTColor(0x0080FF), QColor(255, 128, 0));
+    QCOMPARE(TColorFromColor(QColor(255, 128, 0)), TColor(0x0080FF));
+}
+
+void TestPrint::startPlotBackground_data()
+{
+    QTest::addColumn<unsigned>("index");
+    QTest::addColumn<TColor>("background");
+    QTest::addRow("index 15 white") << 15u << TColor(0xFFFFFF);
+    QTest::addRow("index 20 counts as 15") << 20u << TColor(0xFFFFFF);
+    QTest::addRow("index 4 red") << 4u << TColor(0x0000FF);
+    QTest::addRow("index 0 black") << 0u << TColor(0x000000);
+}
+
+void TestPrint::startPlotBackground()
+{
+    QFETCH(unsigned, index);
+    QFETCH(TColor, background);
+    QImage image = Canvas(1000, 1000);
+    QPainter painter(&image);
+    TPlot plot(&painter);
+    plot.SetPlotField({10, 10}, {1, 1, 1, 1});
+    plot.SetScreenWindow(shMargin, {1000, 1000});
+    plot.SetTextHeight(2);
+    plot.SetTextStyle(3);
+    plot.CPlot(2, 2, -3);
+    plot.StartPlot(true, index);
+    painter.end();
+    QCOMPARE(plot.ActBgTPFarbe(), std::min(index, 15u));
+    QCOMPARE(plot.ActBgColor(), background);
+    QCOMPARE(plot.PenColor(), background ^ 0xFFFFFF);
+    QCOMPARE(plot.GetTextHeight(), 0.5);
+    QCOMPARE(plot.TextStyle(), 0u);
+    QCOMPARE(plot.UserOrigin().X, 0.0);
+    QCOMPARE(plot.PenPos(), QPoint(100, 100));
+    // The plot field is filled, the margins are not.
+    QCOMPARE(image.pixel(500, 500), Rgb(background));
+    QCOMPARE(image.pixel(50, 500), Grey);
+    QCOMPARE(image.pixel(500, 950), Grey);
+}
+
+void TestPrint::mappings()
+{
+    // Paper 10 × 8 cm, margins left 1, top 2, right 3, bottom 1: field (1, 6, 7, 1).
+    const TFPoint paper{10, 8};
+    const TFRect rand{1, 2, 3, 1};
+    const auto rectAt = [&](const std::function<void(TPlot &)> &map, QImage image) {
+        QPainter painter(&image);
+        TPlot plot(&painter);
+        plot.SetPlotField(paper, rand);
+        map(plot);
+        plot.PlotRect(4, 3, 5, 4, 0x0000FF);  // 1 cm square, absolute coordinates
+        painter.end();
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == 0xFFFF0000)
+                    r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
+        return r;
+    };
+    TPlot probe;
+    probe.SetPlotField(paper, rand);
+    QCOMPARE(probe.PlotField().Left, 1.0);
+    QCOMPARE(probe.PlotField().Top, 6.0);
+    QCOMPARE(probe.PlotField().Right, 7.0);
+    QCOMPARE(probe.PlotField().Bottom, 1.0);
+    QCOMPARE(probe.WindField().Top, 600);
+    QCOMPARE(probe.PaperField().Right, 1000);
+
+    // Printer mapping at 40 pixels per cm: x cm right of, (paper height - y) cm below the corner.
+    QCOMPARE(rectAt([](TPlot &p) { p.SetPrintWindow(shMargin); }, Canvas(400, 320, 40)), QRect(160, 160, 40, 40));
+    QCOMPARE(rectAt([](TPlot &p) { p.SetPrintWindow(shNoMargin); }, Canvas(400, 320, 40)), QRect(120, 80, 40, 40));
+    // Screen mapping: the field (6 × 5 cm) onto 600 × 250 pixels, 100 px/cm across, 50 down.
+    QCOMPARE(rectAt([](TPlot &p) { p.SetScreenWindow(shNoMargin, {600, 250}); }, Canvas(600, 250)), QRect(300, 100, 100, 50));
+    // The paper (10 × 8 cm) onto 500 × 800 pixels.
+    QCOMPARE(rectAt([](TPlot &p) { p.SetScreenWindow(shMargin, {500, 800}); }, Canvas(500, 800)), QRect(200, 400, 50, 100));
+}
+
+void TestPrint::linesClampedOntoField()
+{
+    // 100 pixels per cm on paper 10 × 10 with 1 cm margins: field 1 ... 9 both ways.
+    QImage image = Canvas(1000, 1000);
+    QPainter painter(&image);
+    TPlot plot(&painter);
+    plot.SetPlotField({10, 10}, {1, 1, 1, 1});
+    plot.SetScreenWindow(shMargin, {1000, 1000});
+    plot.StartPlot(true, 15);
+    QCOMPARE(plot.Scale(-5, 5), QPoint(100, 500));
+    QCOMPARE(plot.Scale(20, 20), QPoint(900, 900));
+    QCOMPARE(plot.Scale(2.125, 3.375), QPoint(212, 338));  // halves to even
+    // A diagonal out of the field: both coordinates clamp, so it ends at the corner (9, 1).
+    plot.CPlot(5, 5, 3);
+    plot.CPlot(20, -3, 2);
+    QCOMPARE(plot.PenPos(), QPoint(900, 100));
+    // Out through the top: the line runs along the top border.
+    plot.CPlot(2, 20, 3);
+    plot.CPlot(8, 20, 2);
+    painter.end();
+    QVERIFY(Dark(image.pixel(700, 700)));  // (7, 3) is on the line from (5, 5) to (9, 1)
+    QCOMPARE(image.pixel(950, 50), Grey);  // nothing drawn on the margins
+    QVERIFY(Dark(image.pixel(500, 100)));  // the top border at y = 9
+    QCOMPARE(Count(image, QRect(0, 0, 1000, 95), [](QRgb c) { return c != Grey; }), 0);
+    // The origin moves with a negative pen mode and is added to later points.
+    plot.CPlot(3, 2, -3);
+    QCOMPARE(plot.UserOrigin().X, 3.0);
+    QCOMPARE(plot.CScale(1, 1), QPoint(400, 300));
+}
+
+void TestPrint::textReferencePointClamped()
+{
+    QImage image = Canvas(1000, 1000);
+    QPainter painter(&image);
+    TPlot plot(&painter);
+    plot.SetPlotField({10, 10}, {1, 1, 1, 1});
+    plot.SetScreenWindow(shMargin, {1000, 1000});
+    plot.StartPlot(true, 15);
+    plot.SetTextHeight(1);
+    plot.PlotColStr(-3, 6, QStringLiteral("HH"), false, 0, 0);  // left of the field
+    plot.PlotColStr(8.5, 3, QStringLiteral("HHHH"), false, 0, 0);  // runs past the right edge
+    plot.PlotColStr(5, 5, QString(), false, 0, 0);
+    painter.end();
+    const auto [left, right] = InkColumns(image, QRect(0, 400, 1000, 100));
+    QVERIFY2(left >= 100 && left < 120, qPrintable(QString::number(left)));
+    // Only the reference point is clamped: the text itself goes on onto the margin.
+    const auto [l2, r2] = InkColumns(image, QRect(0, 700, 1000, 100));
+    QVERIFY2(l2 >= 850 && l2 < 870, qPrintable(QString::number(l2)));
+    QVERIFY2(r2 > 950, qPrintable(QString::number(r2)));
+    Q_UNUSED(right);
+}
+
+void TestPrint::textCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("format");
+    QTest::addColumn<QList<int>>("levels");  // raise of each "H" in steps of 0.4 e
+    QTest::addRow("raise then back") << "H^H_H" << true << QList<int>{0, 1, 0};
+    QTest::addRow("lower") << "H_H" << true << QList<int>{0, -1};
+    QTest::addRow("levels add up") << "H^H^H" << true << QList<int>{0, 1, 2};
+    QTest::addRow("code first") << "^HH" << true << QList<int>{1, 1};
+    QTest::addRow("plain") << "HHH" << true << QList<int>{0, 0, 0};
+}
+
+void TestPrint::textCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, format);
+    QFETCH(QList<int>, levels);
+    QImage image = Canvas(1000, 1000);
+    QPainter painter(&image);
+    TPlot plot(&painter);
+    plot.SetPlotField({10, 10}, {0, 0, 0, 0});
+    plot.SetScreenWindow(shMargin, {1000, 1000});
+    plot.StartPlot(true, 15);
+    plot.SetTextFont(QStringLiteral("Tahoma"));
+    plot.SetTextHeight(1);
+    QCOMPARE(plot.GetTextWidth(text), plot.GetTextWidth(QString(text).remove(u'^').remove(u'_')));
+    plot.PlotColStr(1, 6, text, format, 0, 0);
+    painter.end();
+    const double wH = plot.GetTextWidth(QStringLiteral("H"));
+    const double shift = 0.4 * 0.9 * 1 * 100;  // pixels
+    int base = -1;
+    for (int i = 0; i < levels.size(); ++i) {
+        // Each "H" starts where the one before ended, plus 0.02 cm.
+        const int x = qRound((1 + i * (wH + 0.02)) * 100);
+        // The crossbar in the middle of the letter.
+        const int top = InkTop(image, QRect(x + qRound(wH * 40), 0, qRound(wH * 20), 1000));
+        QVERIFY(top >= 0);
+        if (i == 0)
+            base = top + qRound(levels[0] * shift);
+        QVERIFY2(std::abs(top - (base - qRound(levels[i] * shift))) <= 2,
+                 qPrintable(QStringLiteral("H %1 at %2, expected %3").arg(i).arg(top).arg(base - levels[i] * shift)));
+    }
+}
+
+void TestPrint::textAlignment_data()
+{
+    QTest::addColumn<unsigned>("align");
+    QTest::addColumn<double>("dx");  // × text width
+    QTest::addColumn<double>("dy");  // × 0.9 × text height, upwards
+    QTest::addRow("0 top-left") << 0u << 0.0 << 0.0;
+    QTest::addRow("1 left bottom") << 1u << 0.0 << 1.0;
+    QTest::addRow("5 centre middle") << 5u << -0.5 << 0.55;
+    QTest::addRow("9 right top") << 9u << -1.0 << 0.1;
+    QTest::addRow("18 counts as 8") << 18u << -1.0 << 0.55;
+}
+
+void TestPrint::textAlignment()
+{
+    QFETCH(unsigned, align);
+    QFETCH(double, dx);
+    QFETCH(double, dy);
+    const auto draw = [](unsigned a, double x, double y) {
+        QImage image = Canvas(1000, 1000);
+        QPainter painter(&image);
+        TPlot plot(&painter);
+        plot.SetPlotField({10, 10}, {0, 0, 0, 0});
+        plot.SetScreenWindow(shMargin, {1000, 1000});
+        plot.StartPlot(true, 15);
+        plot.SetTextHeight(1);
+        plot.PlotColStr(x, y, QStringLiteral("HIH"), false, a, 0);
+        painter.end();
+        return std::make_pair(InkColumns(image, image.rect()).first, InkTop(image, image.rect()));
+    };
+    TPlot probe;
+    probe.SetTextHeight(1);
+    const double w = probe.GetTextWidth(QStringLiteral("HIH"));
+    // Where alignment 0 puts the text at the shifted point.
+    const auto expected = draw(0, 5 + dx * w, 5 + dy * 0.9);
+    const auto got = draw(align, 5, 5);
+    QVERIFY2(std::abs(got.first - expected.first) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(got.first).arg(expected.first)));
+    QVERIFY2(std::abs(got.second - expected.second) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(got.second).arg(expected.second)));
+}
+
+void TestPrint::textFontCaseRule()
+{
+    TPlot plot;
+    QCOMPARE(plot.FontName(), QStringLiteral("Arial"));
+    plot.SetTextFont(QStringLiteral("Tahoma"));
+    QCOMPARE(plot.FontName(), QStringLiteral("Tahoma"));
+    plot.SetTextFont(QStringLiteral("TAHOMA"));
+    QCOMPARE(plot.FontName(), QStringLiteral("Tahoma"));
+    plot.SetTextFont(QStringLiteral("Verdana"));
+    QCOMPARE(plot.FontName(), QStringLiteral("Verdana"));
+    plot.SetTextStyle(7);
+    QCOMPARE(plot.TextStyle(), 0u);
+    plot.SetTextStyle(3);
+    QCOMPARE(plot.TextStyle(), 3u);
+}
+
+void TestPrint::bitmapRules()
+{
+    // A 20 × 10 picture: red with a blue 4 × 4 square in its middle.
+    QImage bitmap(20, 10, QImage::Format_RGB32);
+    bitmap.fill(0xFFFF0000);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 8; x < 12; ++x)
+            bitmap.setPixel(x, y, 0xFF0000FF);
+    const auto draw = [&](double w, double h) {
+        QImage image = Canvas(1000, 1000);
+        QPainter painter(&image);
+        TPlot plot(&painter);
+        plot.SetPlotField({10, 10}, {0, 0, 0, 0});
+        plot.SetScreenWindow(shMargin, {1000, 1000});  // 10 pixels per millimetre
+        plot.StartPlot(true, 15);
+        plot.PlotBitmap(2, 2, w, h, 0x00FF00, 0x0000FF, bitmap);  // red becomes green
+        painter.end();
+        return image;
+    };
+    const auto extent = [](const QImage &image) {
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != 0xFFFFFFFF)
+                    r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
+        return r;
+    };
+    // Below 0.1 cm wide: one logical unit (0.1 mm = 1 pixel here) per bitmap pixel, up and
+    // right from the corner (2, 2).
+    const QImage small = draw(0.05, 5);
+    QCOMPARE(extent(small), QRect(200, 790, 20, 10));
+    // Height below 0.1: proportional to the width.
+    const QImage wide = draw(4, 0);
+    QCOMPARE(extent(wide), QRect(200, 600, 400, 200));
+    QCOMPARE(wide.pixel(210, 610), 0xFF00FF00u);  // the replaced colour
+    QCOMPARE(wide.pixel(400, 700), 0xFF0000FFu);  // the other one stays
+    // Both given: stretched into that rectangle.
+    QCOMPARE(extent(draw(1, 3)), QRect(200, 500, 100, 300));
+}
+
+void TestPrint::paperSizeWithoutPrinter()
+{
+    double w = 0, h = 0;
+    TPlot::GetPaperSize(nullptr, w, h);
+    QCOMPARE(w, 29.48);
+    QCOMPARE(h, 21.0);
+    const TPaper a4 = TPaper::Default();
+    QCOMPARE(a4.PrintableSize(0).X, 29.6);
+    QCOMPARE(a4.PrintableSize(0).Y, 21.0);
+    QCOMPARE(a4.PrintableSize(3).X, 21.0);
+    QCOMPARE(a4.PrintableSize(3).Y, 29.6);
+    QCOMPARE(DefaultPaperSize(false).X, 29.6);
+    QCOMPARE(DefaultPaperSize(true).Y, 29.6);
+}
+
+// ---- Page layout ----
+
+void TestPrint::februaryEmptyRows()
+{
+    const TPage p(FFix->Calendar, Settings(3), 2);
+    for (int d = 29; d <= 31; ++d) {
+        QCOMPARE(p.Fill(1, d), 0xFFFFFFFFu);
+        QCOMPARE(Count(p.Image, p.Row(1, d), Dark), 0);  // no day number, no weekday
+    }
+    QVERIFY(Count(p.Image, p.Row(1, 28, 0, 2), Dark) > 20);  // 28 So
+    // Still ruled: the lines between rows 28 ... 31 and the frame below row 31.
+    const int x = p.Px(p.W / 2, 0).x();
+    for (int i = 0; i <= 3; ++i) {
+        const int y = p.Px(0, i * p.H).y();
+        QVERIFY2(Count(p.Image, QRect(x, y - 2, 1, 5), Dark) > 0, qPrintable(QString::number(i)));
+    }
+}
+
+void TestPrint::dayColours_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<bool>("showSat");
+    QTest::addColumn<TColor>("fill");
+    QTest::addColumn<TColor>("text");
+    const TCalendarSettings s = Settings(0);
+    for (int layout = 0; layout < LayoutCount; ++layout) {
+        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text) {
+            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << fill << text;
+        };
+        row("holiday on a Sunday", 2, 7, true, s.HoCol, s.HoFCol);
+        row("private on a Sunday", 2, 14, true, s.PrCol, s.PrFCol);
+        row("special day on a Saturday", 2, 6, true, s.SaCol, s.SaFCol);
+        row("special day on a Saturday, Saturdays plain", 2, 6, false, s.DtCol, s.DtFCol);
+        row("Saturday", 2, 13, true, s.SaCol, s.SaFCol);
+        row("Saturday, Saturdays plain", 2, 13, false, 0xFFFFFF, 0x000000);
+        row("Sunday", 2, 21, true, s.SuCol, s.SuFCol);
+        row("weekday", 2, 11, true, 0xFFFFFF, 0x000000);
+        row("Easter Monday", 3, 29, true, s.HoCol, s.HoFCol);
+    }
+}
+
+void TestPrint::dayColours()
+{
+    QFETCH(int, layout);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(bool, showSat);
+    QFETCH(TColor, fill);
+    QFETCH(TColor, text);
+    TCalendarSettings s = Settings(layout);
+    s.ShowSat = showSat;
+    const TCell c = CellOf(layout, Date(month, day));
+    const TPage p(FFix->Calendar, s, c.Page);
+    QCOMPARE(p.Fill(c.Column, c.Day), Rgb(fill));
+    // The day number and weekday in the text colour.
+    const double edge = layout == 3 ? 0.7 : 0.4;
+    const QRect number = p.Row(c.Column, c.Day, 0, edge + 0.6);
+    const int inText = Count(p.Image, number, [&](QRgb px) { return Near(px, Rgb(text), 24); });
+    QVERIFY2(inText >= 8, qPrintable(QStringLiteral("%1 pixels of the text colour").arg(inText)));
+}
+
+void TestPrint::moonPhaseOnHoliday_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("image");
+    QTest::addRow("layout 0 has no moon pictures") << 0 << false;
+    QTest::addRow("layout 1") << 1 << true;
+    QTest::addRow("layout 2") << 2 << true;
+    QTest::addRow("layout 3") << 3 << true;
+}
+
+void TestPrint::moonPhaseOnHoliday()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, image);
+    TCalendarSettings s = Settings(layout);
+    s.ShowNames = false;  // nothing else in the picture's square
+    const TCell c = CellOf(layout, FFix->MoonHoliday);
+    const TPage p(FFix->Calendar, s, c.Page);
+    QCOMPARE(p.Fill(c.Column, c.Day), Rgb(s.HoCol));
+    const QRect moon = p.Moon(c.Column, c.Day);
+    const int ink = Count(p.Image, moon, Dark);
+    QVERIFY2(image ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
+    if (image) {
+        // The picture's yellow background became the row's fill.
+        QCOMPARE(Count(p.Image, moon, [](QRgb px) { return Near(px, MoonPhaseBackground, 40); }), 0);
+        QCOMPARE(p.Image.pixel(moon.topLeft()), Rgb(s.HoCol));
+    }
+}
+
+void TestPrint::moonOnlyDayAndShowHidden_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("showHidden");
+    QTest::addColumn<bool>("image");
+    for (int layout = 1; layout < LayoutCount; ++layout) {
+        QTest::addRow("layout %d, hidden off", layout) << layout << false << (layout == 3);
+        QTest::addRow("layout %d, hidden on", layout) << layout << true << true;
+    }
+}
+
+void TestPrint::moonOnlyDayAndShowHidden()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, showHidden);
+    QFETCH(bool, image);
+    TCalendarSettings s = Settings(layout);
+    s.ShowHidden = showHidden;
+    const TCell c = CellOf(layout, FFix->MoonOnly);
+    const TPage p(FFix->Calendar, s, c.Page);
+    // Filled white or not filled at all: white either way, and nothing to tell them apart.
+    QCOMPARE(p.Fill(c.Column, c.Day), 0xFFFFFFFFu);
+    const int ink = Count(p.Image, p.Moon(c.Column, c.Day), Dark);
+    QVERIFY2(image ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
+}
+
+void TestPrint::namesOffAndWeeklyNames_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("showNames");
+    QTest::addColumn<bool>("holidayName");
+    QTest::addColumn<bool>("weeklyName");
+    for (int layout = 0; layout < LayoutCount; ++layout) {
+        QTest::addRow("layout %d, names on", layout) << layout << true << true << true;
+        QTest::addRow("layout %d, names off", layout) << layout << false << false << (layout <= 1);
+    }
+}
+
+void TestPrint::namesOffAndWeeklyNames()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, showNames);
+    QFETCH(bool, holidayName);
+    QFETCH(bool, weeklyName);
+    TCalendarSettings s = Settings(layout);
+    s.ShowNames = showNames;
+    s.ShowWeeks = false;
+    // Right of the weekday: where names go in every layout.
+    const double from = layout == 3 ? 1.7 : layout == 1 ? 1.3 : 1.0;
+    const auto ink = [&](TDateTime date) {
+        const TCell c = CellOf(layout, date);
+        const TPage p(FFix->Calendar, s, c.Page);
+        return Count(p.Image, p.Row(c.Column, c.Day, from), Dark);
+    };
+    const int holiday = ink(Date(2, 7));        // "Sonntagsfest"
+    const int weekly = ink(FFix->Weekly);        // "Chorprobe"
+    QVERIFY2(holidayName ? holiday > 10 : holiday == 0, qPrintable(QString::number(holiday)));
+    QVERIFY2(weeklyName ? weekly > 10 : weekly == 0, qPrintable(QString::number(weekly)));
+}
+
+void TestPrint::easterMondayWeekNumber_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("number");
+    for (int layout = 0; layout < LayoutCount; ++layout)
+        QTest::addRow("layout %d", layout) << layout << (layout >= 2);
+}
+
+void TestPrint::easterMondayWeekNumber()
+{
+    QFETCH(int, layout);
+    QFETCH(bool, number);
+    TCalendarSettings s = Settings(layout);
+    s.ShowWeeks = true;
+    s.ShowNames = false;  // the right end of the row holds nothing but the week number
+    const auto rightInk = [&](TDateTime date) {
+        const TCell c = CellOf(layout, date);
+        const TPage p(FFix->Calendar, s, c.Page);
+        return Count(p.Image, p.Row(c.Column, c.Day, p.ColumnWidth() - (layout == 3 ? 1.2 : 0.7)), Dark);
+    };
+    const int easter = rightInk(Date(3, 29));
+    const int nextMonday = rightInk(Date(4, 5));  // no entry: always numbered
+    QVERIFY2(nextMonday > 10, qPrintable(QString::number(nextMonday)));
+    QVERIFY2(number ? easter > 10 : easter == 0, qPrintable(QString::number(easter)));
+    QVERIFY(rightInk(Date(3, 30)) == 0);  // a Tuesday
+}
+
+void TestPrint::titlesInTheirBand_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("page");
+    QTest::addRow("layout 0") << 0 << 1;
+    QTest::addRow("layout 1, page 2") << 1 << 2;
+    QTest::addRow("layout 2, page 6") << 2 << 6;
+    QTest::addRow("layout 3, page 12") << 3 << 12;
+}
+
+void TestPrint::titlesInTheirBand()
+{
+    QFETCH(int, layout);
+    QFETCH(int, page);
+    const TPage p(FFix->Calendar, Settings(layout), page);
+    // Bold black text from x = 0 in the band above the frame; layout 2 has a second title
+    // over its right column, and nothing over the gap.
+    const QRect band(p.Px(0, p.F), p.Px(p.W, p.A + 0.05));
+    const auto [left, right] = InkColumns(p.Image, band);
+    QVERIFY2(left >= 0 && left < 10, qPrintable(QString::number(left)));
+    if (layout == 2) {
+        const int second = p.Px(p.W / 2 + p.L, 0).x();
+        QVERIFY(Count(p.Image, QRect(QPoint(second, band.top()), QPoint(second + 30, band.bottom())), Dark) > 20);
+        QCOMPARE(Count(p.Image, QRect(QPoint(second - 30, band.top()), QPoint(second - 2, band.bottom())), Dark), 0);
+    }
+    if (layout != 2)
+        QVERIFY(right < p.Image.width() / 2);
+}
+
+void TestPrint::marginsTooLarge_data()
+{
+    QTest::addColumn<TFRect>("rand");
+    QTest::addRow("wider than the paper") << TFRect{15, 1, 15, 1};
+    QTest::addRow("higher than the paper") << TFRect{1, 12, 1, 12};
+    QTest::addRow("no room below the title") << TFRect{1, 10, 1, 9.9};
+    QTest::addRow("negative") << TFRect{-1, 1, 1, 1};
+    QTest::addRow("not a number") << TFRect{qQNaN(), 1, 1, 1};
+}
+
+void TestPrint::marginsTooLarge()
+{
+    QFETCH(TFRect, rand);
+    const TFPoint paper{29.6, 21.0};
+    QVERIFY(!MarginsFit(paper, rand));
+    QVERIFY(MarginsFit(paper, TFRect{0.5, 1, 0.5, 0.5}));
+    for (const TShowMargin show : {shNoMargin, shMargin}) {
+        QImage image = Canvas(600, 400);
+        QPainter painter(&image);
+        TPlot plot(&painter);
+        plot.SetPlotField(paper, rand);
+        plot.SetScreenWindow(show, {600, 400});
+        QCOMPARE(DrawPage(plot, 1, Year, FFix->Calendar, Settings(0)), psMarginsTooLarge);
+        painter.end();
+        QCOMPARE(Count(image, image.rect(), [](QRgb c) { return c != Grey; }), 0);
+        // The primitives on such a field neither divide by zero nor fail.
+        painter.begin(&image);
+        plot.StartPlot(true, 15);
+        plot.PlotRect(0, 0, 10, 10, 0);
+        plot.PlotColStr(1, 1, QStringLiteral("x"), false, 1, 0);
+        plot.CPlot(5, 5, 2);
+    }
+    QCOMPARE(MarginsTooLargeText(), QStringLiteral("Ränder zu groß für das Papier"));
+}
+
+// ---- PDF ----
+
+void TestPrint::pdfPagesTitlesAndNames_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("easterPage");
+    QTest::addColumn<QStringList>("firstTitles");
+    QTest::addColumn<QStringList>("lastTitles");
+    QTest::addRow("12 months a page") << 0 << 1 << 1 << QStringList{"Jahreskalender 2027", "Januar", "Dezember"} << QStringList{};
+    QTest::addRow("6 months a page") << 1 << 2 << 1 << QStringList{"1. Halbjahr 2027", "Januar", "Juni"}
+                                     << QStringList{"2. Halbjahr 2027", "Juli", "Dezember"};
+    QTest::addRow("2 months a page") << 2 << 6 << 2 << QStringList{"Januar 2027", "Februar 2027"}
+                                     << QStringList{"November 2027", "Dezember 2027"};
+    QTest::addRow("1 month a page") << 3 << 12 << 3 << QStringList{"Januar 2027"} << QStringList{"Dezember 2027"};
+}
+
+void TestPrint::pdfPagesTitlesAndNames()
+{
+    QFETCH(int, layout);
+    QFETCH(int, pages);
+    QFETCH(int, easterPage);
+    QFETCH(QStringList, firstTitles);
+    QFETCH(QStringList, lastTitles);
+    const QString file = FTemp.filePath(QStringLiteral("layout%1.pdf").arg(layout));
+    QString error;
+    QCOMPARE(WriteCalendarPdf(file, Year, FFix->Calendar, Settings(layout), TPaper::Default(), &error), psDrawn);
+    QCOMPARE(PdfPages(file), pages);
+    const QString info = Run(QStringLiteral("pdfinfo"), {file});
+    QVERIFY2(info.contains(QStringLiteral("Jahreskalender 2027")), qPrintable(info));
+    QVERIFY2(info.contains(layout == 3 ? QStringLiteral("595 x 842 pts (A4)") : QStringLiteral("842 x 595 pts (A4)")), qPrintable(info));
+    const QString first = PdfText(file, 1);
+    for (const QString &t : firstTitles)
+        QVERIFY2(first.contains(t), qPrintable(t + u'\n' + first));
+    const QString last = PdfText(file, pages);
+    for (const QString &t : lastTitles)
+        QVERIFY2(last.contains(t), qPrintable(t + u'\n' + last));
+    if (layout == 1)
+        QVERIFY(!first.contains(QStringLiteral("Juli")));
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfText(file, page);
+        QCOMPARE(text.contains(QStringLiteral("Ostermontag")), page == easterPage);
+        QCOMPARE(text.contains(QStringLiteral("Sonntagsfest")), page == CellOf(layout, Date(2, 7)).Page);
+    }
+}
+
+void TestPrint::pdfMarginsTooLargeWritesNothing()
+{
+    TCalendarSettings s = Settings(3);
+    s.PortraitRand = {12, 1, 12, 1};
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QCOMPARE(WriteCalendarPdf(buffer, Year, FFix->Calendar, s, TPaper::Default()), psMarginsTooLarge);
+    QCOMPARE(buffer.size(), 0);
+    const QString file = FTemp.filePath(QStringLiteral("too-large.pdf"));
+    QString error;
+    QCOMPARE(WriteCalendarPdf(file, Year, FFix->Calendar, s, TPaper::Default(), &error), psMarginsTooLarge);
+    QCOMPARE(error, QStringLiteral("Ränder zu groß für das Papier"));
+    QVERIFY(!QFile::exists(file));
+    // The manual width of the one-month layout counts: 20 cm on 21 cm paper is too wide.
+    s.PortraitRand = {1.5, 1, 0.5, 1};
+    s.ManualWidth = true;
+    s.PrintWidth = 20;
+    QCOMPARE(WriteCalendarPdf(buffer, Year, FFix->Calendar, s, TPaper::Default()), psMarginsTooLarge);
+    s.PrintWidth = 10;
+    QCOMPARE(CurrentRand(s, DefaultPaperSize(true)).Right, 9.5);
+    QCOMPARE(WriteCalendarPdf(buffer, Year, FFix->Calendar, s, TPaper::Default()), psDrawn);
+    QVERIFY(buffer.data().startsWith("%PDF"));
+}
+
+void TestPrint::pdfPageMatchesImage()
+{
+    // The same page as pixels and as a PDF rendered at the same 50 pixels per centimetre:
+    // the rows have the same fills at the same places.
+    const TCalendarSettings s = Settings(3);
+    const TPage image(FFix->Calendar, s, 2);
+    const QString file = FTemp.filePath(QStringLiteral("match.pdf"));
+    QCOMPARE(WriteCalendarPdf(file, Year, FFix->Calendar, s, TPaper::Default()), psDrawn);
+    const QString prefix = FTemp.filePath(QStringLiteral("match"));
+    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "127", "-f", "2", "-l", "2", "-singlefile", "-png", file, prefix}), 0);
+    const QImage pdf(prefix + QStringLiteral(".png"));
+    QVERIFY(std::abs(pdf.width() - 1050) <= 1 && std::abs(pdf.height() - 1485) <= 1);  // 21.0 × 29.7 cm
+    // The printable area begins 0.5 mm below the sheet's top; then come the margins.
+    const QPoint offset = QPoint(qRound(1.5 * TPage::Ppc), qRound((0.05 + 1.0) * TPage::Ppc));
+    for (const int d : {6, 7, 10, 14, 28, 30}) {
+        const QRect r = image.Row(1, d);
+        QVERIFY2(Near(Dominant(pdf, r.translated(offset)), Dominant(image.Image, r), 2), qPrintable(QString::number(d)));
+    }
+}
+
+void TestPrint::printerPathWritesAllPages()
+{
+    // The print button's job on a printer that writes PDF: title, orientation, all pages once.
+    const QString file = FTemp.filePath(QStringLiteral("printer.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QCOMPARE(PrintCalendar(printer, Year, FFix->Calendar, Settings(2)), psDrawn);
+    QCOMPARE(printer.docName(), QStringLiteral("Jahreskalender 2027"));
+    QCOMPARE(PdfPages(file), 6);
+    QVERIFY(Run(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("842 x 595 pts (A4)")));
+    QVERIFY(PdfText(file, 2).contains(QStringLiteral("Ostermontag")));
+    double w = 0, h = 0;
+    TPlot::GetPaperSize(&printer, w, h);
+    QVERIFY2(w > 25 && w <= 29.7 && h > 17 && h <= 21.0, qPrintable(QStringLiteral("%1 × %2").arg(w).arg(h)));
+    TCalendarSettings tooLarge = Settings(3);
+    tooLarge.PortraitRand = {1, 20, 1, 20};
+    QCOMPARE(PrintCalendar(printer, Year, FFix->Calendar, tooLarge), psMarginsTooLarge);
+}
+
+void TestPrint::printSettingsInIni()
+{
+    // Missing keys take the INI defaults, which differ from a dialog's own in three colours.
+    TIniFile empty;
+    TCalendarSettings s;
+    s.LandscapeRand = {0.7, 0.7, 0.7, 0.7};
+    ReadPrintSettings(empty, s);
+    QCOMPARE(s.HdCol, TColor(0xFFFFFF));
+    QCOMPARE(s.SuFCol, TColor(0x0000FF));
+    QCOMPARE(s.HoFCol, TColor(0x0000FF));
+    QCOMPARE(s.PrintWidth, 12.0);
+    QCOMPARE(s.LandscapeRand.Left, 0.7);  // a missing margin keeps its value
+    QVERIFY(s.ShowNames && !s.ShowHidden && !s.ShowWeeks);
+
+    TIniFile ini;
+    ini.LoadFromText(QStringLiteral("[Other]\nKey=1\n[Printer]\nLayout=9\nSundayColor=255\nShowWeeks=1\n"
+                                    "[PrintPortrait]\nLeft=25\nBottom=-3\n"));
+    ReadPrintSettings(ini, s);
+    QCOMPARE(s.Layout, 0);
+    QCOMPARE(s.SuCol, TColor(255));
+    QVERIFY(s.ShowWeeks);
+    QCOMPARE(s.PortraitRand.Left, 2.5);
+    QCOMPARE(s.PortraitRand.Bottom, -0.3);  // as it stands; the drawing refuses it
+    QCOMPARE(s.PortraitRand.Top, 1.0);
+
+    s.Layout = 2;
+    s.LandscapeRand = {0.55, 1.04, 0.5, 0.5};
+    s.PrintWidth = 10.26;
+    WritePrintSettings(ini, s);
+    QCOMPARE(ini.ReadInteger("Printer", "Layout", -1), 2);
+    QCOMPARE(ini.ReadInteger("Printer", "SundayColor", -1), 255);
+    QCOMPARE(ini.ReadInteger("Printer", "PrintWidth", -1), 103);
+    QCOMPARE(ini.ReadInteger("PrintLandscape", "Left", -1), 6);  // 5.5 mm: halves to even
+    QCOMPARE(ini.ReadInteger("PrintLandscape", "Top", -1), 10);
+    QCOMPARE(ini.ReadInteger("Other", "Key", -1), 1);
+    TCalendarSettings back;
+    ReadPrintSettings(ini, back);
+    QCOMPARE(back.Layout, 2);
+    QCOMPARE(back.PortraitRand.Left, 2.5);
+    QCOMPARE(back.LandscapeRand.Left, 0.6);
+}
+
+// ---- Command-line tool ----
+
+QProcessEnvironment TestPrint::CliEnv() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = FTemp.filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    // No printer: the paper is A4 whatever this machine has installed.
+    env.insert(QStringLiteral("CUPS_SERVER"), home + QStringLiteral("/no-cups.sock"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+int TestPrint::Cli(const QStringList &args, QString *err) const
+{
+    QProcess p;
+    p.setProcessEnvironment(CliEnv());
+    p.start(qEnvironmentVariable("TARNEVIK_BIN_DIR") + QStringLiteral("/tarnevik-cli"), args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (err)
+        *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void TestPrint::cliWritesPdf()
+{
+    const QString file = FTemp.filePath(QStringLiteral("cli.pdf"));
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file, "--layout", "2"}, &err), 0);
+    QCOMPARE(PdfPages(file), 6);
+    // The shipped holidays beside the executable.
+    QVERIFY(PdfText(file, 2).contains(QStringLiteral("Ostermontag")));
+    QVERIFY(PdfText(file, 1).contains(QStringLiteral("Neujahr")));
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file}, &err), 0);
+    QCOMPARE(PdfPages(file), 1);
+}
+
+void TestPrint::cliUsesIniSettings()
+{
+    const QString ini = FTemp.filePath(QStringLiteral("print.ini"));
+    const auto write = [&](const QByteArray &text) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const QString file = FTemp.filePath(QStringLiteral("ini.pdf"));
+    write("[Printer]\nLayout=3\n");
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file, "--ini", ini}), 0);
+    QCOMPARE(PdfPages(file), 12);
+    QVERIFY(PdfText(file, 3).contains(QStringLiteral("Ostermontag")));
+    write("[Printer]\nLayout=3\nShowHolidayNames=0\n");
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file, "--ini", ini}), 0);
+    QVERIFY(!PdfText(file, 3).contains(QStringLiteral("Ostermontag")));
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file, "--ini", ini, "--layout", "1"}), 0);
+    QCOMPARE(PdfPages(file), 2);
+
+    write("[PrintLandscape]\nLeft=200\nRight=200\n");
+    QFile::remove(file);
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", file, "--ini", ini}, &err), 2);
+    QVERIFY2(err.contains(QStringLiteral("Ränder zu groß für das Papier")), qPrintable(err));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestPrint::cliRejectsBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("layout 4") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--layout", "4"} << "Das Layout muss 0, 1, 2 oder 3 sein: 4";
+    QTest::addRow("layout text") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--layout", "eins"} << "Das Layout muss";
+    QTest::addRow("no pdf") << QStringList{"drucken", "2027"} << "braucht --pdf DATEI";
+    QTest::addRow("pdf without value") << QStringList{"drucken", "2027", "--pdf"} << "braucht einen Wert";
+    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "";
+    QTest::addRow("no year") << QStringList{"drucken", "--pdf", "x.pdf"} << "Falsche Anzahl";
+    QTest::addRow("unknown option") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--farbe", "rot"} << "Unbekannte Option";
+    QTest::addRow("unwritable file") << QStringList{"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"} << "konnte nicht geschrieben werden";
+}
+
+void TestPrint::cliRejectsBadInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QString err;
+    QCOMPARE(Cli(args, &err), 2);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"

@@ -1,0 +1,78 @@
+#pragma once
+
+// Shared by the preview tests: a calendar of 2027 from the shipped rules, and running code
+// inside modal dialogs once they are up.
+
+#include "calendar/holidaycalendar.h"
+#include "print/printpreview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
+{
+    auto calendar = std::make_unique<THolidayCalendar>(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, year,
+                                                       QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
+    calendar->SetOptions(true, true);
+    calendar->Update();
+    return calendar;
+}
+
+// Calls act with the topmost modal widget once one of type T is up (polled, so it works from
+// inside a nested modal loop as well). Gives up after 10 s.
+template <class T>
+void WhenModal(std::function<void(T *)> act)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll, timer]() {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            act(w);
+            return;
+        }
+        if (timer->elapsed() < 10000)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Runs body while the preview is open for the year (Execute), then closes it.
+inline void InPreview(TPrintPreviewDialog &dialog, const THolidayCalendar &calendar, int year,
+                      std::function<void(TPrintPreviewDialog &)> body)
+{
+    WhenModal<TPrintPreviewDialog>([&dialog, body](TPrintPreviewDialog *d) {
+        if (d == &dialog) {
+            // Focus changes (leaving an edit) need the window active.
+            dialog.activateWindow();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
+            body(dialog);
+        }
+        dialog.reject();
+    });
+    dialog.Execute(year, calendar);
+}
+
+// Page count of a PDF file by pdfinfo; -1 when it cannot be read.
+inline int PdfPages(const QString &file, QString *pageSize = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    int pages = -1;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            pages = line.mid(6).trimmed().toInt();
+        if (pageSize && line.startsWith(QLatin1String("Page size:")))
+            *pageSize = line.mid(10).trimmed();
+    }
+    return pages;
+}

@@ -1,0 +1,468 @@
+#include "previewfixture.h"
+
+#include "controls/numedit.h"
+#include "controls/numupdown.h"
+#include "dialogs/randdialog.h"
+#include "platform/inifile.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+void Wheel(QWidget *target, int delta)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+void TypeInto(TCustomNumEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void ChooseLayout(TPrintPreviewDialog &d, int layout)
+{
+    d.rgLayoutButtons->button(layout)->click();
+}
+
+// Accepts the margin dialog with the four margins typed in.
+void AnswerMargins(const QString &top, const QString &bottom, const QString &left, const QString &right,
+                   TFRect *shown = nullptr)
+{
+    WhenModal<TRandDialog>([=](TRandDialog *r) {
+        if (shown)
+            *shown = {double(r->LinksEdit->Value()), double(r->ObenEdit->Value()), double(r->RechtsEdit->Value()),
+                      double(r->UntenEdit->Value())};
+        TypeInto(r->ObenEdit, top);
+        TypeInto(r->UntenEdit, bottom);
+        TypeInto(r->LinksEdit, left);
+        TypeInto(r->RechtsEdit, right);
+        QTest::mouseClick(r->OKBtn, Qt::LeftButton);
+    });
+}
+
+bool Near(double a, double b)
+{
+    return std::abs(a - b) < 1e-9;
+}
+
+QColor PanelFill(QLabel *panel)
+{
+    return panel->palette().color(QPalette::Window);
+}
+
+}  // namespace
+
+class TestPrintPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void switchToOneMonthAndBack();
+    void manualWidth();
+    void wheelStaysWithinPages_data();
+    void wheelStaysWithinPages();
+    void marginsGoToTheLayoutsSection();
+    void colourCancelAndOk();
+    void settingsSavedWithoutEarlierFile();
+    void settingsReadFromIni();
+    void marginsTooLarge_data();
+    void marginsTooLarge();
+    void savePdf_data();
+    void savePdf();
+    void savePdfCancelledOrUnwritable();
+
+private:
+    std::unique_ptr<THolidayCalendar> FCalendar;
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+void TestPrintPreview::initTestCase()
+{
+    // No printer at all: a server that does not exist. The CUPS test has printers.
+    qputenv("CUPS_SERVER", QByteArrayLiteral("/nonexistent/tarnevik-test/cups.sock"));
+    FCalendar = MakeCalendar(2027);
+}
+
+void TestPrintPreview::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+}
+
+void TestPrintPreview::cleanup()
+{
+    FDir.reset();
+}
+
+void TestPrintPreview::switchToOneMonthAndBack()
+{
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QVERIFY(d.HasNoPrinter());
+        QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
+        QVERIFY(!d.btnPrint->isEnabled());
+        QVERIFY(!d.btnPrinterSelect->isEnabled());
+        QVERIFY(d.btnPdf->isEnabled());
+        QCOMPARE(d.windowTitle(), QStringLiteral("Jahreskalender"));
+        QVERIFY(!d.rePage->isVisible());
+        QVERIFY(!d.pnlWidth->isVisible());
+        QVERIFY(Near(d.PaperSize().X, 29.6) && Near(d.PaperSize().Y, 21.0));
+
+        ChooseLayout(d, 3);
+        QVERIFY(d.rePage->isVisible() && d.laPage->isVisible());
+        QCOMPARE(d.rePage->MaxValue(), 12);
+        QCOMPARE(d.rePage->StoredValue(), 1);
+        QVERIFY(d.pnlWidth->isVisible());
+        QVERIFY(d.rbFull->isChecked());
+        QVERIFY(!d.reWidth->isEnabled());
+        QVERIFY(Near(d.PaperSize().X, 21.0) && Near(d.PaperSize().Y, 29.6));
+        QVERIFY(Near(d.Margins().Left, 1.5) && Near(d.Margins().Right, 0.5) && Near(d.Margins().Top, 1.0)
+                && Near(d.Margins().Bottom, 1.0));
+        // A portrait preview: higher than wide.
+        QVERIFY(d.PreviewSize().height() > d.PreviewSize().width());
+
+        // The manual width is given up on leaving the layout.
+        QTest::mouseClick(d.rbManual, Qt::LeftButton);
+        QVERIFY(d.reWidth->isEnabled());
+        ChooseLayout(d, 1);
+        QVERIFY(!d.pnlWidth->isVisible());
+        QCOMPARE(d.rePage->MaxValue(), 2);
+        QVERIFY(Near(d.Margins().Left, 0.5) && Near(d.Margins().Right, 0.5) && Near(d.Margins().Top, 1.0)
+                && Near(d.Margins().Bottom, 0.5));
+        QVERIFY(d.PreviewSize().width() > d.PreviewSize().height());
+        ChooseLayout(d, 3);
+        QVERIFY(d.rbFull->isChecked());
+        QVERIFY(!d.reWidth->isEnabled());
+        ChooseLayout(d, 0);
+        QVERIFY(!d.rePage->isVisible());
+    });
+}
+
+void TestPrintPreview::manualWidth()
+{
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        ChooseLayout(d, 3);
+        QTest::mouseClick(d.rbManual, Qt::LeftButton);
+        TypeInto(d.reWidth, QStringLiteral("10"));
+        d.rePage->setFocus(Qt::TabFocusReason);  // leaving the edit applies the width
+        QVERIFY(Near(d.Margins().Right, 9.5));
+        QVERIFY(Near(d.Margins().Left, 1.5));
+        // The preview shows a column 10 cm wide on 27,6 cm of height.
+        const double ratio = double(d.PreviewSize().width()) / d.PreviewSize().height();
+        QVERIFY2(std::abs(ratio - 10.0 / 27.6) < 0.01, qPrintable(QString::number(ratio)));
+        // The margin dialog shows the right margin that follows from the width, and it is stored.
+        TFRect shown;
+        AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("9,5"), &shown);
+        d.bbMargin->click();
+        QVERIFY(Near(shown.Right, 9.5));
+        QVERIFY(Near(d.PortraitMargins().Right, 9.5));
+        // "voll" takes the stored portrait margins again.
+        QTest::mouseClick(d.rbFull, Qt::LeftButton);
+        QVERIFY(!d.reWidth->isEnabled());
+        QVERIFY(Near(d.Margins().Right, 9.5));
+    });
+}
+
+void TestPrintPreview::wheelStaysWithinPages_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("pages");
+    QTest::addRow("6 Monate") << 1 << 2;
+    QTest::addRow("2 Monate") << 2 << 6;
+    QTest::addRow("1 Monat") << 3 << 12;
+}
+
+void TestPrintPreview::wheelStaysWithinPages()
+{
+    QFETCH(int, layout);
+    QFETCH(int, pages);
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        ChooseLayout(d, layout);
+        Wheel(d.pbxCal, 120);  // up on page 1
+        QCOMPARE(d.rePage->StoredValue(), 1);
+        Wheel(d.pbxCal, -120);
+        QCOMPARE(d.rePage->StoredValue(), 2);
+        Wheel(d.cbShowNames, 120);  // over a control as well
+        QCOMPARE(d.rePage->StoredValue(), 1);
+        for (int i = 0; i < pages + 3; ++i)
+            Wheel(d.pbxCal, -120);
+        QCOMPARE(d.rePage->StoredValue(), pages);
+        // Half notches add up to one page.
+        Wheel(d.pbxCal, 60);
+        QCOMPARE(d.rePage->StoredValue(), pages);
+        Wheel(d.pbxCal, 60);
+        QCOMPARE(d.rePage->StoredValue(), pages - 1);
+    });
+}
+
+void TestPrintPreview::marginsGoToTheLayoutsSection()
+{
+    const QString ini = FDir->filePath(QStringLiteral("tarnevik.ini"));
+    {
+        TPrintPreviewDialog dialog;
+        dialog.LoadFromIni(ini);
+        InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+            const QSize before = d.PreviewSize();
+            AnswerMargins(QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("1,2"), QStringLiteral("0,8"));
+            d.bbMargin->click();
+            QVERIFY(Near(d.Margins().Top, 2.0) && Near(d.Margins().Left, 1.2));
+            QVERIFY(Near(d.LandscapeMargins().Bottom, 1.5) && Near(d.LandscapeMargins().Right, 0.8));
+            QVERIFY(d.PreviewSize() != before);  // used by the preview at once
+            ChooseLayout(d, 3);
+            AnswerMargins(QStringLiteral("0,7"), QStringLiteral("0,6"), QStringLiteral("2,5"), QStringLiteral("0,4"));
+            d.bbMargin->click();
+            QVERIFY(Near(d.PortraitMargins().Left, 2.5));
+            QVERIFY(Near(d.LandscapeMargins().Left, 1.2));  // the other set stays
+        });
+    }
+    const TIniFile file(ini);
+    QCOMPARE(file.ReadInteger("PrintLandscape", "Top", -1), 20);
+    QCOMPARE(file.ReadInteger("PrintLandscape", "Bottom", -1), 15);
+    QCOMPARE(file.ReadInteger("PrintLandscape", "Left", -1), 12);
+    QCOMPARE(file.ReadInteger("PrintLandscape", "Right", -1), 8);
+    QCOMPARE(file.ReadInteger("PrintPortrait", "Top", -1), 7);
+    QCOMPARE(file.ReadInteger("PrintPortrait", "Bottom", -1), 6);
+    QCOMPARE(file.ReadInteger("PrintPortrait", "Left", -1), 25);
+    QCOMPARE(file.ReadInteger("PrintPortrait", "Right", -1), 4);
+    QCOMPARE(file.ReadInteger("Printer", "Layout", -1), 3);
+}
+
+void TestPrintPreview::colourCancelAndOk()
+{
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        const TCalendarSettings before = d.Settings();
+        const QColor fillBefore = PanelFill(d.pnlSuCol);
+        QCOMPARE(fillBefore, QColor(0xFF, 0xD0, 0x87));  // $87D0FF
+        const QImage pictureBefore = d.pbxCal->grab().toImage();
+        QColor offered;
+        WhenModal<QColorDialog>([&](QColorDialog *c) {
+            offered = c->currentColor();
+            c->setCurrentColor(Qt::red);
+            c->reject();
+        });
+        QTest::mouseClick(d.pnlSuCol, Qt::LeftButton);
+        QCOMPARE(offered, fillBefore);
+        QCOMPARE(d.Settings().SuCol, before.SuCol);
+        QCOMPARE(PanelFill(d.pnlSuCol), fillBefore);
+        QCOMPARE(d.pbxCal->grab().toImage(), pictureBefore);
+
+        // OK on the text colour button: the panel's font follows, the fill stays.
+        WhenModal<QColorDialog>([&](QColorDialog *c) {
+            c->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            c->accept();
+        });
+        d.btnHoCol->click();
+        QCOMPARE(d.Settings().HoFCol, TColor(0x563412));
+        QCOMPARE(d.pnlHoCol->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(d.Settings().HoCol, before.HoCol);
+    });
+}
+
+// A new installation: the INI file does not exist when the window is first shown, yet the
+// first session's choices are kept.
+void TestPrintPreview::settingsSavedWithoutEarlierFile()
+{
+    const QString ini = FDir->filePath(QStringLiteral("neu/tarnevik.ini"));
+    {
+        TPrintPreviewDialog dialog;
+        dialog.LoadFromIni(ini);
+        InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+            ChooseLayout(d, 2);
+            d.cbShowWeeks->setChecked(true);
+            d.cbShowNames->setChecked(false);
+        });
+        // Written when the preview closes already.
+        QVERIFY(QFileInfo::exists(ini));
+        QCOMPARE(TIniFile(ini).ReadInteger("Printer", "Layout", -1), 2);
+    }
+    const TIniFile file(ini);
+    QCOMPARE(file.ReadBool("Printer", "ShowWeeks", false), true);
+    QCOMPARE(file.ReadBool("Printer", "ShowHolidayNames", true), false);
+    QCOMPARE(file.ReadInteger("Printer", "PrintWidth", -1), 120);
+    QCOMPARE(file.ReadInteger("Printer", "HiddenColor", -1), 0xEEE1C8);
+    QCOMPARE(file.ReadInteger("PrintPortrait", "Left", -1), 15);
+    QVERIFY(file.ValueExists("Printer", "Width") && file.ValueExists("Printer", "Height"));
+
+    // Without a file name nothing is written anywhere.
+    TPrintPreviewDialog unnamed;
+    QVERIFY(unnamed.IniName().isEmpty());
+    QVERIFY(unnamed.SaveToIni());
+}
+
+void TestPrintPreview::settingsReadFromIni()
+{
+    const QString ini = FDir->filePath(QStringLiteral("tarnevik.ini"));
+    {
+        TIniFile file(ini);
+        file.WriteString("Config", "Keep", "ja");
+        file.WriteInteger("Printer", "Layout", 3);
+        file.WriteInteger("Printer", "Width", 900);
+        file.WriteInteger("Printer", "Height", 700);
+        file.WriteInteger("Printer", "SundayColor", 0x123456);
+        file.WriteInteger("Printer", "PrintWidth", 105);
+        file.WriteBool("Printer", "ShowHidden", true);
+        file.WriteInteger("PrintPortrait", "Left", 20);
+        QVERIFY(file.UpdateFile());
+    }
+    TPrintPreviewDialog dialog;
+    dialog.LoadFromIni(ini);
+    QCOMPARE(dialog.LayoutIndex(), 3);
+    QCOMPARE(dialog.size(), QSize(900, 700));
+    QCOMPARE(PanelFill(dialog.pnlSuCol), QColor(0x56, 0x34, 0x12));
+    // Missing keys take the INI defaults, which differ from those of creation.
+    QCOMPARE(PanelFill(dialog.pnlHdCol), QColor(Qt::white));
+    QCOMPARE(dialog.pnlSuCol->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(dialog.cbShowHidden->isChecked());
+    QVERIFY(!dialog.cbShowWeeks->isChecked());
+    QCOMPARE(double(dialog.reWidth->StoredValue()), 10.5);
+    QVERIFY(Near(dialog.PortraitMargins().Left, 2.0));
+    QVERIFY(Near(dialog.PortraitMargins().Right, 0.5));  // a missing key keeps the margin
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QCOMPARE(d.rePage->MaxValue(), 12);
+        QVERIFY(Near(d.Margins().Left, 2.0));
+    });
+    QCOMPARE(TIniFile(ini).ReadString("Config", "Keep", QString()), QStringLiteral("ja"));
+}
+
+void TestPrintPreview::marginsTooLarge_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("millimetres");
+    QTest::addColumn<int>("layout");
+    QTest::addRow("left beyond the paper") << "PrintLandscape" << "Left" << 300 << 0;
+    QTest::addRow("left and right meet") << "PrintLandscape" << "Right" << 291 << 1;
+    QTest::addRow("top beyond the paper") << "PrintPortrait" << "Top" << 290 << 3;
+    QTest::addRow("negative bottom") << "PrintLandscape" << "Bottom" << -5 << 2;
+}
+
+// Margins from the INI file that leave no plot field: a clear status text, nothing drawn,
+// nothing printed, and the preview comes back once the margins fit.
+void TestPrintPreview::marginsTooLarge()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(int, millimetres);
+    QFETCH(int, layout);
+    const QString ini = FDir->filePath(QStringLiteral("tarnevik.ini"));
+    {
+        TIniFile file(ini);
+        file.WriteInteger("Printer", "Layout", layout);
+        file.WriteInteger(section, key, millimetres);
+        QVERIFY(file.UpdateFile());
+    }
+    TPrintPreviewDialog dialog;
+    dialog.LoadFromIni(ini);
+    QString pdfAsked;
+    dialog.AskPdfFileName = [&](QWidget *, const QString &s) {
+        pdfAsked = s;
+        return FDir->filePath(QStringLiteral("x.pdf"));
+    };
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QCOMPARE(d.StatusText(), QStringLiteral("Ränder zu groß für das Papier"));
+        QVERIFY(!d.MarginsFit());
+        QVERIFY(d.PreviewSize().isEmpty());
+        QVERIFY(!d.btnPdf->isEnabled());
+        QVERIFY(!d.btnPrint->isEnabled());
+        // Painting, paging and resizing draw nothing and do not fail.
+        const QImage picture = d.pbxCal->grab().toImage();
+        const QColor background = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        QCOMPARE(picture.pixelColor(5, 5), background);
+        QVERIFY(background != QColor(Qt::white));
+        Wheel(d.pbxCal, -120);
+        d.resize(d.width() + 30, d.height() + 20);
+        QApplication::processEvents();
+        QVERIFY(!d.SaveCalendarPdf(FDir->filePath(QStringLiteral("y.pdf"))));
+        QVERIFY(!QFileInfo::exists(FDir->filePath(QStringLiteral("y.pdf"))));
+        QVERIFY(!d.PrintCalendar());
+
+        AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+        d.bbMargin->click();
+        QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
+        QVERIFY(!d.PreviewSize().isEmpty());
+        QVERIFY(d.btnPdf->isEnabled());
+    });
+}
+
+void TestPrintPreview::savePdf_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("pageSize");
+    QTest::addRow("12 Monate") << 0 << 1 << "842 x 595 pts (A4)";
+    QTest::addRow("6 Monate") << 1 << 2 << "842 x 595 pts (A4)";
+    QTest::addRow("2 Monate") << 2 << 6 << "842 x 595 pts (A4)";
+    QTest::addRow("1 Monat") << 3 << 12 << "595 x 842 pts (A4)";
+}
+
+// "Als PDF speichern …" without any printer: the layout's pages on A4.
+void TestPrintPreview::savePdf()
+{
+    QFETCH(int, layout);
+    QFETCH(int, pages);
+    QFETCH(QString, pageSize);
+    qputenv("HOME", FDir->path().toLocal8Bit());
+    const QString target = FDir->filePath(QStringLiteral("kalender.pdf"));
+    TPrintPreviewDialog dialog;
+    QString suggested;
+    dialog.AskPdfFileName = [&](QWidget *parent, const QString &s) {
+        suggested = s;
+        return parent == &dialog ? target : QString();
+    };
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        ChooseLayout(d, layout);
+        QVERIFY(d.btnPdf->isEnabled());
+        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+    });
+    QVERIFY2(suggested.endsWith(QStringLiteral("/Jahreskalender 2027.pdf")), qPrintable(suggested));
+    QVERIFY2(suggested.startsWith(FDir->path()), qPrintable(suggested));
+    QString size;
+    QCOMPARE(PdfPages(target, &size), pages);
+    QCOMPARE(size, pageSize);
+}
+
+void TestPrintPreview::savePdfCancelledOrUnwritable()
+{
+    TPrintPreviewDialog dialog;
+    const QString unwritable = FDir->filePath(QStringLiteral("fehlt/kalender.pdf"));
+    int asked = 0;
+    dialog.AskPdfFileName = [&](QWidget *, const QString &) { return ++asked == 1 ? QString() : unwritable; };
+    QString error;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QTest::mouseClick(d.btnPdf, Qt::LeftButton);  // cancelled: nothing happens
+        QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            error = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+    });
+    QCOMPARE(asked, 2);
+    QVERIFY2(error.contains(QStringLiteral("fehlt/kalender.pdf")), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+QTEST_MAIN(TestPrintPreview)
+#include "tst_printpreview.moc"

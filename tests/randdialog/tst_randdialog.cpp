@@ -1,0 +1,208 @@
+#include "controls/numedit.h"
+#include "dialogs/randdialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the dialog once its modal loop is running.
+void WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&dialog, act, poll]() {
+        if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog)
+            act(dialog);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void Type(TFloatEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+class TestRandDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hundredthsRound_data();
+    void hundredthsRound();
+    void integerRectShowsCentimetres();
+    void marginsAndFeed();
+    void cancelKeepsValues();
+    void negativePositionCentresOnMainWindow();
+    void explicitPosition();
+};
+
+void TestRandDialog::hundredthsRound_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("1,234 -> 123") << "1,234" << 123;
+    QTest::addRow("1,236 -> 124") << "1,236" << 124;
+    QTest::addRow("half 0,125 -> 12 (even)") << "0,125" << 12;
+    QTest::addRow("half 0,375 -> 38 (even)") << "0,375" << 38;
+    QTest::addRow("negative half -0,125 -> -12") << "-0,125" << -12;
+    QTest::addRow("zero") << "0" << 0;
+}
+
+// The integer overload shows hundredths as centimetres and rounds what is typed back.
+void TestRandDialog::hundredthsRound()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    TRandDialog dialog;
+    QRect rand;
+    rand.setCoords(150, 100, 50, 200);
+    WhenShown(dialog, [&](TRandDialog &d) {
+        Type(d.LinksEdit, typed);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    QVERIFY(dialog.Execute(QPoint(-1, -1), QString(), rand));
+    QCOMPARE(rand.left(), expected);
+    QCOMPARE(rand.top(), 100);
+    QCOMPARE(rand.right(), 50);
+    QCOMPARE(rand.bottom(), 200);
+}
+
+void TestRandDialog::integerRectShowsCentimetres()
+{
+    TRandDialog dialog;
+    QRect rand;
+    rand.setCoords(150, 100, 50, 275);
+    QString links, oben, rechts, unten;
+    bool focusOnTop = false;
+    bool feedShown = true;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        links = d.LinksEdit->text();
+        oben = d.ObenEdit->text();
+        rechts = d.RechtsEdit->text();
+        unten = d.UntenEdit->text();
+        focusOnTop = d.focusWidget() == d.ObenEdit;
+        feedShown = d.EinzugEdit->isVisible();
+        d.CancelBtn->click();
+    });
+    QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), rand));
+    QCOMPARE(links, QStringLiteral("1,5"));
+    QCOMPARE(oben, QStringLiteral("1"));
+    QCOMPARE(rechts, QStringLiteral("0,5"));
+    QCOMPARE(unten, QStringLiteral("2,75"));
+    QVERIFY(focusOnTop);
+    QVERIFY(!feedShown);
+    QCOMPARE(rand.left(), 150);
+}
+
+// All four margins and the paper feed come back as typed, with the caller's caption.
+void TestRandDialog::marginsAndFeed()
+{
+    TRandDialog dialog;
+    TFRect rand{0.5, 1.0, 0.5, 0.5};
+    double feed = 2.0;
+    QString caption;
+    bool feedShown = false;
+    int heightWith = 0;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        caption = d.windowTitle();
+        feedShown = d.EinzugEdit->isVisible() && d.EinzugLabel->isVisible() && d.EinzugEinheit->isVisible();
+        heightWith = d.height();
+        Type(d.ObenEdit, "1,1");
+        Type(d.UntenEdit, "1,2");
+        Type(d.LinksEdit, "-0,5");
+        Type(d.RechtsEdit, "40");
+        Type(d.EinzugEdit, "3,5");
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    QVERIFY(dialog.Execute(QPoint(100, 100), QStringLiteral("Ränder Hochformat"), true, rand, feed));
+    QCOMPARE(caption, QStringLiteral("Ränder Hochformat"));
+    QVERIFY(feedShown);
+    QCOMPARE(rand.Top, 1.1);
+    QCOMPARE(rand.Bottom, 1.2);
+    QCOMPARE(rand.Left, -0.5);  // returned as entered, no check
+    QCOMPARE(rand.Right, 40.0);
+    QCOMPARE(feed, 3.5);
+
+    // The margins-only form hides the feed, is lower, and has the default caption back.
+    int heightWithout = 0;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        caption = d.windowTitle();
+        feedShown = d.EinzugEdit->isVisible();
+        heightWithout = d.height();
+        d.OKBtn->click();
+    });
+    QVERIFY(dialog.Execute(QPoint(100, 100), QString(), rand));
+    QCOMPARE(caption, QStringLiteral("Papierränder"));
+    QVERIFY(!feedShown);
+    QVERIFY2(heightWithout < heightWith, qPrintable(QStringLiteral("%1 / %2").arg(heightWithout).arg(heightWith)));
+    QVERIFY(dialog.width() >= TRandDialog::DesignWidth);
+    QVERIFY(heightWithout >= TRandDialog::HeightWithoutFeed);
+    QVERIFY(heightWith >= TRandDialog::HeightWithFeed);
+    QCOMPARE(rand.Left, -0.5);
+}
+
+void TestRandDialog::cancelKeepsValues()
+{
+    TRandDialog dialog;
+    TFRect rand{1.5, 1.0, 0.5, 1.0};
+    double feed = 0.7;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        Type(d.ObenEdit, "9");
+        Type(d.EinzugEdit, "9");
+        QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    });
+    QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), true, rand, feed));
+    QCOMPARE(rand.Left, 1.5);
+    QCOMPARE(rand.Top, 1.0);
+    QCOMPARE(rand.Right, 0.5);
+    QCOMPARE(rand.Bottom, 1.0);
+    QCOMPARE(feed, 0.7);
+}
+
+void TestRandDialog::negativePositionCentresOnMainWindow()
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmTarnevik"));
+    main.setGeometry(200, 150, 611, 561);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TRandDialog dialog;
+    TFRect rand;
+    QPoint centre;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        centre = d.frameGeometry().center();
+        d.CancelBtn->click();
+    });
+    dialog.Execute(QPoint(-1, -1), QString(), rand);
+    const QPoint expected = main.frameGeometry().center();
+    QVERIFY2((centre - expected).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
+}
+
+// A position is the dialog's top-left corner, not above it.
+void TestRandDialog::explicitPosition()
+{
+    TRandDialog dialog;
+    TFRect rand;
+    QPoint pos;
+    WhenShown(dialog, [&](TRandDialog &d) {
+        pos = d.pos();
+        d.CancelBtn->click();
+    });
+    dialog.Execute(QPoint(120, 90), QString(), rand);
+    QCOMPARE(pos, QPoint(120, 90));
+}
+
+QTEST_MAIN(TestRandDialog)
+#include "tst_randdialog.moc"
