@@ -28,20 +28,19 @@ inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
 // Calls act with the topmost modal widget once one of type T is up (polled, so it works from
 // inside a nested modal loop as well). Gives up after 10 s.
 template <class T>
-void WhenModal(std::function<void(T *)> act)
+void WhenModal(std::function<void(T *)> act, QElapsedTimer timer = {})
 {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll, timer]() {
+    if (!timer.isValid())
+        timer.start();
+    // Each poll schedules the next with a copy of itself, so nothing holds itself alive.
+    QTimer::singleShot(timer.elapsed() == 0 ? 0 : 10, [act, timer] {
         if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()); w && w->isVisible()) {
             act(w);
             return;
         }
-        if (timer->elapsed() < 10000)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        if (timer.elapsed() < 10000)
+            WhenModal<T>(act, timer);
+    });
 }
 
 // Runs body while the preview is open for the year (Execute), then closes it.

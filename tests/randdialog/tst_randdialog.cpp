@@ -12,17 +12,16 @@
 
 namespace {
 
-// Runs `act` on the dialog once its modal loop is running.
+// Runs `act` on the dialog once its modal loop is running. Each poll schedules the next with
+// a copy of itself, so nothing holds itself alive (a leak under the sanitizers).
 void WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&dialog, act, poll]() {
+    QTimer::singleShot(0, [&dialog, act] {
         if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog)
             act(dialog);
         else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+            QTimer::singleShot(10, [&dialog, act] { WhenShown(dialog, act); });
+    });
 }
 
 void Type(TFloatEdit *edit, const QString &text)
