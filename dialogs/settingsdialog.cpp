@@ -603,7 +603,11 @@ void TTarnevikSettingsDialog::btnImportClick()
         return;
     }
     const int before = FHolidayCalendar->HolidayCount();
-    FHolidayCalendar->ImportData(file, hvPrivate);
+    QString error;
+    if (!FHolidayCalendar->ImportData(file, hvPrivate, &error)) {
+        ErrorDialog(error);  // changed into a FIFO or grown since the checks above
+        return;
+    }
     FillHolidayList();
     if (FHolidayCalendar->HolidayCount() <= before)
         InfoDialog(QString(), QStringLiteral("Aus der Datei „%1“ wurden keine neuen Termine übernommen.")
