@@ -38,6 +38,20 @@ QImage Canvas(int w, int h, double pxPerCm = 0)
     return image;
 }
 
+// Paper of 10 × 10 cm on 1000 × 1000 grey pixels (100 per cm) with the same margin in cm on
+// every side, plotting started.
+struct TPlotSheet {
+    QImage Image;
+    QPainter Painter;
+    TPlot Plot;
+    explicit TPlotSheet(double margin) : Image(Canvas(1000, 1000)), Painter(&Image), Plot(&Painter)
+    {
+        Plot.SetPlotField({10, 10}, {margin, margin, margin, margin});
+        Plot.SetScreenWindow(shMargin, {1000, 1000});
+        Plot.StartPlot(true, 15);
+    }
+};
+
 bool Dark(QRgb c)
 {
     return qGray(c) < 110;
@@ -441,12 +455,8 @@ void TestPrint::mappings()
 void TestPrint::linesClampedOntoField()
 {
     // 100 pixels per cm on paper 10 × 10 with 1 cm margins: field 1 ... 9 both ways.
-    QImage image = Canvas(1000, 1000);
-    QPainter painter(&image);
-    TPlot plot(&painter);
-    plot.SetPlotField({10, 10}, {1, 1, 1, 1});
-    plot.SetScreenWindow(shMargin, {1000, 1000});
-    plot.StartPlot(true, 15);
+    TPlotSheet sheet(1);
+    auto &[image, painter, plot] = sheet;
     QCOMPARE(plot.Scale(-5, 5), QPoint(100, 500));
     QCOMPARE(plot.Scale(20, 20), QPoint(900, 900));
     QCOMPARE(plot.Scale(2.125, 3.375), QPoint(212, 338));  // halves to even
@@ -470,12 +480,8 @@ void TestPrint::linesClampedOntoField()
 
 void TestPrint::textReferencePointClamped()
 {
-    QImage image = Canvas(1000, 1000);
-    QPainter painter(&image);
-    TPlot plot(&painter);
-    plot.SetPlotField({10, 10}, {1, 1, 1, 1});
-    plot.SetScreenWindow(shMargin, {1000, 1000});
-    plot.StartPlot(true, 15);
+    TPlotSheet sheet(1);
+    auto &[image, painter, plot] = sheet;
     plot.SetTextHeight(1);
     plot.PlotColStr(-3, 6, QStringLiteral("HH"), false, 0, 0);  // left of the field
     plot.PlotColStr(8.5, 3, QStringLiteral("HHHH"), false, 0, 0);  // runs past the right edge
@@ -507,12 +513,8 @@ void TestPrint::textCodes()
     QFETCH(QString, text);
     QFETCH(bool, format);
     QFETCH(QList<int>, levels);
-    QImage image = Canvas(1000, 1000);
-    QPainter painter(&image);
-    TPlot plot(&painter);
-    plot.SetPlotField({10, 10}, {0, 0, 0, 0});
-    plot.SetScreenWindow(shMargin, {1000, 1000});
-    plot.StartPlot(true, 15);
+    TPlotSheet sheet(0);
+    auto &[image, painter, plot] = sheet;
     plot.SetTextFont(QStringLiteral("Tahoma"));
     plot.SetTextHeight(1);
     QCOMPARE(plot.GetTextWidth(text), plot.GetTextWidth(QString(text).remove(u'^').remove(u'_')));
@@ -552,12 +554,8 @@ void TestPrint::textAlignment()
     QFETCH(double, dx);
     QFETCH(double, dy);
     const auto draw = [](unsigned a, double x, double y) {
-        QImage image = Canvas(1000, 1000);
-        QPainter painter(&image);
-        TPlot plot(&painter);
-        plot.SetPlotField({10, 10}, {0, 0, 0, 0});
-        plot.SetScreenWindow(shMargin, {1000, 1000});
-        plot.StartPlot(true, 15);
+        TPlotSheet sheet(0);
+        auto &[image, painter, plot] = sheet;
         plot.SetTextHeight(1);
         plot.PlotColStr(x, y, QStringLiteral("HIH"), false, a, 0);
         painter.end();
@@ -598,12 +596,8 @@ void TestPrint::bitmapRules()
         for (int x = 8; x < 12; ++x)
             bitmap.setPixel(x, y, 0xFF0000FF);
     const auto draw = [&](double w, double h) {
-        QImage image = Canvas(1000, 1000);
-        QPainter painter(&image);
-        TPlot plot(&painter);
-        plot.SetPlotField({10, 10}, {0, 0, 0, 0});
-        plot.SetScreenWindow(shMargin, {1000, 1000});  // 10 pixels per millimetre
-        plot.StartPlot(true, 15);
+        TPlotSheet sheet(0);  // 10 pixels per millimetre
+        auto &[image, painter, plot] = sheet;
         plot.PlotBitmap(2, 2, w, h, 0x00FF00, 0x0000FF, bitmap);  // red becomes green
         painter.end();
         return image;
