@@ -2,20 +2,19 @@
 
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
+#include "dialogs/dialoglayout.h"
 #include "platform/germanlocale.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -337,8 +336,7 @@ bool TDateCalcDialog::Execute(TDateTime &ADate, QString &AHint)
     // At least the designed client area.
     resize(sizeHint().expandedTo(QSize(266, 211)));
     // Centred on the screen the calendar is on.
-    if (QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CentreOnParentScreen(this);
     if (exec() != QDialog::Accepted || !FHasResult)
         return false;
     ADate = FResult;

@@ -85,6 +85,12 @@ QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString 
     return box;
 }
 
+void CentreOnParentScreen(QWidget *w)
+{
+    if (QScreen *screen = w->parentWidget() ? w->parentWidget()->screen() : QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
 void ClearButtonGroup(QButtonGroup *group)
 {
     const bool exclusive = group->exclusive();

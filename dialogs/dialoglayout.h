@@ -28,6 +28,9 @@ void PrepareToShow(QDialog *dlg);
 QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString &okName, QPushButton **cancel,
                                   const QString &cancelName);
 
+// Centres w on the work area of the screen its parent is on (the primary screen without one).
+void CentreOnParentScreen(QWidget *w);
+
 // Leaves no button of an exclusive group checked.
 void ClearButtonGroup(QButtonGroup *group);
 

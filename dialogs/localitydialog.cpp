@@ -5,14 +5,12 @@
 
 #include <QAbstractListModel>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 // The list asks for the names it shows, so thousands of places cost nothing to fill in.
@@ -170,11 +168,7 @@ bool TLocalityDialog::Execute(const QString &Titel, const QString &Desc, QString
     adjustSize();
     resize(size().expandedTo(QSize(321, 291)));
     // Centred on the screen the calendar is on.
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnParentScreen(this);
     if (exec() != QDialog::Accepted)
         return false;
     const int i = ItemIndex();

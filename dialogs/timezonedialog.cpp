@@ -1,10 +1,10 @@
 #include "dialogs/timezonedialog.h"
 
 #include "controls/pictures.h"
+#include "dialogs/dialoglayout.h"
 #include "platform/germanlocale.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -279,12 +278,7 @@ bool TTimeZoneDialog::Execute(int AZone, int DlBias)
     ShowZoneName(TimeZoneRow(FHZone).ZoneName.toString());
     edRegions->setText(TimeZoneRow(FHZone).Regions.toString());
     FZone = FHZone;
-    if (QWidget *owner = parentWidget()) {
-        if (QScreen *s = owner->screen())
-            move(s->availableGeometry().center() - rect().center());
-    } else if (QScreen *s = QGuiApplication::primaryScreen()) {
-        move(s->availableGeometry().center() - rect().center());
-    }
+    CentreOnParentScreen(this);
     ShowTimes();
     Timer->start();
     const int result = exec();
