@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../common/modal.h"
+
 #include <functional>
 
 namespace {
@@ -15,16 +17,10 @@ namespace {
 // Runs `act` on the dialog once its modal loop is running.
 void WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
 {
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, &dialog, act] {
-        if (dialog.isVisible() && QApplication::activeModalWidget() == &dialog) {
-            poll->stop();
-            poll->deleteLater();
+    WhenModal<TRandDialog>([&dialog, act](TRandDialog *shown) {
+        if (shown == &dialog)
             act(dialog);
-        }
     });
-    poll->start();
 }
 
 void Type(TFloatEdit *edit, const QString &text)
