@@ -31,7 +31,6 @@ private slots:
 
 private:
     // Runs f once the next modal box is open, then closes it with its default button.
-    QMessageBox *FBox = nullptr;
     template <class F> void WhenBoxOpen(F f);
 };
 
