@@ -20,17 +20,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const int64_t FirstDay = dt::DaySerial(dt::MinYear, 1, 1);
 const int64_t LastDay = dt::DaySerial(dt::MaxYear, 12, 31);
-
-int64_t DaysOf(TDateTime value)
-{
-    return int64_t(std::floor(value));
-}
 
 // Months counted by the lengths of the months passed through from a, and the days left over;
 // a <= b.
@@ -77,8 +71,8 @@ QDateEdit *MakeDatePicker(QWidget *parent, const QString &name)
 
 QString DateSpanText(TDateTime start, TDateTime end, TSpanKind kind)
 {
-    const int64_t s = DaysOf(start);
-    const int64_t e = DaysOf(end);
+    const int64_t s = dt::WholeDays(start);
+    const int64_t e = dt::WholeDays(end);
     const int64_t a = std::min(s, e);
     const int64_t b = std::max(s, e);
     QString text;
