@@ -208,15 +208,15 @@ void THolidayListBox::keyPressEvent(QKeyEvent *event)
     const int rows = Rows();
     const int last = FItems.size() - 1;
     // Without a selection the first key picks the first visible entry.
-    const int from = FItemIndex >= 0 ? FItemIndex : -1;
+    const auto step = [this](int by) { return FItemIndex >= 0 ? FItemIndex + by : FTopIndex; };
     int to;
     switch (event->key()) {
-    case Qt::Key_Up: to = from < 0 ? FTopIndex : from - 1; break;
-    case Qt::Key_Down: to = from < 0 ? FTopIndex : from + 1; break;
-    case Qt::Key_Left: to = from < 0 ? FTopIndex : from - rows; break;
-    case Qt::Key_Right: to = from < 0 ? FTopIndex : from + rows; break;
-    case Qt::Key_PageUp: to = from < 0 ? FTopIndex : from - rows * FColumns; break;
-    case Qt::Key_PageDown: to = from < 0 ? FTopIndex : from + rows * FColumns; break;
+    case Qt::Key_Up: to = step(-1); break;
+    case Qt::Key_Down: to = step(1); break;
+    case Qt::Key_Left: to = step(-rows); break;
+    case Qt::Key_Right: to = step(rows); break;
+    case Qt::Key_PageUp: to = step(-rows * FColumns); break;
+    case Qt::Key_PageDown: to = step(rows * FColumns); break;
     case Qt::Key_Home: to = 0; break;
     case Qt::Key_End: to = last; break;
     case Qt::Key_Return:
