@@ -482,7 +482,9 @@ void TQorCalendar::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
     if (days != 0) {
-        const TDateTime target = GetCellDate(std::max(FCol, FixedCols()), std::max(FRow, FixedRows())) + days;
+        // The walk starts on a day cell, also while the current cell is still a fixed one.
+        const int fromCol = std::max(FCol, FixedCols()), fromRow = std::max(FRow, FixedRows());
+        const TDateTime target = GetCellDate(fromCol, fromRow) + days;
         if (CellOfDate(target, c, r)) {
             FocusCell(c, r);
             return;
@@ -490,7 +492,7 @@ void TQorCalendar::keyPressEvent(QKeyEvent *event)
         // A day of another month: the owner may show it in its own grid.
         if (FStepOut && FStepOut(target))
             return;
-        const int n = (std::max(FCol, FixedCols()) - FixedCols()) + (std::max(FRow, FixedRows()) - 1) * 7 + days;
+        const int n = (fromCol - FixedCols()) + (fromRow - 1) * 7 + days;
         if (n < 0 || n >= 42)
             return;
         c = FixedCols() + n % 7;
