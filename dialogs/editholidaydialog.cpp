@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -285,20 +286,16 @@ int TEditHolidayDialog::AddItem(const THoliday &h)
                                       });
     const int i = int(pos - FItems.begin());
     FItems.insert(i, THolidayObject(h));
-    const bool filling = FFilling;
-    FFilling = true;
+    const QScopedValueRollback filling(FFilling, true);
     cbxHolidays->insertItem(i, h.Name);
-    FFilling = filling;
     return i;
 }
 
 void TEditHolidayDialog::RemoveItem(int i)
 {
     FItems.removeAt(i);
-    const bool filling = FFilling;
-    FFilling = true;
+    const QScopedValueRollback filling(FFilling, true);
     cbxHolidays->removeItem(i);
-    FFilling = filling;
 }
 
 QVector<THoliday> TEditHolidayDialog::Rules() const
@@ -409,10 +406,10 @@ void TEditHolidayDialog::SelectItem(int i)
     StoreValues();
     if (i >= 0 && i < FItems.size()) {
         FLastIndex = i;
-        const bool filling = FFilling;
-        FFilling = true;
-        cbxHolidays->setCurrentIndex(i);
-        FFilling = filling;
+        {
+            const QScopedValueRollback filling(FFilling, true);
+            cbxHolidays->setCurrentIndex(i);
+        }
         const THoliday &h = FItems[i].Data();
         QAbstractButton *type = rgpTypeGroup->button(h.HType >= 0 && h.HType < 5 ? h.HType : -2);
         ClearButtonGroup(rgpTypeGroup);
