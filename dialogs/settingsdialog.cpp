@@ -723,7 +723,6 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
 {
     FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
     FPath = APath;
-    FFilling = true;
     FillHolidayList();
     FFilling = true;
     SelectGroup(hvPrivate);
