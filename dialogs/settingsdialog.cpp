@@ -154,9 +154,9 @@ bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
 
 QString TimeZoneText(int offset)
 {
-    const QString name = offset >= MinZone && offset <= MaxZone
-        ? TimeZoneRow(offset).ZoneName.toString()
-        : QStringLiteral("UTC") + (offset < 0 ? u'-' : u'+') + QString::number(std::abs(offset));
+    // A zone outside the table (never 0) is named by its offset, as the map names it.
+    const QString name =
+        offset >= MinZone && offset <= MaxZone ? TimeZoneRow(offset).ZoneName.toString() : ZoneDiffText(offset);
     const QString sign = offset < 0 ? QStringLiteral("-") : offset == 0 ? QStringLiteral("±") : QStringLiteral("+");
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
 }
