@@ -128,10 +128,6 @@ void CentreOn(QWidget *w, const QRect &area)
     w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
-}  // namespace
-
-namespace {
-
 // Sizes the form for its contents; true when it is to be placed at the point, false when it
 // was centred because the point has a negative coordinate.
 bool PrepareForm(QWidget *form, const QPoint &position)
