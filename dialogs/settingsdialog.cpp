@@ -536,7 +536,7 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
     FSelView = view;
     if (QAbstractButton *b = rbGroups->button(view))
         b->setChecked(true);
-    const QString base = view == hvHoliday ? QStringLiteral("Feiertage") : rbGroups->button(view)->text() + QStringLiteral(" Termine");
+    const QString base = GroupText();
     bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
     bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
 }
