@@ -1144,16 +1144,10 @@ void TestMainWindow::failedWriteOnClosingAsks()
     const QString ini = dir.filePath("Ordner/tarnevik.ini");
     TWindowFixture f(2024, 5, 15, {}, {}, ini);
     QString asked;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
         asked = box->text();
         QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
     });
-    answer.start(10);
     f.Window->close();
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
@@ -1310,17 +1304,11 @@ void TestMainWindow::aboutBoxCreditsSources()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
     QString caption, text;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
         caption = box->windowTitle();
         text = box->text();
         box->done(QMessageBox::Ok);
     });
-    answer.start(10);
     f.Click("btnInfo");
     QCOMPARE(caption, QString("Informationen"));
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
