@@ -245,31 +245,25 @@ void TestDialogs::editorEncodesControls_data()
     QTest::addColumn<int>("mult");
 
     using F = TControlSetter;
+    // A rule by weekday in a month: month and weekday as list indexes, which week, and days.
+    const auto inMonth = [](int month, int weekday, QRadioButton *TEditHolidayDialog::*week, int days = 0) {
+        return F([=](TEditHolidayDialog &d) {
+            d.cbMonth2->setCurrentIndex(month);
+            d.cbMWeekday->setCurrentIndex(weekday);
+            (d.*week)->setChecked(true);
+            if (days != 0)
+                d.reMult->SetValue(days);
+        });
+    };
     QTest::addRow("fixed 31 December")
         << int(htFix) << F([](TEditHolidayDialog &d) { d.edtDay->SetValue(31); d.cbMonth1->setCurrentIndex(11); })
         << 12 * 256 + 31 << 0 << 0;
     QTest::addRow("last Sunday in March")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(2);
-               d.cbMWeekday->setCurrentIndex(6);
-               d.rbLast->setChecked(true);
-           })
-        << 3 * 256 + 16 + 6 << 0 << 0;
+        << int(htMonth) << inMonth(2, 6, &TEditHolidayDialog::rbLast) << 3 * 256 + 16 + 6 << 0 << 0;
     QTest::addRow("second Tuesday in June")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(5);
-               d.cbMWeekday->setCurrentIndex(1);
-               d.rbSecond->setChecked(true);
-           })
-        << 6 * 256 + 32 + 1 << 0 << 0;
+        << int(htMonth) << inMonth(5, 1, &TEditHolidayDialog::rbSecond) << 6 * 256 + 32 + 1 << 0 << 0;
     QTest::addRow("second-to-last Thursday in November, 2 days")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(10);
-               d.cbMWeekday->setCurrentIndex(3);
-               d.rbNextLast->setChecked(true);
-               d.reMult->SetValue(2);
-           })
-        << 11 * 256 + 48 + 3 << 0 << 2;
+        << int(htMonth) << inMonth(10, 3, &TEditHolidayDialog::rbNextLast, 2) << 11 * 256 + 48 + 3 << 0 << 2;
     QTest::addRow("Friday every 3 weeks from week 10, 2 days")
         << int(htWeek) << F([](TEditHolidayDialog &d) {
                d.cbWeekday->setCurrentIndex(4);
