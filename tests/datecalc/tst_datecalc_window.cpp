@@ -5,6 +5,7 @@
 #include "controls/monthgrid.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -135,9 +136,15 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
         QTest::qWait(100);
     QVERIFY2(FX.FindWindow("^Datumsberechnungen$").isEmpty(),
              "the date calculator did not close");
-    QTest::qWait(400);
 
-    const QImage after = Shot(window);
+    // Until the window has repainted the marked day, or 10 s.
+    QImage after;
+    QElapsedTimer repaint;
+    repaint.start();
+    do {
+        QTest::qWait(100);
+        after = Shot(window);
+    } while ((after.isNull() || QColor(after.pixel(sample)) == Cream) && repaint.elapsed() < 10000);
     QVERIFY(!after.isNull());
     // The day is marked: its cell no longer shows the grid's cream.
     const QColor mark(after.pixel(sample));
