@@ -1291,13 +1291,17 @@ void TestMainWindow::ctrlClickEditsTheRule()
 
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
-    WhenModal<TEditHolidayDialog>([](TEditHolidayDialog *dlg) {
+    bool cancelled = false;
+    WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
         dlg->edtDay->SetValue(5);
         dlg->CancelBtn->click();
+        cancelled = true;
     });
     f.List()->SetTopIndex(again);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
+    QVERIFY(cancelled);  // else an editor that never opened would pass as well
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
+    QCOMPARE(f.ListIndexOf("Neujahr:  5.1."), -1);
 }
 
 void TestMainWindow::aboutBoxCreditsSources()
