@@ -63,6 +63,23 @@ THolidayCalendar WithRules(const THolidayList &rules)
     return c;
 }
 
+// Imports the file by the settings dialog's button, then OK; boxes gets the texts of the boxes
+// shown on the way (each answered with OK), path what the dialog gives back.
+bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
+{
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::OpenFileQuery = [file](QWidget *, const QString &, const QString &) { return file; };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        dlg.btnImport->click();
+        dlg.OKBtn->click();
+    });
+    const bool accepted = dlg.Execute(path, cal, options);
+    boxes = ok.Texts;
+    return accepted;
+}
+
 // The state codes of the shipped rules, read from the file's text itself.
 QHash<QString, QStringList> ShippedStateCodes()
 {
@@ -974,22 +991,15 @@ void TestDialogs::importBadFiles()
     }
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
-    TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
-    TBoxAnswerer ok(QMessageBox::Ok);
     QString path;
-    TTarnevikOptions options = 0;
-    WhenShown([&] {
-        dlg.btnImport->click();
-        dlg.OKBtn->click();
-    });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QStringList boxes;
+    QVERIFY(ImportThenOk(cal, file, path, boxes));
     QCOMPARE(path, FDir.path() + u'/');
     if (box.isEmpty()) {
-        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(boxes, QStringList());
     } else {
-        QCOMPARE(ok.Texts.size(), 1);
-        QVERIFY2(ok.Texts[0].contains(box) && ok.Texts[0].contains(file), qPrintable(ok.Texts[0]));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(box) && boxes[0].contains(file), qPrintable(boxes[0]));
     }
     QCOMPARE(cal.Holidays().mid(0, before.size()), before);
     if (added.isEmpty()) {
@@ -1085,17 +1095,10 @@ void TestDialogs::importRefusesWhatIsNoFile()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
-    TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return fifo; };
-    TBoxAnswerer ok(QMessageBox::Ok);
     QString path;
-    TTarnevikOptions options = 0;
-    WhenShown([&] {
-        dlg.btnImport->click();
-        dlg.OKBtn->click();
-    });
-    QVERIFY(dlg.Execute(path, cal, options));
-    QCOMPARE(ok.Texts, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
+    QStringList boxes;
+    QVERIFY(ImportThenOk(cal, fifo, path, boxes));
+    QCOMPARE(boxes, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
     QCOMPARE(cal.Holidays(), before);
 }
 
