@@ -4,7 +4,6 @@
 #include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include "../common/programs.h"
@@ -61,17 +60,9 @@ QProcessEnvironment TestStartup::Env(const QTemporaryDir &home) const
 
 QString TestStartup::WaitForWindow(QProcess &app)
 {
-    QString id;
     app.waitForStarted(10000);
     // Generous: a loaded machine or a sanitizer build starts the window slowly.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 90000 && id.isEmpty() && app.state() == QProcess::Running) {
-        id = FX.FindWindow("^Tarnevik$");
-        if (id.isEmpty())
-            QTest::qWait(100);
-    }
-    return id;
+    return FX.WaitForWindow("^Tarnevik$", app, 90000);
 }
 
 void TestStartup::cliLists2026()

@@ -3,6 +3,7 @@
 // Shared by the tests that drive the real window: an X server of their own (no window
 // manager, 1280 × 1024), and the X tools run against it.
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -49,6 +50,20 @@ public:
     QString FindWindow(const QString &title) const
     {
         return Xdotool({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+    }
+
+    // The window once it is up; empty when it does not come in time or the program ends first.
+    QString WaitForWindow(const QString &title, const QProcess &app, int timeoutMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QString id;
+        while (id.isEmpty() && app.state() == QProcess::Running && waited.elapsed() < timeoutMs) {
+            id = FindWindow(title);
+            if (id.isEmpty())
+                QTest::qWait(100);
+        }
+        return id;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "controls/monthgrid.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,7 +29,6 @@ private slots:
     void doubleClickAddHundredDaysShow();
 
 private:
-    QString WaitForWindow(const QString &name, QProcess &app);
     QImage Shot(const QString &window);
     // Centre of a day's cell in the main window: grid n (1 ... 6) showing year and month.
     QPoint CellCentre(int n, int year, int month, int day);
@@ -51,17 +51,6 @@ void TestDateCalcWindow::initTestCase()
 void TestDateCalcWindow::cleanupTestCase()
 {
     FX.Stop();
-}
-
-QString TestDateCalcWindow::WaitForWindow(const QString &name, QProcess &app)
-{
-    QString id;
-    for (int i = 0; i < 200 && id.isEmpty() && app.state() == QProcess::Running; ++i) {
-        id = FX.FindWindow(name);
-        if (id.isEmpty())
-            QTest::qWait(100);
-    }
-    return id;
 }
 
 QImage TestDateCalcWindow::Shot(const QString &window)
@@ -115,7 +104,7 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     app.setProcessEnvironment(env);
     app.start(Bin("tarnevik"));
     QVERIFY(app.waitForStarted(10000));
-    const QString window = WaitForWindow("^Tarnevik$", app);
+    const QString window = FX.WaitForWindow("^Tarnevik$", app, 30000);
     QVERIFY2(!window.isEmpty(), "the window did not appear");
     QTest::qWait(300);
 
@@ -131,7 +120,7 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
 
     FX.Xdotool({"mousemove", "--window", window, QString::number(start.x()), QString::number(start.y()),
           "click", "--repeat", "2", "--delay", "80", "1"});
-    const QString dialog = WaitForWindow("^Datumsberechnungen$", app);
+    const QString dialog = FX.WaitForWindow("^Datumsberechnungen$", app, 30000);
     QVERIFY2(!dialog.isEmpty(), "the date calculator did not open");
     QTest::qWait(300);
     // Page "Datum", field "Tage:", 100 days, "Anzeigen".
@@ -147,9 +136,15 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
         QTest::qWait(100);
     QVERIFY2(FX.FindWindow("^Datumsberechnungen$").isEmpty(),
              "the date calculator did not close");
-    QTest::qWait(400);
 
-    const QImage after = Shot(window);
+    // Until the window has repainted the marked day, or 10 s.
+    QImage after;
+    QElapsedTimer repaint;
+    repaint.start();
+    do {
+        QTest::qWait(100);
+        after = Shot(window);
+    } while ((after.isNull() || QColor(after.pixel(sample)) == Cream) && repaint.elapsed() < 10000);
     QVERIFY(!after.isNull());
     // The day is marked: its cell no longer shows the grid's cream.
     const QColor mark(after.pixel(sample));

@@ -63,6 +63,23 @@ THolidayCalendar WithRules(const THolidayList &rules)
     return c;
 }
 
+// Imports the file by the settings dialog's button, then OK; boxes gets the texts of the boxes
+// shown on the way (each answered with OK), path what the dialog gives back.
+bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
+{
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::OpenFileQuery = [file](QWidget *, const QString &, const QString &) { return file; };
+    TBoxAnswerer ok(QMessageBox::Ok);
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        dlg.btnImport->click();
+        dlg.OKBtn->click();
+    });
+    const bool accepted = dlg.Execute(path, cal, options);
+    boxes = ok.Texts;
+    return accepted;
+}
+
 // The state codes of the shipped rules, read from the file's text itself.
 QHash<QString, QStringList> ShippedStateCodes()
 {
@@ -245,31 +262,25 @@ void TestDialogs::editorEncodesControls_data()
     QTest::addColumn<int>("mult");
 
     using F = TControlSetter;
+    // A rule by weekday in a month: month and weekday as list indexes, which week, and days.
+    const auto inMonth = [](int month, int weekday, QRadioButton *TEditHolidayDialog::*week, int days = 0) {
+        return F([=](TEditHolidayDialog &d) {
+            d.cbMonth2->setCurrentIndex(month);
+            d.cbMWeekday->setCurrentIndex(weekday);
+            (d.*week)->setChecked(true);
+            if (days != 0)
+                d.reMult->SetValue(days);
+        });
+    };
     QTest::addRow("fixed 31 December")
         << int(htFix) << F([](TEditHolidayDialog &d) { d.edtDay->SetValue(31); d.cbMonth1->setCurrentIndex(11); })
         << 12 * 256 + 31 << 0 << 0;
     QTest::addRow("last Sunday in March")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(2);
-               d.cbMWeekday->setCurrentIndex(6);
-               d.rbLast->setChecked(true);
-           })
-        << 3 * 256 + 16 + 6 << 0 << 0;
+        << int(htMonth) << inMonth(2, 6, &TEditHolidayDialog::rbLast) << 3 * 256 + 16 + 6 << 0 << 0;
     QTest::addRow("second Tuesday in June")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(5);
-               d.cbMWeekday->setCurrentIndex(1);
-               d.rbSecond->setChecked(true);
-           })
-        << 6 * 256 + 32 + 1 << 0 << 0;
+        << int(htMonth) << inMonth(5, 1, &TEditHolidayDialog::rbSecond) << 6 * 256 + 32 + 1 << 0 << 0;
     QTest::addRow("second-to-last Thursday in November, 2 days")
-        << int(htMonth) << F([](TEditHolidayDialog &d) {
-               d.cbMonth2->setCurrentIndex(10);
-               d.cbMWeekday->setCurrentIndex(3);
-               d.rbNextLast->setChecked(true);
-               d.reMult->SetValue(2);
-           })
-        << 11 * 256 + 48 + 3 << 0 << 2;
+        << int(htMonth) << inMonth(10, 3, &TEditHolidayDialog::rbNextLast, 2) << 11 * 256 + 48 + 3 << 0 << 2;
     QTest::addRow("Friday every 3 weeks from week 10, 2 days")
         << int(htWeek) << F([](TEditHolidayDialog &d) {
                d.cbWeekday->setCurrentIndex(4);
@@ -980,22 +991,15 @@ void TestDialogs::importBadFiles()
     }
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
-    TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
-    TBoxAnswerer ok(QMessageBox::Ok);
     QString path;
-    TTarnevikOptions options = 0;
-    WhenShown([&] {
-        dlg.btnImport->click();
-        dlg.OKBtn->click();
-    });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QStringList boxes;
+    QVERIFY(ImportThenOk(cal, file, path, boxes));
     QCOMPARE(path, FDir.path() + u'/');
     if (box.isEmpty()) {
-        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(boxes, QStringList());
     } else {
-        QCOMPARE(ok.Texts.size(), 1);
-        QVERIFY2(ok.Texts[0].contains(box) && ok.Texts[0].contains(file), qPrintable(ok.Texts[0]));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(box) && boxes[0].contains(file), qPrintable(boxes[0]));
     }
     QCOMPARE(cal.Holidays().mid(0, before.size()), before);
     if (added.isEmpty()) {
@@ -1091,17 +1095,10 @@ void TestDialogs::importRefusesWhatIsNoFile()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
-    TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return fifo; };
-    TBoxAnswerer ok(QMessageBox::Ok);
     QString path;
-    TTarnevikOptions options = 0;
-    WhenShown([&] {
-        dlg.btnImport->click();
-        dlg.OKBtn->click();
-    });
-    QVERIFY(dlg.Execute(path, cal, options));
-    QCOMPARE(ok.Texts, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
+    QStringList boxes;
+    QVERIFY(ImportThenOk(cal, fifo, path, boxes));
+    QCOMPARE(boxes, QStringList{QString("„%1“ ist keine Datei.").arg(fifo)});
     QCOMPARE(cal.Holidays(), before);
 }
 

@@ -1144,16 +1144,10 @@ void TestMainWindow::failedWriteOnClosingAsks()
     const QString ini = dir.filePath("Ordner/tarnevik.ini");
     TWindowFixture f(2024, 5, 15, {}, {}, ini);
     QString asked;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
         asked = box->text();
         QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
     });
-    answer.start(10);
     f.Window->close();
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
@@ -1297,30 +1291,28 @@ void TestMainWindow::ctrlClickEditsTheRule()
 
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
-    WhenModal<TEditHolidayDialog>([](TEditHolidayDialog *dlg) {
+    bool cancelled = false;
+    WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
         dlg->edtDay->SetValue(5);
         dlg->CancelBtn->click();
+        cancelled = true;
     });
     f.List()->SetTopIndex(again);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
+    QVERIFY(cancelled);  // else an editor that never opened would pass as well
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
+    QCOMPARE(f.ListIndexOf("Neujahr:  5.1."), -1);
 }
 
 void TestMainWindow::aboutBoxCreditsSources()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
     QString caption, text;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
         caption = box->windowTitle();
         text = box->text();
         box->done(QMessageBox::Ok);
     });
-    answer.start(10);
     f.Click("btnInfo");
     QCOMPARE(caption, QString("Informationen"));
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.

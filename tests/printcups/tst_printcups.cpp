@@ -236,6 +236,14 @@ private:
     QString FSocket, FOut, FLog;
 };
 
+// An INI file whose stored printer is the given one.
+bool WriteStoredPrinter(const QString &ini, const char *printer)
+{
+    TIniFile file(ini);
+    file.WriteString("Printer", "Name", printer);
+    return file.UpdateFile();
+}
+
 }  // namespace
 
 class TestPrintCups : public QObject {
@@ -315,11 +323,7 @@ void TestPrintCups::vanishedPrinterName()
         QSKIP(qPrintable(FSkip));
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("tarnevik.ini"));
-    {
-        TIniFile file(ini);
-        file.WriteString("Printer", "Name", "abgebaut");
-        QVERIFY(file.UpdateFile());
-    }
+    QVERIFY(WriteStoredPrinter(ini, "abgebaut"));
     {
         TPrintPreviewDialog dialog;
         dialog.LoadFromIni(ini);
@@ -340,11 +344,7 @@ void TestPrintCups::letterPaper()
         QSKIP(qPrintable(FSkip));
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("tarnevik.ini"));
-    {
-        TIniFile file(ini);
-        file.WriteString("Printer", "Name", "tarnevik-letter");
-        QVERIFY(file.UpdateFile());
-    }
+    QVERIFY(WriteStoredPrinter(ini, "tarnevik-letter"));
     TPrintPreviewDialog dialog;
     dialog.LoadFromIni(ini);
     const QString pdf = dir.filePath(QStringLiteral("letter.pdf"));
