@@ -21,7 +21,8 @@ int Termine(const QStringList &args, QTextStream &out)
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
-    const QString ini = CliIniName(a);
+    // Read once: its "Config" section and its rules.
+    const TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
     CliInitRules(calendar, ini, config);
@@ -45,7 +46,8 @@ int Ics(const QStringList &args, QTextStream &out)
         if (to - year >= 100)
             throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
     }
-    const QString ini = CliIniName(a);
+    // Read once: its "Config" section and its rules.
+    const TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
     CliInitRules(calendar, ini, config);
@@ -63,7 +65,7 @@ int Ics(const QStringList &args, QTextStream &out)
 TPosInfo Place(const TCliArgs &a)
 {
     // Out-of-range values are refused by CliPosInfo, with the value in the message.
-    return CliPosInfo(a, CliConfig(CliIniName(a), pvAsStored));
+    return CliPosInfo(a, CliConfig(TIniFile(CliIniName(a)), pvAsStored));
 }
 
 QString Moment(TDateTime t)
