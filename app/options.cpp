@@ -14,7 +14,11 @@ const QString Config = QStringLiteral("Config");
 
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place)
 {
-    const TIniFile ini(iniName);
+    return ReadConfig(TIniFile(iniName), exeDir, place);
+}
+
+TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues place)
+{
     TConfig c;
     c.FileError = ini.LoadError();
     // Far beyond any screen; the window's geometry arithmetic would overflow near the int limits.

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+class TIniFile;
+
 enum TTarnevikOption : uint8_t { toAutostart, toSystray, toSeasons, toMoonCycles, toSunMoon };
 using TTarnevikOptions = uint32_t;  // bit n for the n-th option
 
@@ -36,6 +38,8 @@ enum TPlaceValues : uint8_t { pvChecked, pvAsStored };
 // Missing keys and unparsable values take the defaults; DataPath defaults to exeDir. Top and
 // Left outside -100000 ... 100000 take theirs as well.
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place = pvChecked);
+// The same from a file already read, for a caller that reads other sections of it too.
+TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues place = pvChecked);
 // Writes the nine keys in their fixed order and replaces the file; false and error set when
 // the file could not be written (the old one then stays whole).
 bool WriteConfig(const QString &iniName, const TConfig &config, QString *error = nullptr);

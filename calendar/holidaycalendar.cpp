@@ -3,6 +3,7 @@
 #include "astro/yearevents.h"
 #include "calendar/autoentries.h"
 #include "platform/germanlocale.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year)
 THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile)
     : FPosInfo(posInfo)
 {
-    ReadHolidayFile(shippedFile, true, hvHoliday, nullptr);
+    ReadHolidayFile(TIniFile(shippedFile), true, hvHoliday, nullptr);
     ComputeDates(year);
 }
 

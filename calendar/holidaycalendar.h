@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class TIniFile;
+
 // Easter Sunday (Gregorian) of a year, as a whole day.
 TDateTime EasterSunday(int year);
 // First Sunday of Advent of a year.
@@ -71,6 +73,9 @@ public:
     // returns false with error naming the file, and the rules stay as they were.
     bool InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
                   QString *error = nullptr);
+    // The same from the program INI file already read (its FileName() is the IniName()).
+    bool InitData(const TIniFile &ini, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
+                  QString *error = nullptr);
     // Writes the rules into IniName(). False (and error set) when the file could not be
     // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
     bool SaveData(QString *error = nullptr) const;
@@ -100,7 +105,7 @@ private:
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
     bool InYears(TDateTime date) const;
-    bool ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView, QString *error);
+    bool ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error);
 
     int FYear = 0;
     TPosInfo FPosInfo;

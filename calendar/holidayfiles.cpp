@@ -60,9 +60,8 @@ bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
     return DuplicateKey(a) == DuplicateKey(b);
 }
 
-bool THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, THolidayView defaultView, QString *error)
+bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error)
 {
-    const TIniFile ini(fileName);
     if (!ini.LoadError().isEmpty()) {
         if (error)
             *error = ini.LoadError();
@@ -128,12 +127,19 @@ bool THolidayCalendar::ReadHolidayFile(const QString &fileName, bool replace, TH
 bool THolidayCalendar::InitData(const QString &iniName, bool showSeasons, bool showMoonCycles,
                                 THolidayView defaultView, QString *error)
 {
+    return InitData(TIniFile(iniName), showSeasons, showMoonCycles, defaultView, error);
+}
+
+bool THolidayCalendar::InitData(const TIniFile &ini, bool showSeasons, bool showMoonCycles,
+                                THolidayView defaultView, QString *error)
+{
+    const QString &iniName = ini.FileName();
     FIniName = iniName;
     FShowSeasons = showSeasons;
     FShowMoonCycles = showMoonCycles;
     if (iniName.isEmpty() || !QFileInfo::exists(iniName))
         return true;
-    const bool read = ReadHolidayFile(iniName, true, defaultView, error);
+    const bool read = ReadHolidayFile(ini, true, defaultView, error);
     ComputeDates(FYear);
     return read;
 }
@@ -155,7 +161,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const bool read = ReadHolidayFile(fileName, false, defaultView, error);
+    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error);
     ComputeDates(FYear);
     return read;
 }

@@ -1,6 +1,7 @@
 #include "cli/cliargs.h"
 
 #include "platform/germanlocale.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ QString CliIniName(const TCliArgs &args)
     return DefaultIniName(paths::GetSpecialFolderPath(26), QStringLiteral("tarnevik"));
 }
 
-TConfig CliConfig(const QString &ini, TPlaceValues place)
+TConfig CliConfig(const TIniFile &ini, TPlaceValues place)
 {
     TConfig config = ReadConfig(ini, paths::ExecutableDir(), place);
     if (!config.FileError.isEmpty())
@@ -55,7 +56,7 @@ TConfig CliConfig(const QString &ini, TPlaceValues place)
     return config;
 }
 
-void CliInitRules(THolidayCalendar &calendar, const QString &ini, const TConfig &config)
+void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config)
 {
     QString error;
     if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),

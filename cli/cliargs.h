@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "calendar/holidaycalendar.h"
+#include "platform/inifile.h"
 
 #include <QHash>
 #include <QSet>
@@ -32,9 +33,9 @@ void ExpectPositional(const TCliArgs &args, int n);
 // The program INI file: --ini, else the window's default file.
 QString CliIniName(const TCliArgs &args);
 // The program INI file's "Config" section; a file that is refused ends the command.
-TConfig CliConfig(const QString &ini, TPlaceValues place);
+TConfig CliConfig(const TIniFile &ini, TPlaceValues place);
 // The user's rules from the INI file as the window reads them; a refused file ends the command.
-void CliInitRules(THolidayCalendar &calendar, const QString &ini, const TConfig &config);
+void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config);
 // The location: the "Config" section of the INI file, overridden by the location options.
 TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config);
 // A year 1 ... 9999.

@@ -16,16 +16,24 @@ namespace {
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
                                        QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
 
+// The calendar of the commands that list entries: the window's rules, with --land applied.
+THolidayCalendar ListCalendar(const TCliArgs &a, int year)
+{
+    // Read once: its "Config" section and its rules.
+    const TIniFile ini(CliIniName(a));
+    const TConfig config = CliConfig(ini, pvChecked);
+    THolidayCalendar calendar(config.Pos, year);
+    CliInitRules(calendar, ini, config);
+    CliApplyLand(a, calendar);
+    return calendar;
+}
+
 int Termine(const QStringList &args, QTextStream &out)
 {
     const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("land")}, {});
     ExpectPositional(a, 1);
     const int year = CliYear(a.Positional[0]);
-    const QString ini = CliIniName(a);
-    const TConfig config = CliConfig(ini, pvChecked);
-    THolidayCalendar calendar(config.Pos, year);
-    CliInitRules(calendar, ini, config);
-    CliApplyLand(a, calendar);
+    THolidayCalendar calendar = ListCalendar(a, year);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << item.Text << '\n';
     return 0;
@@ -45,11 +53,7 @@ int Ics(const QStringList &args, QTextStream &out)
         if (to - year >= 100)
             throw ECliError(QStringLiteral("Mit --bis umfasst die Ausgabe höchstens 100 Jahre: %1 bis %2").arg(year).arg(to));
     }
-    const QString ini = CliIniName(a);
-    const TConfig config = CliConfig(ini, pvChecked);
-    THolidayCalendar calendar(config.Pos, year);
-    CliInitRules(calendar, ini, config);
-    CliApplyLand(a, calendar);
+    THolidayCalendar calendar = ListCalendar(a, year);
     // A fixed time (SOURCE_DATE_EPOCH) makes the file reproducible.
     bool fixed = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
@@ -63,7 +67,7 @@ int Ics(const QStringList &args, QTextStream &out)
 TPosInfo Place(const TCliArgs &a)
 {
     // Out-of-range values are refused by CliPosInfo, with the value in the message.
-    return CliPosInfo(a, CliConfig(CliIniName(a), pvAsStored));
+    return CliPosInfo(a, CliConfig(TIniFile(CliIniName(a)), pvAsStored));
 }
 
 QString Moment(TDateTime t)

@@ -1,5 +1,6 @@
 #include "cli/ics.h"
 
+#include "platform/germanlocale.h"
 #include "platform/version.h"
 
 #include <QCryptographicHash>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -31,10 +31,7 @@ QString GroupName(int view)
 
 QByteArray DateValue(int64_t day)
 {
-    const dt::TYmd d = dt::DecodeDate(double(day));
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", int(d.Year), int(d.Month), int(d.Day));
-    return QByteArray(text);
+    return loc::FormatDateTime(QStringLiteral("yyyymmdd"), double(day)).toLatin1();
 }
 
 // The same rule gives the same identifier on every run, whatever its place in the list.

@@ -20,12 +20,13 @@ int Drucken(const QStringList &args, QTextStream &out)
         throw ECliError(QStringLiteral("„drucken“ braucht --pdf DATEI."));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw ECliError(QStringLiteral("„drucken“ braucht eine Qt-Gui-Anwendung."));
-    const QString ini = CliIniName(a);
+    // Read once: its "Config" section, the preview's settings and the rules.
+    const TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     // The preview reads its settings only from an existing file; otherwise its own defaults hold.
     TCalendarSettings settings;
-    if (QFileInfo::exists(ini))
-        ReadPrintSettings(TIniFile(ini), settings);
+    if (QFileInfo::exists(ini.FileName()))
+        ReadPrintSettings(ini, settings);
     if (a.Values.contains(QStringLiteral("layout"))) {
         const QString text = a.Values.value(QStringLiteral("layout"));
         bool ok = false;

@@ -91,7 +91,6 @@ public:
         : P(plot), Year(year), Cal(cal), S(s), Layout(s.Layout >= 0 && s.Layout < LayoutCount ? s.Layout : 0),
           G(Geometry(Layout, plot))
     {
-        Views = SetOf(hvHoliday) | SetOf(hvOther) | SetOf(hvPrivate) | SetOf(hvHidden) | SetOf(hvMoon);
         if (!S.ShowPriv)
             Views &= ~SetOf(hvPrivate);
         if (!S.ShowDates)
@@ -115,7 +114,7 @@ private:
     const TCalendarSettings &S;
     const int Layout;
     const TGeometry G;
-    THolidayViews Views = 0;
+    THolidayViews Views = AllHolidayViews;
 };
 
 void TPageDrawer::Title(double x, const QString &text)

@@ -758,7 +758,7 @@ QString TPrintPreviewDialog::DefaultPdfName() const
     QString folder = paths::GetSpecialFolderPath(5);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("Jahreskalender %1.pdf").arg(FYear));
+    return QDir(folder).filePath(CalendarTitle(FYear) + QStringLiteral(".pdf"));
 }
 
 bool TPrintPreviewDialog::SaveCalendarPdf(const QString &fileName, QString *error)
