@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "app/options.h"
+#include "core/options.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>

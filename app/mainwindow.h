@@ -3,7 +3,7 @@
 // The main window: half a year of month grids, the year's holiday list, the clock and the
 // sun and moon panel of the selected day.
 
-#include "app/options.h"
+#include "core/options.h"
 #include "calendar/holidaycalendar.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "controls/numedit.h"
 
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 // the float and angle edits, range errors) are shown in an error box titled "Fehler" through
 // numedit::ShowError; no exception leaves an event handler.
 
-#include "controls/numtext.h"
+#include "core/numtext.h"
 
 #include <QLineEdit>
 

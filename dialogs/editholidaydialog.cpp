@@ -4,7 +4,7 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
 #include <QAbstractButton>

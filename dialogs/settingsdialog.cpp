@@ -6,7 +6,7 @@
 #include "dialogs/dialoglayout.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "calendar/holidaycalendar.h"
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "dialogs/randdialog.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"

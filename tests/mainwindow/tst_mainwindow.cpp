@@ -3,7 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
-#include "app/options.h"
+#include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
 #include "controls/numedit.h"

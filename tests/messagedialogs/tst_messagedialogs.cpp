@@ -1,6 +1,6 @@
 // Placement of boxes and small dialogs, and the boxes themselves on the offscreen platform.
 
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 
 #include <QAbstractButton>
 #include <QDialog>

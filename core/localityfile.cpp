@@ -1,4 +1,4 @@
-#include "dialogs/localityfile.h"
+#include "core/localityfile.h"
 
 #include "platform/inifile.h"
 #include "platform/paths.h"
