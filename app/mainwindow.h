@@ -127,6 +127,7 @@ private:
     TDateTime FShowDate = 0;
     QString FMarkHint;
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
+    QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)
     QSystemTrayIcon *FTrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;

@@ -151,8 +151,7 @@ bool THolidayCalendar::SaveData(QString *error) const
     TIniFile ini(FIniName);
     int k = 0;
     for (const THoliday &h : FHolidays)
-        if (h.HType != htAuto)
-            WriteRule(ini, SectionName(k++), h);
+        WriteRule(ini, SectionName(k++), h);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     return Commit(ini, error);
 }
@@ -168,7 +167,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.HType != htAuto; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;

@@ -79,7 +79,6 @@ private:
     bool AskName(const QString &caption, QString &name);
 
     QVector<THolidayObject> FItems;    // in the combo box's order
-    QVector<THolidayObject> FAutoList; // the automatic rules, written back unchanged
     int FLastIndex = -1;
     bool FFilling = false;
 

@@ -438,8 +438,6 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        if (h.HType == htAuto)
-            continue;
         auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, firstDate[i])});
         items << item;
         item->setData(0, Qt::UserRole, i);
@@ -622,7 +620,7 @@ void TTarnevikSettingsDialog::btnExportClick()
     FPath = FolderOf(file);
     bool any = false;
     for (const THoliday &h : FHolidayCalendar->Holidays())
-        any = any || (h.HView == FSelView && h.HType != htAuto);
+        any = any || h.HView == FSelView;
     if (!any) {
         InfoDialog(QString(), QStringLiteral("Die Gruppe enthält keine Termine; die Datei „%1“ wurde nicht geschrieben.")
                                   .arg(QDir::toNativeSeparators(file)));

@@ -90,15 +90,16 @@ void TestStartup::cliLists2026()
     };
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
-    for (const char *line : {"Heilige Drei Könige (BW, BY, ST):  6.1.", "Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.",
-                             "Mariä Himmelfahrt (BY, SL):  15.8.", "Allerheiligen (BW, BY, NW, RP, SL):  1.11."})
+    // The list names them without the state codes, which only the settings dialog shows.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
+                             "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
     const QStringList saxony = withState("sn");
-    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag (SN):  18.11.")));
+    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag:  18.11.")));
     QVERIFY(!saxony.join(u'\n').contains("Fronleichnam"));
 
     // The user's rules replace the shipped ones.

@@ -657,17 +657,18 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     c.SetOptions(true, true);
     QCOMPARE(c.HolidayCount(), 1);  // nothing until the next rebuild
     c.Update();
+    // Computed entries beside the rules: the list of rules stays the user's.
+    QCOMPARE(c.HolidayCount(), 1);
     int seasons = 0, phases = 0;
-    for (int i = 1; i < c.HolidayCount(); ++i) {
-        const THoliday h = c.Holiday(i);
+    for (const THoliday &h : c.AutoEntries()) {
         QCOMPARE(h.HType, int(htAuto));
         QVERIFY(h.Active);
         h.HView == hvMoon ? ++phases : ++seasons;
     }
     QCOMPARE(seasons, 8);
     QCOMPARE(phases, 50 + 49);
-    QCOMPARE(c.Holiday(1).Name, QString::fromUtf8("Frühlingsanfang"));
-    QCOMPARE(c.GetHolidayDate(1), D(2024, 3, 20));
+    QCOMPARE(c.AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
+    QCOMPARE(c.GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
     QCOMPARE(c.GetHolidayView(D(2024, 6, 20)), hvOther);
     QCOMPARE(c.GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
 
@@ -698,7 +699,8 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     // Nor into an exported file: the seasons' group exports only its stored rules, the moon's
     // group has none.
     c.AssignHolidayList({Rule("Neujahr", htFix, 257), Rule("Markt", htFix, 258, 0, 0, hvOther)});
-    QVERIFY(c.HolidayCount() > 2);
+    QCOMPARE(c.HolidayCount(), 2);
+    QVERIFY(!c.AutoEntries().isEmpty());
     QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
     const TIniFile o(tmp.filePath("o.trv"));
     QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);

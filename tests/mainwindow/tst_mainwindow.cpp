@@ -1236,7 +1236,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QVERIFY(f.Window->HolidayCalendar().PosInfo().UseDaylightSaving);  // as stored before
     QCOMPARE(f.Child<QLineEdit>("edSun")->text(), sun);
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
-    QVERIFY(f.ListIndexOf("Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.") >= 0);
+    QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
     QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
 

@@ -736,7 +736,8 @@ void TestPrint::moonOnlyDayAndShowHidden_data()
     QTest::addColumn<bool>("showHidden");
     QTest::addColumn<bool>("image");
     for (int layout = 1; layout < LayoutCount; ++layout) {
-        QTest::addRow("layout %d, hidden off", layout) << layout << false << (layout == 3);
+        // "Mondphasen ausdrucken" prints the phase whether or not hidden entries are shown.
+        QTest::addRow("layout %d, hidden off", layout) << layout << false << true;
         QTest::addRow("layout %d, hidden on", layout) << layout << true << true;
     }
 }
