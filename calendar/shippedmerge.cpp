@@ -182,15 +182,16 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 
     QStringList changes;
     QHash<QString, int> byKey;
-    for (int i = 0; i < rules.size(); ++i)
-        if (!rules[i].Key.isEmpty() && !byKey.contains(rules[i].Key))
-            byKey.insert(rules[i].Key, i);
-    int insertAt = 0;
-    for (int i = 0; i < rules.size(); ++i)
-        if (rules[i].HType != htAuto)
-            insertAt = i + 1;
+    const auto indexKeys = [&] {
+        byKey.clear();
+        for (int i = 0; i < rules.size(); ++i)
+            if (!rules[i].Key.isEmpty() && !byKey.contains(rules[i].Key))
+                byKey.insert(rules[i].Key, i);
+    };
+    indexKeys();
 
-    for (const THoliday &s : shippedRules) {
+    for (int k = 0; k < shippedRules.size(); ++k) {
+        const THoliday &s = shippedRules[k];
         const auto it = byKey.constFind(s.Key);
         if (it == byKey.constEnd()) {
             if (info.value(s.Key).Added <= dataVersion)
@@ -207,10 +208,19 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
             THoliday added = s;
             added.Active = activeFor(s, s.Active);
             added.Origin = THolidayCalendar::ShippedOrigin(s);
-            rules.insert(insertAt++, added);
-            for (auto &index : byKey)
-                if (index >= insertAt - 1)
-                    ++index;
+            // In the shipped order, which is the priority of rules covering the same day: before
+            // the user's copy of the next shipped rule, else after the user's last rule.
+            int at = -1;
+            for (int j = k + 1; j < shippedRules.size() && at < 0; ++j)
+                at = byKey.value(shippedRules[j].Key, -1);
+            if (at < 0) {
+                at = 0;
+                for (int i = 0; i < rules.size(); ++i)
+                    if (rules[i].HType != htAuto)
+                        at = i + 1;
+            }
+            rules.insert(at, added);
+            indexKeys();
             changes << QStringLiteral("Neu: %1 (%2), %3").arg(s.Name, YearsPart(s), onOff(added.Active));
             continue;
         }
