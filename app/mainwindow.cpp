@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "astro/yearevents.h"
+#include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
 #include "controls/monthgrid.h"
@@ -374,6 +375,8 @@ void TfrmTarnevik::ShowForm()
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     if (!FIniError.isEmpty())
         ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
+    // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
+    const QStringList changes = MergeShippedRules(*FHolidayCalendar);
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
@@ -384,6 +387,12 @@ void TfrmTarnevik::ShowForm()
         FInSystray = false;
         show();
     }
+    if (!changes.isEmpty())
+        InfoDialog(QStringLiteral("Feiertage aktualisiert"),
+                   QStringLiteral("Die mitgelieferten Feiertage wurden auf den neuen Stand gebracht. "
+                                  "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
+                                  "wird, bleiben erhalten.\n\n")
+                       + changes.join(u'\n'));
 }
 
 void TfrmTarnevik::FitIntoWorkArea()

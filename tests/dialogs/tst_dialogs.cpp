@@ -661,7 +661,7 @@ void TestDialogs::federalStateChecksItsHolidays()
     QFETCH(int, state);
     const QString code = QLatin1String(FederalStates()[state].Code);
     const QHash<QString, QStringList> codes = ShippedStateCodes();
-    QCOMPARE(codes.size(), 8);
+    QCOMPARE(codes.size(), 14);  // the rules with state codes, one-off days of one name counted once
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
     TTarnevikSettingsDialog dlg;
