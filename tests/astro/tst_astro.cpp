@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 using namespace astro;
 
@@ -168,6 +169,8 @@ private slots:
     void moonDaysJanuary2024();
     void moonEventsOnTheirOwnDay_data();
     void moonEventsOnTheirOwnDay();
+    void moonRiseSetAgainstEphemeris_data();
+    void moonRiseSetAgainstEphemeris();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -716,6 +719,72 @@ void TestAstro::moonEventsOnTheirOwnDay()
     }
     // About 354 of each kind in 366 days.
     QVERIFY2(events > 3 * 345 && events < 3 * 360, qPrintable(QString::number(events)));
+}
+
+void TestAstro::moonRiseSetAgainstEphemeris_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("grazingOnly");
+    QTest::addRow("Tromsoe 2025") << "Tromsoe" << false;
+    QTest::addRow("Reykjavik 2025") << "Reykjavik" << false;
+    QTest::addRow("Anchorage 2024-2025, grazing days") << "Anchorage" << true;
+    QTest::addRow("Ushuaia 2024-2025, grazing days") << "Ushuaia" << true;
+    QTest::addRow("Flensburg 2024-2025, grazing days") << "Flensburg" << true;
+    QTest::addRow("Anchorage 2024-2025") << "Anchorage" << false;
+    QTest::addRow("Ushuaia 2024-2025") << "Ushuaia" << false;
+    QTest::addRow("Flensburg 2024-2025") << "Flensburg" << false;
+}
+
+void TestAstro::moonRiseSetAgainstEphemeris()
+{
+    // The moon's rise and set within six minutes of the reference; on at most three days a
+    // year one of the two has an event that the other has not (where the moon grazes the
+    // horizon, a fraction of its diameter decides).
+    QFETCH(QString, place);
+    QFETCH(bool, grazingOnly);
+    const TReference &ref = Reference();
+    int p = 0;
+    while (p < int(ref.places.size()) && ref.places[p].name != place)
+        ++p;
+    QVERIFY(p < int(ref.places.size()));
+    const TReference::TPlace &where = ref.places[p];
+    int days = 0, events = 0, oneSided = 0;
+    double worst = 0;
+    QStringList report;
+    for (const TReference::TMoonDay &day : ref.moonDays) {
+        if (day.place != p || (grazingOnly && !day.graze))
+            continue;
+        ++days;
+        TDayAstroData d;
+        ComputeDayData(where.zone, d, where.lat, where.lon, 0, day.date, NaN);
+        bool sided = false;
+        for (const auto &[ours, theirs, kind] : {std::tuple{d.MoonRise, day.rises, "rise"}, std::tuple{d.MoonSet, day.sets, "set"}}) {
+            const QString what = QStringLiteral("%1 %2: ours %3, reference %4").arg(loc::FormatShortDate(day.date), QString::fromLatin1(kind), Text(ours))
+                .arg(theirs.isEmpty() ? QStringLiteral("none") : Text(theirs.first()));
+            if (std::isnan(ours) != theirs.isEmpty()) {
+                sided = true;
+                report << what;
+                continue;
+            }
+            if (std::isnan(ours))
+                continue;
+            double nearest = 1e9;
+            for (double t : theirs)
+                nearest = std::min(nearest, std::fabs(t - ours) * 60);
+            if (nearest > 6)
+                report << what;
+            worst = std::max(worst, nearest);
+            ++events;
+        }
+        oneSided += sided;
+    }
+    const int years = grazingOnly || place == u"Tromsoe" || place == u"Reykjavik" ? 1 : 2;
+    qInfo("%s: %d days, %d events, worst %.1f min, %d one-sided days", qPrintable(place), days, events, worst, oneSided);
+    for (const QString &r : report)
+        qInfo("%s", qPrintable(r));
+    QVERIFY(days > 0);
+    QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    QVERIFY2(oneSided <= 3 * years, qPrintable(QString::number(oneSided)));
 }
 
 void TestAstro::hoursToText_data()
