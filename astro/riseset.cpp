@@ -278,16 +278,70 @@ double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, dou
             const double g1 = MoonEventOffset(JD0, x1, kind, DeltaT, Lon, Lat);
             if (std::isnan(g1) || std::fabs(x1 - t) > 3)
                 break;
-            if (std::fabs(x1 - x0) < HalfMinute)
-                return x1;
             const double slope = (g1 - g0) / (x1 - x0);
             const double x2 = slope < -0.1 ? x1 - g1 / slope : x1 + g1 * SiderealToSolar;
+            // The step still to go is that small: taken without another position.
+            if (std::fabs(x2 - x1) < HalfMinute)
+                return x2;
             x0 = x1;
             g0 = g1;
             x1 = x2;
         }
     }
     return kind == meTransit ? t : MoonCrossingNear(JD0, t, kind, DeltaT, Lon, Lat);
+}
+
+// The moon's upper culmination nearest UT hours t after JD0. The hour angle to go shrinks to
+// a thirtieth at each step, as the moon moves a thirtieth of the Earth's turn.
+double MoonCulminationNear(double JD0, double t, double DeltaT, double Lon, double Lat)
+{
+    for (int i = 0; i < 8; ++i) {
+        const double step = MoonEventOffset(JD0, t, meTransit, DeltaT, Lon, Lat) * SiderealToSolar;
+        t += step;
+        if (std::fabs(step) < HalfMinute)
+            break;
+    }
+    return t;
+}
+
+// The moon's rise or set within UT hours [From, To) after JD0, looked for between its
+// culminations, where its altitude climbs or sinks steadily: an event the estimates missed, or
+// NaN when the moon stays on one side of the horizon there.
+double MoonCrossingBetweenCulminations(double JD0, double From, double To, TMoonEvent kind, double DeltaT,
+                                       double Lon, double Lat)
+{
+    constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
+    const double upper = MoonCulminationNear(JD0, (From + To) / 2, DeltaT, Lon, Lat);
+    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
+    double a = upper - 3 * HalfLunarDay;
+    double fa = f(a);
+    for (int i = -2; i <= 3; ++i) {
+        const double b = upper + i * HalfLunarDay;
+        if (b <= From) {
+            a = b;
+            fa = f(a);
+            continue;
+        }
+        if (a >= To)
+            break;
+        const double fb = f(b);
+        if (kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0) {
+            double lo = a, hi = b;
+            while (hi - lo > HalfMinute) {
+                const double mid = (lo + hi) / 2;
+                if ((f(mid) > 0) == (fa > 0))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            const double t = (lo + hi) / 2;
+            if (t >= From && t < To)
+                return t;
+        }
+        a = b;
+        fa = fb;
+    }
+    return NaN;
 }
 
 }  // namespace
@@ -396,11 +450,19 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }
-        return NaN;
+        if (kind == meTransit)
+            return NaN;
+        return LocalHours(Zone + MoonCrossingBetweenCulminations(JD0, -Zone, 24 - Zone, kind, DeltaT, Lon, Lat));
     };
     Result.TransitTime = settle(Result.TransitTime, meTransit, &TAstroRecord::TransitTime);
     Result.RiseTime = settle(Result.RiseTime, meRise, &TAstroRecord::RiseTime);
     Result.SetTime = settle(Result.SetTime, meSet, &TAstroRecord::SetTime);
+    // A moon that only peeps over the horizon between the two positions still culminates.
+    if (std::isnan(Result.TransitTime) && (!std::isnan(Result.RiseTime) || !std::isnan(Result.SetTime))) {
+        const double t = MoonCulminationNear(JD0, 12 - Zone, DeltaT, Lon, Lat);
+        if (t >= -Zone && t < 24 - Zone)
+            Result.TransitTime = LocalHours(Zone + t);
+    }
 }
 
 }  // namespace astro

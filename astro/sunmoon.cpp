@@ -264,6 +264,30 @@ constexpr TLunarLatTerm LunarLat[] = {
     {2, 1, 0, 1, -351},    {4, 0, 0, 1, 331},     {2, -1, 1, 1, 315},   {2, -2, 0, -1, 302},
 };
 
+struct TTurn {
+    double c, s;  // cosine and sine of an angle
+};
+
+TTurn operator*(TTurn a, TTurn b)
+{
+    return {a.c * b.c - a.s * b.s, a.c * b.s + a.s * b.c};
+}
+
+// Cosine and sine of n times an angle, n = -Max ... Max, built by multiplying out: the series
+// below needs some hundred of them for each position.
+template <int Max>
+struct TMultiples {
+    TTurn p[Max + 1];
+    explicit TMultiples(double angle)
+    {
+        p[0] = {1, 0};
+        p[1] = {std::cos(angle), std::sin(angle)};
+        for (int n = 2; n <= Max; ++n)
+            p[n] = p[n - 1] * p[1];
+    }
+    TTurn operator[](int n) const { return n >= 0 ? p[n] : TTurn{p[-n].c, -p[-n].s}; }
+};
+
 }  // namespace
 
 void ComputeMoonAccurate(TAstroRecord &Moon, double JD)
@@ -280,19 +304,20 @@ void ComputeMoonAccurate(TAstroRecord &Moon, double JD)
     const double A3 = (313.45 + 481266.484 * T) * DegToRad;
     const double E = 1 - 0.002516 * T - 0.0000074 * T2;
     const double Efactor[3] = {1, E, E * E};
+    // The angles reduced first, so that their multiples keep their precision.
+    const TMultiples<4> d(std::remainder(D, TwoPi));
+    const TMultiples<2> m(std::remainder(M, TwoPi));
+    const TMultiples<4> mm(std::remainder(Mm, TwoPi));
+    const TMultiples<3> f(std::remainder(F, TwoPi));
     double sl = 0, sr = 0, sb = 0;
     for (const TLunarTerm &t : LunarLonDist) {
-        const double arg = t.D * D + t.M * M + t.Mm * Mm + t.F * F;
+        const TTurn arg = d[t.D] * m[t.M] * mm[t.Mm] * f[t.F];
         const double e = Efactor[std::abs(t.M)];
-        if (t.Dist != 0) {
-            sl += t.Lon * e * std::sin(arg);
-            sr += t.Dist * e * std::cos(arg);
-        } else {
-            sl += t.Lon * e * std::sin(arg);
-        }
+        sl += t.Lon * e * arg.s;
+        sr += t.Dist * e * arg.c;
     }
     for (const TLunarLatTerm &t : LunarLat)
-        sb += t.Lat * Efactor[std::abs(t.M)] * std::sin(t.D * D + t.M * M + t.Mm * Mm + t.F * F);
+        sb += t.Lat * Efactor[std::abs(t.M)] * (d[t.D] * m[t.M] * mm[t.Mm] * f[t.F]).s;
     sl += 3958 * std::sin(A1) + 1962 * std::sin(Lp - F) + 318 * std::sin(A2);
     sb += -2235 * std::sin(Lp) + 382 * std::sin(A3) + 175 * std::sin(A1 - F) + 175 * std::sin(A1 + F)
         + 127 * std::sin(Lp - Mm) - 115 * std::sin(Lp + Mm);
