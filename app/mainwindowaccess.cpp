@@ -11,6 +11,7 @@
 #include "controls/numupdown.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -116,6 +117,20 @@ QAccessibleInterface *ListFactory(const QString &key, QObject *object)
     return nullptr;
 }
 
+// Names the controls of every window as it opens: the dialogs are made by their own code, and
+// some of their controls have only a picture or a label without a buddy beside them.
+class TShowWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            if (auto *w = static_cast<QWidget *>(watched); w->isWindow())
+                NameUnnamedControls(w);
+        return false;
+    }
+};
+
 }  // namespace
 
 QString SpokenHolidayEntry(const QString &text, TDateTime day)
@@ -146,11 +161,14 @@ void TfrmTarnevik::NameControls()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ListFactory);
+        qApp->installEventFilter(new TShowWatcher(qApp));
         return true;
     }();
     Q_UNUSED(installed);
 
     setAccessibleName(QStringLiteral("Tarnevik"));
+    paMain->setAccessibleName(QStringLiteral("Kalender"));
+    paSunMoon->setAccessibleName(QStringLiteral("Angaben zum Tag"));
     setAccessibleDescription(QStringLiteral("Kalender eines halben Jahres mit Feiertagen, Sonnen- und Mondzeiten"));
     // The buttons show pictures only; their hints name them with their keys.
     const struct {

@@ -4,8 +4,16 @@
 #include "controls/monthgrid.h"
 #include "platform/germanlocale.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHash>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWindow>
 
@@ -79,11 +87,12 @@ public:
             return nullptr;
         return child(row * Weekdays + column);
     }
-    int selectedCellCount() const override { return CurrentIndex() >= 0 ? 1 : 0; }
+    int selectedCellCount() const override { return Grid()->hasFocus() && CurrentIndex() >= 0 ? 1 : 0; }
     QList<QAccessibleInterface *> selectedCells() const override
     {
         const int index = CurrentIndex();
-        return index >= 0 ? QList<QAccessibleInterface *>{child(index)} : QList<QAccessibleInterface *>{};
+        return Grid()->hasFocus() && index >= 0 ? QList<QAccessibleInterface *>{child(index)}
+                                                : QList<QAccessibleInterface *>{};
     }
     QString columnDescription(int column) const override
     {
@@ -163,7 +172,10 @@ public:
         return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
     }
 
-    bool isSelected() const override { return FGrid && FGrid->Col() == Col() && FGrid->Row() == Row(); }
+    bool isSelected() const override
+    {
+        return FGrid && FGrid->Col() == Col() && FGrid->Row() == Row() && FGrid->hasFocus();
+    }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return FColumn; }
@@ -227,7 +239,83 @@ QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
     return nullptr;
 }
 
+QString OwnName(QWidget *w)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name).trimmed() : QString();
+}
+
+QString LabelText(const QLabel *label)
+{
+    QString t = label->text();
+    t.remove(u'&');
+    t = t.trimmed();
+    if (t.endsWith(u':'))
+        t.chop(1);
+    return t;
+}
+
+// The nearest label left of the control on its line, or above it in its column.
+QString NearbyLabel(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return QString();
+    const QRect g = w->geometry();
+    QString best;
+    int bestDistance = 120;
+    for (const QLabel *l : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (LabelText(l).isEmpty() || (l->buddy() && l->buddy() != w) || !l->pixmap().isNull())
+            continue;
+        const QRect lg = l->geometry();
+        int distance = -1;
+        if (lg.right() <= g.left() + 2 && lg.top() < g.bottom() && lg.bottom() > g.top())
+            distance = g.left() - lg.right();
+        else if (lg.bottom() <= g.top() + 2 && lg.left() < g.right() && lg.right() > g.left())
+            distance = g.top() - lg.bottom();
+        if (distance >= 0 && distance < bestDistance) {
+            bestDistance = distance;
+            best = LabelText(l);
+        }
+    }
+    return best;
+}
+
+QString NameFor(QWidget *w)
+{
+    if (!w->toolTip().isEmpty())
+        return w->toolTip();
+    const QString label = NearbyLabel(w);
+    if (!label.isEmpty())
+        return label;
+    for (QWidget *up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto *group = qobject_cast<QGroupBox *>(up); group && !group->title().isEmpty())
+            return group->title().remove(u'&');
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->placeholderText();
+    return QString();
+}
+
 }  // namespace
+
+void NameUnnamedControls(QWidget *root)
+{
+    if (!root || !QAccessible::isActive())
+        return;
+    // Pages not shown yet (other tabs) get their geometry, so the labels beside are found.
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->layout())
+            w->layout()->activate();
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w);
+        if (control && OwnName(w).isEmpty())
+            w->setAccessibleName(NameFor(w));
+        // A combo box's drop-down list is a window of its own, named after its box.
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->accessibleName().isEmpty())
+            combo->view()->setAccessibleName(OwnName(combo));
+    }
+}
 
 QString SpokenDate(TDateTime date)
 {
@@ -254,7 +342,8 @@ QString SpokenCell(const TQorCalendar &grid, int ACol, int ARow)
         text += QStringLiteral(", heute");
     if (value & TQorCalendar::cvMarked)
         text += QStringLiteral(", markiert");
-    if (grid.Col() == ACol && grid.Row() == ARow)
+    // Every grid has a current cell; only the one the keys act on is the selected day.
+    if (grid.Col() == ACol && grid.Row() == ARow && grid.hasFocus())
         text += QStringLiteral(", ausgewählt");
     return text;
 }

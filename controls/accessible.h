@@ -17,6 +17,13 @@ QString SpokenDate(TDateTime date);
 // neighbouring month, is today, marked or selected.
 QString SpokenCell(const TQorCalendar &grid, int ACol, int ARow);
 
+class QWidget;
+
+// Gives each control below root that a screen reader would announce without a name one from
+// what a sighted user reads beside it: its hint, the label left of or above it, the title of
+// its group. Only while an assistive technology listens.
+void NameUnnamedControls(QWidget *root);
+
 // Installs the factory once; the controls call it when they are made.
 void InstallControlAccessibility();
 

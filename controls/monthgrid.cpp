@@ -555,6 +555,13 @@ void TQorCalendar::keyPressEvent(QKeyEvent *event)
         FocusCell(c, r);
 }
 
+void TQorCalendar::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    // The screen reader goes on from the grid to the day the keys will move.
+    NotifyCurrentCell(this);
+}
+
 bool TQorCalendar::CellOfDate(TDateTime date, int &ACol, int &ARow) const
 {
     const int64_t day = dt::WholeDays(date);
