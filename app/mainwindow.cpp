@@ -130,6 +130,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
+    NameControls();
 
     FShowDate = dt::Today();
     FMarkHint.clear();
@@ -524,6 +525,7 @@ void TfrmTarnevik::ShowDayInfo()
     // The yellow ground is the printout's key colour; the window shows the moon on its own.
     imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr, false));
     imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
+    DescribeDay();
 }
 
 // ---------------------------------------------------------------- navigation
