@@ -74,6 +74,17 @@ struct TFileVersionInfo {
 TFileVersionInfo ReadVersionInfo();
 // "Tarnevik (Vers. 4.5.3)"
 QString ProgVersName(const TFileVersionInfo &info);
+// The licence in one line, for the about box and --version.
+QString LicenceLine();
+// The answer to --version of `program`: name, version, copyright, licence.
+QString VersionText(const QString &program);
+// The answer of the window to --help and -h: its options as the manual page lists them.
+QString WindowHelpText();
+// The window's own options besides "auto" and "ini".
+enum TInfoRequest : uint8_t { irNone, irHelp, irVersion };
+// irHelp for "--help" or "-h", irVersion for "--version" among args (without the program
+// name), the first one counting; irNone otherwise.
+TInfoRequest FindInfoRequest(const QStringList &args);
 
 class QCoreApplication;
 class QTranslator;

@@ -33,6 +33,8 @@ QString DataFile(const QString &name)
         return beside;
     const QStringList candidates = {
         QDir::cleanPath(ExecutableDir() + QStringLiteral("../share/tarnevik/") + name),
+        // The helper programs of tarnevik-cli, in libexec/tarnevik.
+        QDir::cleanPath(ExecutableDir() + QStringLiteral("../../share/tarnevik/") + name),
         QStringLiteral(TARNEVIK_DATA_INSTALL_DIR "/") + name,
     };
     for (const QString &c : candidates)
