@@ -93,17 +93,17 @@ QString AddDefaultExt(const QString &name, const QString &ext)
     return base + u'.' + ext;
 }
 
-QString ResolveIniValue(const QString &value, const QString &exeDir)
+QString ResolveIniValue(const QString &value, const QString &baseDir)
 {
     if (QDir::isAbsolutePath(value))
         return value;
-    QString dir = exeDir;
+    QString dir = baseDir;
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return QDir::cleanPath(dir + value);
 }
 
-TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &baseDir)
 {
     TCommandLine r;
     for (const QString &arg : args) {
@@ -114,7 +114,7 @@ TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir)
         if (MatchOption(rest, QStringLiteral("auto")))
             r.InAuto = true;
         else if (MatchOptionValue(rest, QStringLiteral("ini"), value) && !value.isEmpty())
-            r.IniName = AddDefaultExt(ResolveIniValue(value, exeDir), QStringLiteral("ini"));
+            r.IniName = AddDefaultExt(ResolveIniValue(value, baseDir), QStringLiteral("ini"));
     }
     return r;
 }

@@ -35,7 +35,8 @@ struct TConfig {
 // it for a caller that refuses it with a message.
 enum TPlaceValues : uint8_t { pvChecked, pvAsStored };
 
-// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir. Top and
+// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir (the
+// window gives the user's documents folder). Top and
 // Left outside -100000 ... 100000 take theirs as well.
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place = pvChecked);
 // The same from a file already read, for a caller that reads other sections of it too.
@@ -55,10 +56,11 @@ struct TCommandLine {
     bool InAuto = false;
     QString IniName;  // empty when no "ini" option was given
 };
-// args without the program name; relative "ini" values are taken from exeDir.
-TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir);
-// An absolute value stays; a relative one is resolved against exeDir and cleaned.
-QString ResolveIniValue(const QString &value, const QString &exeDir);
+// args without the program name; relative "ini" values are taken from baseDir (the window and
+// the command-line tool give the current folder).
+TCommandLine ParseCommandLine(const QStringList &args, const QString &baseDir);
+// An absolute value stays; a relative one is resolved against baseDir and cleaned.
+QString ResolveIniValue(const QString &value, const QString &baseDir);
 // configFolder + "/" + prgName + ".ini", or just the file name without a folder.
 QString DefaultIniName(const QString &configFolder, const QString &prgName);
 

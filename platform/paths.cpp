@@ -43,6 +43,14 @@ QString DataFile(const QString &name)
     return beside;
 }
 
+QString UserDocumentsFolder()
+{
+    const QString documents = GetSpecialFolderPath(5);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return QDir::homePath();
+}
+
 QString GetSpecialFolderPath(int folder)
 {
     switch (folder) {
