@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -83,16 +84,21 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     setFixedSize(DesignWidth, DesignHeight);
 
     FPrgName = paths::ProgramName();
-    const TCommandLine cmd = ParseCommandLine(args, paths::ExecutableDir());
+    // A relative name means the current folder, as for every command-line program.
+    const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
     FIniName = cmd.IniName;
     if (FIniName.isEmpty())
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
-    const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
+    const TConfig config = ReadConfig(FIniName, paths::UserDocumentsFolder() + u'/');
     FIniError = config.FileError;
     FOptions = config.Options;
     FDataPath = config.DataPath;
+    // Import and export start in the user's folders, never in the program's (installed:
+    // /usr/bin), nor in a folder that is gone.
+    if (!QFileInfo(FDataPath).isDir() || QDir(FDataPath) == QDir(paths::ExecutableDir()))
+        FDataPath = paths::UserDocumentsFolder() + u'/';
     move(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
@@ -847,7 +853,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
-        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0\r\n")
+        + LicenceLine();
     InfoDialog(QString(), text);
 }
 

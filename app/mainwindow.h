@@ -44,6 +44,8 @@ public:
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FIniName; }
+    // The folder where import and export start, with a trailing "/".
+    const QString &DataPath() const { return FDataPath; }
     TTarnevikOptions Options() const { return FOptions; }
     bool InAuto() const { return FInAuto; }
     bool InSystray() const { return FInSystray; }

@@ -11,6 +11,7 @@
 #include "dialogs/settingsdialog.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
+#include "print/printpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,9 @@ private slots:
     void tabOrder();
     void aboutBoxCreditsSources();
     void dateCalculationMarksResult();
+    void relativeIniNameMeansCurrentFolder();
+    void dataFolderIsTheUsersOwn_data();
+    void dataFolderIsTheUsersOwn();
 
 private:
     QTemporaryDir FConfig;
@@ -1324,6 +1328,62 @@ void TestMainWindow::aboutBoxCreditsSources()
     QCOMPARE(caption, QString("Informationen"));
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
+    QVERIFY2(text.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(text));
+}
+
+void TestMainWindow::relativeIniNameMeansCurrentFolder()
+{
+    QTemporaryDir cwd;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    for (const QString &arg : {QString("meine"), QString("sub/../meine.ini")}) {
+        TWindowFixture f(2024, 5, 15, Berlin, {}, arg);
+        QCOMPARE(f.Window->IniName(), QDir(cwd.path()).filePath("meine.ini"));
+    }
+}
+
+void TestMainWindow::dataFolderIsTheUsersOwn_data()
+{
+    QTest::addColumn<bool>("documents");   // whether ~/Dokumente exists
+    QTest::addColumn<QByteArray>("stored"); // DataPath in the INI file; "EXE" for the program's folder
+    QTest::addColumn<QString>("expected");  // relative to the home folder
+    QTest::addRow("no key, no documents folder") << false << QByteArray() << "";
+    QTest::addRow("no key, documents folder") << true << QByteArray() << "Dokumente/";
+    QTest::addRow("program's folder stored") << true << QByteArray("EXE") << "Dokumente/";
+    QTest::addRow("folder that is gone") << false << QByteArray("/nirgends/da/") << "";
+    QTest::addRow("user's own folder kept") << true << QByteArray("HOME/eigen/") << "eigen/";
+}
+
+void TestMainWindow::dataFolderIsTheUsersOwn()
+{
+    QFETCH(bool, documents);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("eigen"));
+    // The user folders as xdg-user-dirs writes them; the documents folder may be missing.
+    QVERIFY(QDir(FConfig.path()).mkpath("."));
+    QFile dirs(FConfig.filePath("user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dirs.close();
+    if (documents)
+        QVERIFY(QDir(home.path()).mkdir("Dokumente"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        QFile::remove(FConfig.filePath("user-dirs.dirs"));
+    });
+    stored.replace("EXE", QCoreApplication::applicationDirPath().toUtf8() + "/").replace("HOME", home.path().toUtf8());
+    TWindowFixture f(2024, 5, 15, stored.isEmpty() ? Berlin : Berlin + "DataPath=" + stored + "\n");
+    QCOMPARE(f.Window->DataPath(), home.path() + u'/' + expected);
+
+    // The print preview suggests its PDF in the same place.
+    TPrintPreviewDialog preview;
+    QCOMPARE(QFileInfo(preview.DefaultPdfName()).absolutePath(),
+             QDir::cleanPath(home.path() + (documents ? "/Dokumente" : "")));
 }
 
 void TestMainWindow::dateCalculationMarksResult()
