@@ -337,6 +337,7 @@ private slots:
     void cliUsesIniSettings();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
+    void cliWriteFailureExitsOne();
 
 private:
     TFixture *FFix = nullptr;
@@ -1117,7 +1118,6 @@ void TestPrint::cliRejectsBadInput_data()
     QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "";
     QTest::addRow("no year") << QStringList{"drucken", "--pdf", "x.pdf"} << "Falsche Anzahl";
     QTest::addRow("unknown option") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--farbe", "rot"} << "Unbekannte Option";
-    QTest::addRow("unwritable file") << QStringList{"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"} << "konnte nicht geschrieben werden";
 }
 
 void TestPrint::cliRejectsBadInput()
@@ -1128,6 +1128,15 @@ void TestPrint::cliRejectsBadInput()
     QCOMPARE(Cli(args, &err), 2);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+// A file that cannot be written is no fault of the call: exit 1, the reason, no usage text.
+void TestPrint::cliWriteFailureExitsOne()
+{
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"}, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
 }
 
 QTEST_MAIN(TestPrint)
