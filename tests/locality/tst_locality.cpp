@@ -1,7 +1,7 @@
 // The place list file and the dialog that picks a place from it.
 
 #include "dialogs/localitydialog.h"
-#include "dialogs/localityfile.h"
+#include "core/localityfile.h"
 
 #include <QDir>
 #include <QLabel>
