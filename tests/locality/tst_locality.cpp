@@ -285,12 +285,13 @@ void TestLocality::shippedFile()
 
 void TestLocality::shippedFileMatchesGenerator()
 {
-    QString data;
-    for (const char *up : {"/../shared/data/places", "/../../shared/data/places"})
-        if (QFileInfo::exists(QStringLiteral(TARNEVIK_SOURCE_DIR) + up + "/de-places.tsv"))
-            data = QStringLiteral(TARNEVIK_SOURCE_DIR) + up;
+    const QString data = qEnvironmentVariableIsSet("TARNEVIK_PLACES_DATA")
+                             ? qEnvironmentVariable("TARNEVIK_PLACES_DATA")
+                             : QStringLiteral(TARNEVIK_PLACES_DATA);
     if (data.isEmpty())
-        QSKIP("the GeoNames extracts are not beside the repository");
+        QSKIP("no GeoNames extracts given (TARNEVIK_PLACES_DATA in CMake or the environment)");
+    // Given, they must be there: a wrong path must not pass as a skip.
+    QVERIFY2(QFileInfo::exists(data + "/de-places.tsv"), qPrintable(data + "/de-places.tsv is missing"));
     QTemporaryDir dir;
     QProcess p;
     p.start("python3", {TARNEVIK_SOURCE_DIR "/scripts/make-places.py", data, dir.filePath("D-Orte.dat")});

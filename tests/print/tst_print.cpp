@@ -165,6 +165,7 @@ struct TFixture {
             Rule(QStringLiteral("Sondertag")).Fix(6, 2).View(hvOther),
             Rule(QStringLiteral("Mondfest")).Fix(m.Day, m.Month),
             Rule(QStringLiteral("Chorprobe")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther),
+            Rule(QStringLiteral("Geheimtermin")).Fix(9, 2).View(hvHidden),
         });
     }
 };
@@ -208,8 +209,7 @@ struct TPage {
         TPlot plot(&painter);
         plot.SetPlotField(paper, r);
         plot.SetScreenWindow(shNoMargin, QPoint(Image.width(), Image.height()));
-        const TPageStatus status = DrawPage(plot, page, Year, cal, s);
-        Q_ASSERT(status == psDrawn);
+        QCOMPARE(int(DrawPage(plot, page, Year, cal, s)), int(psDrawn));
     }
 
     double ColumnLeft(int k) const
@@ -652,12 +652,13 @@ void TestPrint::dayColours_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("showSat");
+    QTest::addColumn<bool>("showHidden");
     QTest::addColumn<TColor>("fill");
     QTest::addColumn<TColor>("text");
     const TCalendarSettings s = Settings(0);
     for (int layout = 0; layout < LayoutCount; ++layout) {
-        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text) {
-            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << fill << text;
+        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text, bool hidden = false) {
+            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << hidden << fill << text;
         };
         row("holiday on a Sunday", 2, 7, true, s.HoCol, s.HoFCol);
         row("private on a Sunday", 2, 14, true, s.PrCol, s.PrFCol);
@@ -668,6 +669,9 @@ void TestPrint::dayColours_data()
         row("Sunday", 2, 21, true, s.SuCol, s.SuFCol);
         row("weekday", 2, 11, true, 0xFFFFFF, 0x000000);
         row("Easter Monday", 3, 29, true, s.HoCol, s.HoFCol);
+        // "versteckte Termine anzeigen" on and off
+        row("hidden entry, hidden shown", 2, 9, true, s.HdCol, s.HdFCol, true);
+        row("hidden entry, hidden not shown", 2, 9, true, 0xFFFFFF, 0x000000, false);
     }
 }
 
@@ -677,10 +681,12 @@ void TestPrint::dayColours()
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(bool, showSat);
+    QFETCH(bool, showHidden);
     QFETCH(TColor, fill);
     QFETCH(TColor, text);
     TCalendarSettings s = Settings(layout);
     s.ShowSat = showSat;
+    s.ShowHidden = showHidden;
     const TCell c = CellOf(layout, Date(month, day));
     const TPage p(FFix->Calendar, s, c.Page);
     QCOMPARE(p.Fill(c.Column, c.Day), Rgb(fill));
@@ -880,6 +886,12 @@ void TestPrint::marginsTooLarge()
         plot.PlotRect(0, 0, 10, 10, 0);
         plot.PlotColStr(1, 1, QStringLiteral("x"), false, 1, 0);
         plot.CPlot(5, 5, 2);
+        painter.end();
+        // A finite scale and a pen within the paper's logical units (100 a centimetre).
+        QVERIFY2(std::isfinite(plot.DeviceUnitsPerCm()), qPrintable(QString::number(plot.DeviceUnitsPerCm())));
+        const QPoint pen = plot.PenPos();
+        QVERIFY2(pen == plot.Scale(5, 5) && std::abs(pen.x()) <= 3000 && std::abs(pen.y()) <= 3000,
+                 qPrintable(QStringLiteral("%1, %2").arg(pen.x()).arg(pen.y())));
     }
     QCOMPARE(MarginsTooLargeText(), QStringLiteral("Ränder zu groß für das Papier"));
 }
@@ -1115,7 +1127,7 @@ void TestPrint::cliRejectsBadInput_data()
     QTest::addRow("layout text") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--layout", "eins"} << "Das Layout muss";
     QTest::addRow("no pdf") << QStringList{"drucken", "2027"} << "braucht --pdf DATEI";
     QTest::addRow("pdf without value") << QStringList{"drucken", "2027", "--pdf"} << "braucht einen Wert";
-    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "";
+    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "Das Jahr muss eine Zahl von 1 bis 9999 sein: 0";
     QTest::addRow("no year") << QStringList{"drucken", "--pdf", "x.pdf"} << "Falsche Anzahl";
     QTest::addRow("unknown option") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--farbe", "rot"} << "Unbekannte Option";
 }
