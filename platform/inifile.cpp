@@ -93,6 +93,30 @@ bool IsLineEnd(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
+// The decoder lets lone surrogates and code points beyond Unicode through (or replaces them);
+// either means the file is not the text its mark promises.
+bool WholeUnicode(const QByteArray &bytes, QStringConverter::Encoding encoding, const QString &text)
+{
+    if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE) {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype i = 0; i + 3 < bytes.size(); i += 4) {
+            const char32_t c = encoding == QStringConverter::Utf32LE
+                ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 3]) << 24
+                : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 | char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
@@ -140,7 +164,8 @@ bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
         text = wide.decode(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        return !wide.hasError();
+        const bool utf32 = *bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE;
+        return !wide.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0 && WholeUnicode(bytes, *bom, text);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(bytes);
