@@ -257,7 +257,7 @@ int TIniFile::KeyLine(const TSection &s, QStringView key)
 
 const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
-    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName)
+    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
         return &FSections[FLastSection];
     const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd() || FSections[*it].Erased)
@@ -269,6 +269,9 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
+    // Writers put several keys into one section in a row.
+    if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
+        return FSections[FLastSection];
     const QString lower = Lower(section);
     const auto it = FIndex.constFind(lower);
     if (it != FIndex.constEnd()) {
@@ -277,10 +280,14 @@ TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
             s.Erased = false;
             s.Name = section;
         }
+        FLastName = section;
+        FLastSection = *it;
         return s;
     }
     FSections.push_back(TSection{section, {}, {}, false, false});
     FIndex.insert(lower, FSections.size() - 1);
+    FLastName = section;
+    FLastSection = FSections.size() - 1;
     return FSections.back();
 }
 
@@ -331,7 +338,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     TSection &s = FindOrAdd(section);
     // Line breaks would split the entry; the file has no escape for them.
     QString v = value;
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (v.contains(u'\r') || v.contains(u'\n'))
+        v.replace(u'\r', u' ').replace(u'\n', u' ');
     const int line = KeyLine(s, key);
     if (line >= 0) {
         s.Lines[line].Value = v;
@@ -422,18 +430,40 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 QString TIniFile::ToText() const
 {
+    qsizetype size = 0;
+    for (const TSection &s : FSections) {
+        size += s.Name.size() + 3;
+        for (const TLine &l : s.Lines)
+            size += l.Key.size() + l.Value.size() + 4;
+    }
     QString out;
+    out.reserve(size);
     for (int i = 0; i < FSections.size(); ++i) {
         const TSection &s = FSections[i];
         if (s.Erased)
             continue;
-        if (i > 0)
-            out += u'[' + s.Name + QStringLiteral("]\n");
-        for (const TLine &l : s.Lines)
-            out += (l.Key.isEmpty()         ? l.Value
-                    : NeedsQuotes(l.Key, l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
-                                           : l.Key + u'=' + l.Value)
-                + u'\n';
+        if (i > 0) {
+            out += u'[';
+            out += s.Name;
+            out += u']';
+            out += u'\n';
+        }
+        for (const TLine &l : s.Lines) {
+            if (l.Key.isEmpty()) {
+                out += l.Value;
+            } else {
+                out += l.Key;
+                out += u'=';
+                if (NeedsQuotes(l.Key, l.Value)) {
+                    out += u'"';
+                    out += l.Value;
+                    out += u'"';
+                } else {
+                    out += l.Value;
+                }
+            }
+            out += u'\n';
+        }
     }
     return out;
 }
