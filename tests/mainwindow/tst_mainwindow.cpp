@@ -175,6 +175,7 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void iniFileThatIsNoRegularFileIsNotReplaced_data();
     void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
@@ -1159,11 +1160,26 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY(!QFile::exists(ini));
 }
 
+void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");  // %1: the file
+    QTest::addRow("FIFO") << "fifo" << QString::fromUtf8("„%1“ ist keine gewöhnliche Datei");
+    // There, but not readable: never taken for an empty file and replaced.
+    QTest::addRow("link to itself")
+        << "loop" << QString::fromUtf8("„%1“ kann nicht gelesen werden: Zu viele symbolische Verknüpfungen.");
+}
+
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     const QString ini = dir.filePath("tarnevik.ini");
-    QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(ini, ini));
     QStringList shown;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -1176,12 +1192,13 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
     {
         TWindowFixture f(2024, 5, 15, {}, {}, ini);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].contains(QString::fromUtf8("„%1“ ist keine gewöhnliche Datei").arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(message.arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QString::fromUtf8("nicht gespeichert")), qPrintable(shown[0]));
         f.Window->close();
         QVERIFY(!f.Window->isVisible());
     }
     QCOMPARE(shown.size(), 1);  // nothing asked on closing
-    QVERIFY(QFileInfo(ini).exists() && !QFileInfo(ini).isFile());
+    QVERIFY(QFileInfo(ini).isSymLink() == (kind == "loop") && !QFileInfo(ini).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
 

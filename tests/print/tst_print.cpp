@@ -4,6 +4,7 @@
 #include "calendar/holidaycalendar.h"
 #include "controls/pictures.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
 #include "print/plot.h"
@@ -18,9 +19,13 @@
 
 #include "../common/programs.h"
 #include "../common/rule.h"
+#include "../common/smalldisk.h"
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -338,6 +343,10 @@ private slots:
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
     void cliWriteFailureExitsOne();
+    void cliPdfTargets_data();
+    void cliPdfTargets();
+    void pdfWriteErrorKeepsOldFile_data();
+    void pdfWriteErrorKeepsOldFile();
 
 private:
     TFixture *FFix = nullptr;
@@ -1149,6 +1158,152 @@ void TestPrint::cliWriteFailureExitsOne()
     QCOMPARE(Cli({"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"}, &err), 1);
     QVERIFY2(err.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+namespace {
+
+// What a path is, to see that a refused write left it as it was.
+QString Kind(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("device");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file");
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// Only a new file or a regular one (also through a link) becomes a PDF; anything else, and a
+// write that does not get through, ends with exit 1, a German reason and the old state kept.
+void TestPrint::cliPdfTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("missing folder") << "missing-folder" << 1 << "Datei oder Ordner nicht vorhanden.";
+    QTest::addRow("device like /dev/full") << "device" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("FIFO") << "fifo" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("folder") << "folder" << 1 << "Das Ziel ist ein Ordner.";
+    QTest::addRow("full disk") << "full" << 1 << "Der Datenträger ist voll.";
+    QTest::addRow("link to an old PDF") << "link" << 0 << "";
+}
+
+void TestPrint::cliPdfTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("alt.pdf"));
+    QCOMPARE(Cli({"drucken", "2026", "--pdf", old}), 0);
+    const QByteArray oldBytes = FileBytes(old);
+    QVERIFY(oldBytes.startsWith("%PDF"));
+    QString path = dir.filePath(QStringLiteral("ziel.pdf"));
+    std::unique_ptr<TSmallDisk> disk;
+    if (target == "missing-folder") {
+        path = dir.filePath(QStringLiteral("fehlt/ziel.pdf"));
+    } else if (target == "device") {
+        // A device of the same kind as /dev/full; the real one is not put at risk.
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here");
+    } else if (target == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (target == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (target == "full") {
+        disk = std::make_unique<TSmallDisk>(256 * 1024);
+        if (!disk->Mounted())
+            QSKIP(qPrintable(disk->Why()));
+        path = disk->FilePath(QStringLiteral("ziel.pdf"));
+        QVERIFY(QFile::copy(old, path));
+        QVERIFY(disk->Fill());
+    } else if (target == "link") {
+        QVERIFY(QFile::link(old, path));
+    }
+    const QString before = Kind(path);
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", path}, &err), exitCode);
+    QCOMPARE(Kind(path), before);
+    if (exitCode != 0) {
+        QVERIFY2(err.contains(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(path, message)),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));  // no usage error
+        if (target == "full")
+            QCOMPARE(FileBytes(path), oldBytes);
+    } else {
+        // The link stays and leads to the new calendar.
+        QVERIFY(PdfText(old, 1).contains(QStringLiteral("2027")));
+    }
+    QCOMPARE(FileBytes(old).isEmpty(), false);
+    // No half-written file is left beside it.
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(!name.endsWith(QStringLiteral(".tmp")), qPrintable(name));
+}
+
+namespace {
+
+int FailAfter = 0;  // bytes the injected write still takes before it fails
+int FailErrno = 0;
+
+ssize_t FailingWrite(int fd, const void *data, size_t size)
+{
+    if (FailAfter <= 0) {
+        errno = FailErrno;
+        return FailErrno == 0 ? 0 : -1;
+    }
+    const size_t n = std::min(size, size_t(FailAfter));
+    FailAfter -= int(n);
+    return ::write(fd, data, n);
+}
+
+}  // namespace
+
+void TestPrint::pdfWriteErrorKeepsOldFile_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("first write fails") << 0 << int(EIO) << "Ein-/Ausgabefehler des Datenträgers.";
+    QTest::addRow("disk full in the middle") << 20000 << int(ENOSPC) << "Der Datenträger ist voll.";
+    QTest::addRow("nothing taken, no error") << 100 << 0 << "Der Datenträger ist voll.";
+    QTest::addRow("quota at the last byte") << 1 << int(EDQUOT) << "Der zugeteilte Speicherplatz ist erschöpft.";
+}
+
+void TestPrint::pdfWriteErrorKeepsOldFile()
+{
+    QFETCH(int, after);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kalender.pdf"));
+    const TCalendarSettings settings = Settings(0);
+    const THolidayCalendar &cal = FFix->Calendar;
+    QString why;
+    QCOMPARE(WriteCalendarPdf(file, 2026, cal, settings, TPaper::Default(), &why), psDrawn);
+    const QByteArray old = FileBytes(file);
+    FailAfter = after;
+    FailErrno = error;
+    files::SetWriteCallForTest(FailingWrite);
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QCOMPARE(WriteCalendarPdf(file, 2027, cal, settings, TPaper::Default(), &why), psOutputFailed);
+    QCOMPARE(why, QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(file, message));
+    QCOMPARE(FileBytes(file), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kalender.pdf")});
 }
 
 QTEST_MAIN(TestPrint)
