@@ -44,6 +44,8 @@ public:
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FIniName; }
+    // The folder where import and export start, with a trailing "/".
+    const QString &DataPath() const { return FDataPath; }
     TTarnevikOptions Options() const { return FOptions; }
     bool InAuto() const { return FInAuto; }
     bool InSystray() const { return FInSystray; }
@@ -130,6 +132,7 @@ private:
     TDateTime FShowDate = 0;
     QString FMarkHint;
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
+    QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)
     QSystemTrayIcon *FTrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;
