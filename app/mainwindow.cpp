@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "astro/yearevents.h"
+#include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
 #include "controls/monthgrid.h"
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -82,16 +84,21 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     setFixedSize(DesignWidth, DesignHeight);
 
     FPrgName = paths::ProgramName();
-    const TCommandLine cmd = ParseCommandLine(args, paths::ExecutableDir());
+    // A relative name means the current folder, as for every command-line program.
+    const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
     FIniName = cmd.IniName;
     if (FIniName.isEmpty())
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
-    const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
+    const TConfig config = ReadConfig(FIniName, paths::UserDocumentsFolder() + u'/');
     FIniError = config.FileError;
     FOptions = config.Options;
     FDataPath = config.DataPath;
+    // Import and export start in the user's folders, never in the program's (installed:
+    // /usr/bin), nor in a folder that is gone.
+    if (!QFileInfo(FDataPath).isDir() || QDir(FDataPath) == QDir(paths::ExecutableDir()))
+        FDataPath = paths::UserDocumentsFolder() + u'/';
     move(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
@@ -129,6 +136,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
+    NameControls();
 
     FShowDate = dt::Today();
     FMarkHint.clear();
@@ -374,6 +382,8 @@ void TfrmTarnevik::ShowForm()
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     if (!FIniError.isEmpty())
         ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
+    // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
+    const QStringList changes = MergeShippedRules(*FHolidayCalendar);
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
@@ -384,6 +394,12 @@ void TfrmTarnevik::ShowForm()
         FInSystray = false;
         show();
     }
+    if (!changes.isEmpty())
+        InfoDialog(QStringLiteral("Feiertage aktualisiert"),
+                   QStringLiteral("Die mitgelieferten Feiertage wurden auf den neuen Stand gebracht. "
+                                  "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
+                                  "wird, bleiben erhalten.\n\n")
+                       + changes.join(u'\n'));
 }
 
 void TfrmTarnevik::FitIntoWorkArea()
@@ -515,6 +531,7 @@ void TfrmTarnevik::ShowDayInfo()
     // The yellow ground is the printout's key colour; the window shows the moon on its own.
     imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr, false));
     imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
+    DescribeDay();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -836,7 +853,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
-        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0\r\n")
+        + LicenceLine();
     InfoDialog(QString(), text);
 }
 

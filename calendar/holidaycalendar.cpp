@@ -89,6 +89,7 @@ void THolidayCalendar::Assign(const THolidayCalendar &other)
     FPosInfo = other.FPosInfo;
     FShowSeasons = other.FShowSeasons;
     FShowMoonCycles = other.FShowMoonCycles;
+    FDataVersion = other.FDataVersion;
     FHolidays = other.FHolidays;
     ComputeDates(other.FYear);
 }
@@ -140,6 +141,8 @@ void THolidayCalendar::ChangeYear(int year)
 bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
 {
     using namespace holiday_day;
+    if (!AppliesInYear(h, y))
+        return false;
     int64_t d = 0;
     switch (h.HType) {
     case htAuto:
@@ -196,6 +199,12 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
         return false;
     date = double(d);
     return true;
+}
+
+TDateTime THolidayCalendar::RuleDateIn(const THoliday &h, int year) const
+{
+    TDateTime date = 0;
+    return year >= dt::MinYear && year <= dt::MaxYear && RuleDate(h, year, date) ? date : 0;
 }
 
 void THolidayCalendar::ComputeDates(int year)

@@ -73,6 +73,10 @@ public:
     int Year() const { return FYear; }
     const QVector<THolidayRef> &Dates() const { return FDates; }
     const QString &IniName() const { return FIniName; }
+    // The data version of the shipped rules the list was last brought in line with: read from
+    // "DataVersion" of section "Holidays" (0 when absent), written by SaveData.
+    int DataVersion() const { return FDataVersion; }
+    void SetDataVersion(int version) { FDataVersion = version; }
 
     void Update();
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
@@ -108,6 +112,10 @@ public:
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
     // The date of rule index's first row; 0 when it has none.
     TDateTime GetHolidayDate(int index) const;
+    // A rule's date in a year (its first day for a range, its first occurrence for a weekly
+    // rule), whether or not the rule is in the list; 0 when it has none that year, also when
+    // the year lies outside its first and last year.
+    TDateTime RuleDateIn(const THoliday &h, int year) const;
     // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
     int GetMoonPhase(TDateTime date) const;
 
@@ -130,8 +138,12 @@ public:
 
     // The name of rule section `index` ("Holiday" and at least three digits).
     static QString SectionName(int index);
-    // Whether two rules are the same rule for the readers.
+    // Whether two rules are the same rule for the readers: name ignoring case, kind, extent,
+    // day or offset, and first and last year.
     static bool IsDuplicate(const THoliday &a, const THoliday &b);
+    // The definition of a shipped rule as kept in THoliday::Origin: kind, extent, day or
+    // offset, first and last year, name.
+    static QString ShippedOrigin(const THoliday &h);
 
 private:
     // Whether table row `row` covers the day.
@@ -159,4 +171,5 @@ private:
     QString FIniName;
     bool FShowSeasons = false;
     bool FShowMoonCycles = false;
+    int FDataVersion = 0;
 };
