@@ -1,5 +1,6 @@
 #include "cli/cliargs.h"
 
+#include "calendar/shippedmerge.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -87,6 +88,8 @@ void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig
     if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
                            hvHoliday, &error))
         throw ECliError(error);
+    // As the window does at its start; the window saves the result and tells the user.
+    MergeShippedRules(calendar);
 }
 
 namespace {

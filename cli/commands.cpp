@@ -68,8 +68,7 @@ int Ics(const QStringList &args, QTextStream &out)
     bool fixed = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
     const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
-    // UTF-8 back and forth leaves the bytes and the CRLF line ends as they are.
-    out << QString::fromUtf8(IcsCalendar(calendar, year, to, stamp));
+    WriteIcsCalendar(out, calendar, year, to, stamp);
     return 0;
 }
 

@@ -35,6 +35,8 @@ private slots:
     void helpAndVersion();
     void windowSecondInstanceAndExit();
     void terminationSaves();
+    void terminationSavesWhileDialogIsOpen_data();
+    void terminationSavesWhileDialogIsOpen();
     void keyboardWalksFromToday();
 
 private:
@@ -98,15 +100,16 @@ void TestStartup::cliLists2026()
     };
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
-    for (const char *line : {"Heilige Drei Könige (BW, BY, ST):  6.1.", "Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.",
-                             "Mariä Himmelfahrt (BY, SL):  15.8.", "Allerheiligen (BW, BY, NW, RP, SL):  1.11."})
+    // The list names them without the state codes, which only the settings dialog shows.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
+                             "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
     const QStringList saxony = withState("sn");
-    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag (SN):  18.11.")));
+    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag:  18.11.")));
     QVERIFY(!saxony.join(u'\n').contains("Fronleichnam"));
 
     // The user's rules replace the shipped ones.
@@ -509,6 +512,54 @@ void TestStartup::terminationSaves()
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
     QVERIFY(!ini.contains("Neujahr"));
     QVERIFY(ini.contains("[Fremd]\nx=1\n"));
+}
+
+void TestStartup::terminationSavesWhileDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("button");  // centre of the button in the window
+    QTest::addColumn<QString>("title");
+    QTest::addRow("settings dialog") << "583,383" << QString::fromUtf8("^Kalender-Einstellungen$");
+    QTest::addRow("about box") << "583,433" << QString::fromUtf8("^Informationen$");
+}
+
+void TestStartup::terminationSavesWhileDialogIsOpen()
+{
+    // Logging out sends SIGTERM whatever the window is doing; a modal dialog's own event loop
+    // must not keep the program from saving and ending.
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    QFile f(home.filePath(".config/tarnevik.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
+            "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n");
+    f.close();
+    QProcess app;
+    app.setProcessEnvironment(Env(home));
+    app.start(Bin("tarnevik"));
+    const QString window = WaitForWindow(app);
+    QVERIFY2(!window.isEmpty(), "the window did not appear");
+    const QStringList at = button.split(u',');
+    FX.Xdotool({"mousemove", "--window", window, at[0], at[1], "click", "1"});
+    QVERIFY2(!FX.WaitForWindow(title, app, 60000).isEmpty(), "the dialog did not open");
+    QElapsedTimer took;
+    took.start();
+    app.terminate();
+    const bool ended = app.waitForFinished(15000);
+    qInfo("ended after %lld ms", took.elapsed());
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    });
+    QVERIFY2(ended, "the program did not end on SIGTERM");
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
+    // Written anew: the defaults of the keys the file lacked are there now.
+    QVERIFY2(ini.contains("[Config]\nTop=100\nLeft=50\nLocation=Berlin\nOptions=0\n"), qPrintable(ini));
+    QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
 }
 
 // The centre of a day's cell in the window, from the designed layout: six grids of 180 × 145

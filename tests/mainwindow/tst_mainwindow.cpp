@@ -1170,11 +1170,12 @@ void TestMainWindow::failedWriteOnClosingAsks()
     const QString ini = dir.filePath("Ordner/tarnevik.ini");
     TWindowFixture f(2024, 5, 15, {}, {}, ini);
     QString asked;
-    WhenModal<QMessageBox>([&](QMessageBox *box) {
+    const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
         asked = box->text();
         QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
     });
     f.Window->close();
+    QVERIFY(modal.Ran());
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
     QVERIFY(!QFile::exists(ini));
@@ -1241,7 +1242,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
         return true;
     };
     f.Click("btnQPlus");  // the view moves on; OK shows the quarter of the shown day again
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         const int bayern = dlg->cxFederalState->findText("Bayern");
         dlg->cxFederalState->setCurrentIndex(bayern);
         dlg->cxFederalState->activated(bayern);
@@ -1250,6 +1251,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
         dlg->OKBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal.Ran());
     TTarnevikSettingsDialog::LocalityQuery = oldQuery;
 
     QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
@@ -1262,16 +1264,17 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QVERIFY(f.Window->HolidayCalendar().PosInfo().UseDaylightSaving);  // as stored before
     QCOMPARE(f.Child<QLineEdit>("edSun")->text(), sun);
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
-    QVERIFY(f.ListIndexOf("Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.") >= 0);
+    QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
     QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
 
     // Switching the panel off shrinks the window at once.
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         dlg->cbSunMoon->setChecked(false);
         dlg->OKBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal2.Ran());
     QVERIFY(!f.Child<QWidget>("paSunMoon")->isVisible());
     QVERIFY(f.Window->height() < TfrmTarnevik::DesignHeight);
     QVERIFY(!HasOption(f.Window->Options(), toSunMoon));
@@ -1282,7 +1285,7 @@ void TestMainWindow::settingsCancelChangesNothing()
     TWindowFixture f(2026, 5, 15, Berlin);
     const THolidayList before = f.Window->HolidayCalendar().Holidays();
     const int listed = f.List()->Count();
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         dlg->bbUncheckGroup->click();
         dlg->rbHol->click();
         dlg->bbUncheckGroup->click();
@@ -1290,6 +1293,7 @@ void TestMainWindow::settingsCancelChangesNothing()
         dlg->CancelBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal.Ran());
     QCOMPARE(f.Window->HolidayCalendar().Holidays(), before);
     QCOMPARE(f.List()->Count(), listed);
     QVERIFY(f.Child<QWidget>("paSunMoon")->isVisible());
@@ -1302,13 +1306,14 @@ void TestMainWindow::ctrlClickEditsTheRule()
     const int item = f.ListIndexOf("Neujahr:  1.1.");
     QVERIFY(item >= 0);
     QString shown;
-    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+    const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
         shown = dlg->cbxHolidays->currentText();
         dlg->edtDay->SetValue(2);
         dlg->OKBtn->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
     QCOMPARE(shown, QString("Neujahr"));
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  1.1."), -1);
@@ -1318,13 +1323,14 @@ void TestMainWindow::ctrlClickEditsTheRule()
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
     bool cancelled = false;
-    WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
+    const auto modal2 = WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
         dlg->edtDay->SetValue(5);
         dlg->CancelBtn->click();
         cancelled = true;
     });
     f.List()->SetTopIndex(again);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
+    QVERIFY(modal2.Ran());
     QVERIFY(cancelled);  // else an editor that never opened would pass as well
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  5.1."), -1);
@@ -1334,12 +1340,13 @@ void TestMainWindow::aboutBoxCreditsSources()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
     QString caption, text;
-    WhenModal<QMessageBox>([&](QMessageBox *box) {
+    const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
         caption = box->windowTitle();
         text = box->text();
         box->done(QMessageBox::Ok);
     });
     f.Click("btnInfo");
+    QVERIFY(modal.Ran());
     QCOMPARE(caption, QString("Informationen"));
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
@@ -1463,12 +1470,13 @@ void TestMainWindow::ctrlClickFindsNameWithColon()
     const int item = f.ListIndexOf("Arzt: Zahn:  12.1.");
     QVERIFY(item >= 0);
     QString shown;
-    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+    const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
         shown = dlg->cbxHolidays->currentText();
         dlg->CancelBtn->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
     QCOMPARE(shown, QString("Arzt: Zahn"));
 }
 
