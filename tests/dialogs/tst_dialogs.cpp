@@ -313,8 +313,10 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
                                       Rule("Birne").Day(303).View(hvPrivate)});
     cal.SetOptions(true, false);  // season starts as automatic rules
     cal.Update();
-    const int autos = cal.HolidayCount() - 4;
+    // The season starts are computed entries beside the rules, not rules the editor sees.
+    const int autos = cal.AutoEntries().size();
     QVERIFY(autos > 0);
+    QCOMPARE(cal.HolidayCount(), 4);
     TEditHolidayDialog dlg;
     QString name = "birne";
     QString shown;
@@ -329,8 +331,9 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
     for (int i = 0; i < 4; ++i)
         order << cal.Holiday(i).Name;
     QCOMPARE(order, (QStringList{"Apfel", "Äpfel", "Birne", "zahnarzt"}));
-    QCOMPARE(cal.HolidayCount(), 4 + autos);
-    QCOMPARE(cal.Holiday(4).HType, int(htAuto));
+    QCOMPARE(cal.HolidayCount(), 4);
+    QCOMPARE(cal.AutoEntries().size(), autos);
+    QCOMPARE(cal.AutoEntries().front().HType, int(htAuto));
 }
 
 void TestDialogs::editorNewRenameDelete()
@@ -618,8 +621,8 @@ void TestDialogs::groupTexts_data()
                               << "Feiertage im Kalender anzeigen";
     QTest::addRow("other") << int(hvOther) << "Sonstige Termine löschen?" << "Sonstige Termine exportieren"
                            << "Sonstige Termine im Kalender anzeigen";
-    QTest::addRow("private") << int(hvPrivate) << "Private  Termine löschen?" << "Private  Termine exportieren"
-                             << "Private  Termine im Kalender anzeigen";
+    QTest::addRow("private") << int(hvPrivate) << "Private Termine löschen?" << "Private Termine exportieren"
+                             << "Private Termine im Kalender anzeigen";
     QTest::addRow("hidden") << int(hvHidden) << "Versteckte Termine löschen?" << "Versteckte Termine exportieren"
                             << "Versteckte Termine im Kalender anzeigen";
 }
@@ -650,7 +653,7 @@ void TestDialogs::federalStateChecksItsHolidays()
     QFETCH(int, state);
     const QString code = QLatin1String(FederalStates()[state].Code);
     const QHash<QString, QStringList> codes = ShippedStateCodes();
-    QCOMPARE(codes.size(), 8);
+    QCOMPARE(codes.size(), 14);  // the rules with state codes, one-off days of one name counted once
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
     TTarnevikSettingsDialog dlg;
@@ -920,7 +923,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     QVERIFY(dlg.Execute(path, cal, options));
     QVERIFY(privateSelected);
     for (const THoliday &h : cal.Holidays())
-        if (h.HView == hvOther && h.HType != htAuto)
+        if (h.HView == hvOther)
             QVERIFY2(!h.Active, qPrintable(h.Name));
     QVERIFY(cal.Holiday(0).Active);
     QCOMPARE(cal.PosInfo().LocName, QString("Flensburg"));
@@ -932,10 +935,9 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     QCOMPARE(options, (1u << toSunMoon) | (1u << toSystray) | (1u << toSeasons));
     QCOMPARE(path, QString("/old/"));
     // The season starts are there, and not in the list of the next run.
-    bool seasons = false;
+    QVERIFY(!cal.AutoEntries().isEmpty());
     for (const THoliday &h : cal.Holidays())
-        seasons = seasons || h.HType == htAuto;
-    QVERIFY(seasons);
+        QVERIFY2(h.HType != htAuto, qPrintable(h.Name));
     int listed = 0;
     WhenShown([&] {
         listed = dlg.lvHolidays->topLevelItemCount();
