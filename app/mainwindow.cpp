@@ -88,10 +88,10 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     if (FIniName.isEmpty())
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
-    const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
-    FIniError = config.FileError;
-    FOptions = config.Options;
-    FDataPath = config.DataPath;
+    // The one read of the file: settings now, the rules in ShowForm.
+    FSettingsFile = std::make_unique<TSettingsFile>(FIniName);
+    FSettings = FSettingsFile->Read(paths::ExecutableDir());
+    const TConfig &config = FSettings.Config;
     move(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
@@ -136,6 +136,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FLastHolIndex = -1;
 
     FPrintPreview = new TPrintPreviewDialog(this);
+    FPrintPreview->SetSettings(FSettings.Print);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -361,7 +362,7 @@ void TfrmTarnevik::CreateShortcuts()
 
 void TfrmTarnevik::ApplyPanelVisibility()
 {
-    const bool visible = HasOption(FOptions, toSunMoon);
+    const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
     setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
     // Grown by the panel, the window may no longer fit where it is.
@@ -371,12 +372,14 @@ void TfrmTarnevik::ApplyPanelVisibility()
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
-    FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
-    if (!FIniError.isEmpty())
-        ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
+    const TTarnevikOptions options = FSettings.Config.Options;
+    FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
+                               hvHoliday);
+    if (!FSettingsFile->LoadError().isEmpty())
+        ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
-    if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
+    if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FAMonat, FAJahr);
@@ -419,7 +422,6 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
-    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -488,9 +490,9 @@ void TfrmTarnevik::ScrollListToShownMonth()
 
 void TfrmTarnevik::ShowDayInfo()
 {
-    if (!HasOption(FOptions, toSunMoon))
+    if (!HasOption(FSettings.Config.Options, toSunMoon))
         return;
-    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    const TPosInfo &pos = FSettings.Config.Pos;
     QString caption = !pos.LocName.isEmpty()
         ? QStringLiteral("Angaben für ") + pos.LocName
         : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'
@@ -804,6 +806,8 @@ void TfrmTarnevik::btnPrintClick()
     // The pages need the printed year in the date table; the shown half year has it already.
     FHolidayCalendar->ChangeYear(FAJahr);
     FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
+    // Taken back after every showing; written at close with everything else.
+    FSettings.Print = FPrintPreview->Settings();
 }
 
 TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()
@@ -820,8 +824,10 @@ void TfrmTarnevik::btnSettingsClick()
         FSettingsDialog = new TTarnevikSettingsDialog(this);
         FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
     }
-    if (!FSettingsDialog->Execute(FDataPath, *FHolidayCalendar, FOptions))
+    TSettings edited = FSettings;
+    if (!FSettingsDialog->Execute(edited, *FHolidayCalendar))
         return;
+    FSettings = edited;
     ApplyPanelVisibility();
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
@@ -847,30 +853,21 @@ void TfrmTarnevik::btnInfoClick()
 
 bool TfrmTarnevik::WriteSettings(QString *error)
 {
-    TConfig c;
-    c.Top = pos().y();
-    c.Left = pos().x();
-    c.Options = FOptions;
-    c.DataPath = FDataPath;
-    c.Pos = FHolidayCalendar->PosInfo();
-    return WriteConfig(FIniName, c, error);
+    FSettings.Config.Top = pos().y();
+    FSettings.Config.Left = pos().x();
+    return FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
 }
 
 bool TfrmTarnevik::FormClose()
 {
     QString error;
-    QStringList problems;
     // A file that was not read is not replaced.
-    if (FIniError.isEmpty() && !WriteSettings(&error))
-        problems << error;
-    if (FIniError.isEmpty() && !FHolidayCalendar->SaveData(&error))
-        problems << error;
-    if (!problems.isEmpty()) {
+    if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
         // Closing anyway would lose the rules of this run without the user knowing.
         if (!ConfirmDialogDefault(
                 QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
                                "Die bisherige Datei ist unverändert. Trotzdem beenden?")
-                    .arg(FIniName, problems.join(u'\n')),
+                    .arg(FIniName, error),
                 QMessageBox::No))
             return false;
     }
@@ -893,10 +890,10 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnEndeClick()
 {
-    if (HasOption(FOptions, toSystray) && TrayAvailable()) {
+    if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
         QString error;
-        if (FIniError.isEmpty() && !WriteSettings(&error))
-            ErrorDialog(QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
+        if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
+            ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
                             .arg(FIniName, error));
         if (!FInSystray)
             AddTrayIcon();
@@ -964,5 +961,5 @@ void TfrmTarnevik::RemoveTrayIcon()
 void TfrmTarnevik::UpdateAutostart()
 {
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
-                        FProgVersName, HasOption(FOptions, toAutostart), paths::GetSpecialFolderPath(26));
+                        FProgVersName, HasOption(FSettings.Config.Options, toAutostart), paths::GetSpecialFolderPath(26));
 }

@@ -149,12 +149,17 @@ bool THolidayCalendar::SaveData(QString *error) const
     if (FIniName.isEmpty())
         return true;
     TIniFile ini(FIniName);
+    WriteRules(ini);
+    return Commit(ini, error);
+}
+
+void THolidayCalendar::WriteRules(TIniFile &ini) const
+{
     int k = 0;
     for (const THoliday &h : FHolidays)
         if (h.HType != htAuto)
             WriteRule(ini, SectionName(k++), h);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
-    return Commit(ini, error);
 }
 
 bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error)

@@ -5,7 +5,6 @@
 #include "controls/numupdown.h"
 #include "messages/messagedialogs.h"
 #include "dialogs/randdialog.h"
-#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
@@ -38,7 +37,6 @@
 
 namespace {
 
-const QString SecPrinter = QStringLiteral("Printer");
 const QString TextNoPrinter = QStringLiteral("kein Drucker verfügbar!");
 const QString TextPrintOn = QStringLiteral("Drucken auf: ");
 
@@ -117,11 +115,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialo
     ShowStatus();
 }
 
-TPrintPreviewDialog::~TPrintPreviewDialog()
-{
-    if (!FIniName.isEmpty())
-        SaveToIni();
-}
+TPrintPreviewDialog::~TPrintPreviewDialog() = default;
 
 void TPrintPreviewDialog::CreateControls()
 {
@@ -326,17 +320,9 @@ void TPrintPreviewDialog::CreateControls()
 
 // ---------------------------------------------------------------- settings
 
-void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
+void TPrintPreviewDialog::SetSettings(const TCalendarSettings &settings)
 {
-    // The name is kept even when the file does not exist yet, so a first session's settings
-    // are saved too.
-    FIniName = AIniName;
-    if (AIniName.isEmpty() || !QFileInfo::exists(AIniName))
-        return;
-    const TIniFile ini(AIniName);
-    const int w = ini.ReadInteger(SecPrinter, QStringLiteral("Width"), width());
-    const int h = ini.ReadInteger(SecPrinter, QStringLiteral("Height"), height());
-    ReadPrintSettings(ini, FSettings);
+    FSettings = settings;
     PrtName = FSettings.PrinterName;
     SetLayoutIndex(FSettings.Layout);
     cbShowNames->setChecked(FSettings.ShowNames);
@@ -346,23 +332,10 @@ void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
     cbShowHidden->setChecked(FSettings.ShowHidden);
     cbShowWeeks->setChecked(FSettings.ShowWeeks);
     reWidth->SetValue(FSettings.PrintWidth);
-    resize(w, h);
+    const QSize stored = FSettings.PreviewSize;
+    if (stored.width() >= 0 || stored.height() >= 0)
+        resize(stored.width() >= 0 ? stored.width() : width(), stored.height() >= 0 ? stored.height() : height());
     UpdateColorPanels();
-}
-
-bool TPrintPreviewDialog::SaveToIni(QString *error) const
-{
-    if (FIniName.isEmpty())
-        return true;
-    TIniFile ini(FIniName);
-    ini.WriteInteger(SecPrinter, QStringLiteral("Width"), width());
-    ini.WriteInteger(SecPrinter, QStringLiteral("Height"), height());
-    WritePrintSettings(ini, Settings());
-    if (ini.UpdateFile())
-        return true;
-    if (error)
-        *error = ini.ErrorString();
-    return false;
 }
 
 // ---------------------------------------------------------------- showing
@@ -373,12 +346,6 @@ void TPrintPreviewDialog::Execute(int AYear, const THolidayCalendar &AHolidayCal
     FHolidayCalendar = &AHolidayCalendar;
     exec();
     FHolidayCalendar = nullptr;
-    // Saved now as well, so that the next LoadFromIni (the main window shown again) reads what
-    // was chosen here, and a failed write is reported while the user can still act.
-    QString error;
-    if (!FIniName.isEmpty() && !SaveToIni(&error))
-        ErrorDialog(QStringLiteral("Die Druckeinstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
-                        .arg(FIniName, error));
 }
 
 void TPrintPreviewDialog::showEvent(QShowEvent *event)
@@ -551,6 +518,7 @@ TCalendarSettings TPrintPreviewDialog::Settings() const
     s.PrintWidth = double(reWidth->StoredValue());
     s.ManualWidth = false;
     s.PrinterName = PrtName;
+    s.PreviewSize = size();
     return s;
 }
 
