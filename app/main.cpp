@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,15 @@ void OnTerm(int)
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window or display is needed, as by every desktop program.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (const TInfoRequest request = FindInfoRequest(args); request != irNone) {
+        const QByteArray text = (request == irHelp ? WindowHelpText() : VersionText(QStringLiteral("tarnevik"))).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));

@@ -11,8 +11,9 @@ class QLocalServer;
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket lives in $XDG_RUNTIME_DIR, else in the temporary folder; its name carries
-    // the user id.
+    // The socket (and its lock file) lives in $XDG_RUNTIME_DIR, else in a folder of this user's
+    // alone (mode 0700, owner checked) in the temporary folder, else in one in the user's cache
+    // folder; its name carries the user id. Empty when there is no such folder.
     static QString ServerName();
 
     explicit TSingleInstance(QObject *parent = nullptr);

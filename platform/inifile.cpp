@@ -1,16 +1,14 @@
 #include "platform/inifile.h"
 
 #include "platform/germanlocale.h"
+#include "platform/safefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
 #include <QStringDecoder>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -99,50 +97,53 @@ bool IsLineEnd(QChar c)
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
 {
-    FSections.push_back(TSection{});
     QByteArray bytes;
-    if (ReadFileBytes(fileName, bytes, FLoadError))
-        LoadFromText(DecodeFileBytes(bytes));
+    if (!ReadFileBytes(fileName, bytes, FLoadError))
+        return;
+    QString text;
+    if (!DecodeFileBytes(bytes, text)) {
+        FLoadError = QStringLiteral("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.")
+                         .arg(fileName);
+        return;
+    }
+    bytes = QByteArray();
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    if (lines > MaxLines) {
+        FLoadError = QStringLiteral("Die Datei „%1“ hat mehr als %2 Zeilen und wird nicht gelesen.")
+                         .arg(fileName, QLocale(QLocale::German).toString(qlonglong(MaxLines)));
+        return;
+    }
+    LoadFromText(text);
 }
 
 bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
 {
-    bytes.clear();
-    error.clear();
-    if (fileName.isEmpty())
-        return false;
-    // Without O_NONBLOCK a FIFO would block the open until a writer comes.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
-        return false;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    // Read one byte more than allowed, so that a file growing after the check is caught too.
-    if (st.st_size <= MaxFileSize)
-        bytes = f.read(MaxFileSize + 1);
-    if (st.st_size > MaxFileSize || bytes.size() > MaxFileSize) {
-        bytes.clear();
-        error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
-                    .arg(fileName)
-                    .arg(MaxFileSize / (1024 * 1024));
-        return false;
-    }
-    return true;
+    return files::ReadRegularFile(fileName, MaxFileSize, bytes, error) == files::rrRead;
 }
 
 QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
 {
+    QString text;
+    DecodeFileBytes(bytes, text);
+    return text;
+}
+
+bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
+{
+    // Windows editors write "Unicode" files as UTF-16 with a byte-order mark.
+    const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
+    if (bom && *bom != QStringConverter::Utf8) {
+        QStringDecoder wide(*bom, QStringDecoder::Flag::Stateless);
+        text = wide.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return !wide.hasError();
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    text = utf8.decode(bytes);
     if (utf8.hasError()) {
         // Line by line, so that one line added by a Windows-1252 editor does not turn every
         // umlaut of the other lines into two characters.
@@ -162,7 +163,7 @@ QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return text;
+    return true;
 }
 
 void TIniFile::LoadFromText(const QString &text)
@@ -190,9 +191,10 @@ void TIniFile::LoadFromText(const QString &text)
             if (it != FIndex.constEnd()) {
                 current = *it;  // a repeated header continues its section
             } else {
-                FSections.push_back(TSection{name, {}, {}, false});
+                FSections.push_back(TSection{name, {}, {}, false, false});
                 current = FSections.size() - 1;
-                FIndex.insert(lower, current);
+                // Most names are lower case already; then the key shares the name's text.
+                FIndex.insert(lower == name ? name : lower, current);
             }
             continue;
         }
@@ -233,7 +235,7 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
     if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName)
         return &FSections[FLastSection];
     const auto it = FIndex.constFind(Lower(section));
-    if (it == FIndex.constEnd())
+    if (it == FIndex.constEnd() || FSections[*it].Erased)
         return nullptr;
     FLastName = section;
     FLastSection = *it;
@@ -242,11 +244,18 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
-    const auto it = FIndex.constFind(Lower(section));
-    if (it != FIndex.constEnd())
-        return FSections[*it];
-    FSections.push_back(TSection{section, {}, {}, false});
-    FIndex.insert(Lower(section), FSections.size() - 1);
+    const QString lower = Lower(section);
+    const auto it = FIndex.constFind(lower);
+    if (it != FIndex.constEnd()) {
+        TSection &s = FSections[*it];
+        if (s.Erased) {
+            s.Erased = false;
+            s.Name = section;
+        }
+        return s;
+    }
+    FSections.push_back(TSection{section, {}, {}, false, false});
+    FIndex.insert(lower, FSections.size() - 1);
     return FSections.back();
 }
 
@@ -308,7 +317,11 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     while (pos > 0 && s.Lines[pos - 1].Key.isEmpty() && s.Lines[pos - 1].Value.trimmed().isEmpty())
         --pos;
     s.Lines.insert(pos, TLine{key, v});
-    Reindex(s);
+    // The lines moved behind it are blank ones, which have no index entry.
+    if (s.Hashed)
+        s.Index.insert(Lower(key), pos);
+    else if (s.Lines.size() > LinearKeys)
+        Reindex(s);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -341,7 +354,8 @@ QStringList TIniFile::ReadSections() const
 {
     QStringList r;
     for (int i = 1; i < FSections.size(); ++i)
-        r << FSections[i].Name;
+        if (!FSections[i].Erased)
+            r << FSections[i].Name;
     return r;
 }
 
@@ -360,11 +374,12 @@ void TIniFile::EraseSection(const QString &section)
     const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd())
         return;
-    FSections.removeAt(*it);
-    FIndex.clear();
+    TSection &s = FSections[*it];
+    s.Erased = true;
+    s.Lines.clear();
+    s.Index.clear();
+    s.Hashed = false;
     FLastSection = -1;
-    for (int i = 1; i < FSections.size(); ++i)
-        FIndex.insert(Lower(FSections[i].Name), i);
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
@@ -373,7 +388,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     if (it == FIndex.constEnd())
         return;
     TSection &s = FSections[*it];
-    const int line = KeyLine(s, key);
+    const int line = s.Erased ? -1 : KeyLine(s, key);
     if (line < 0)
         return;
     s.Lines.removeAt(line);
@@ -385,6 +400,8 @@ QString TIniFile::ToText() const
     QString out;
     for (int i = 0; i < FSections.size(); ++i) {
         const TSection &s = FSections[i];
+        if (s.Erased)
+            continue;
         if (i > 0)
             out += u'[' + s.Name + QStringLiteral("]\n");
         for (const TLine &l : s.Lines)
@@ -407,23 +424,6 @@ bool TIniFile::UpdateFile()
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;
     }
-    const QFileInfo info(FFileName);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile f(FFileName);
-    // Unbuffered, so that a short write (disk full) is seen here and not lost in a flush.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        FError = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = ToText().toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        FError = f.error() == QFileDevice::NoError ? QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (Datenträger voll?).") : f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        FError = f.errorString();
-        return false;
-    }
-    return true;
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    return files::WriteWholeFile(FFileName, ToText().toUtf8(), FError);
 }

@@ -19,6 +19,7 @@ class QCheckBox;
 class QColorDialog;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -93,7 +94,7 @@ public:
               *cbShowHidden = nullptr, *cbShowWeeks = nullptr;
     QLabel *laPage = nullptr;
     TRangeEdit *rePage = nullptr;
-    TNumUpDown *udpage = nullptr;
+    TNumUpDown *udPage = nullptr;
     QGroupBox *pnlWidth = nullptr;
     QRadioButton *rbFull = nullptr, *rbManual = nullptr;
     TFloatRangeEdit *reWidth = nullptr;
@@ -143,6 +144,12 @@ private:
     friend class TPreviewBox;
 
     void CreateControls();
+    QWidget *CreateLayoutGroup();
+    QWidget *CreateColorGroup();
+    QWidget *CreateViewGroup();
+    QLayout *CreatePageRow();
+    QWidget *CreateWidthGroup();
+    QLayout *CreateButtonBar();
     void FormShow();
     void UpdateLayout();
     void RefreshPreview();

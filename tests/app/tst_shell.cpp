@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +22,8 @@ private slots:
     void otherMessagesIgnored_data();
     void otherMessagesIgnored();
     void staleSocketReplaced();
+    void privateFolderWithoutRuntimeFolder_data();
+    void privateFolderWithoutRuntimeFolder();
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
@@ -89,6 +94,68 @@ void TestShell::staleSocketReplaced()
     QVERIFY(first.Start());
     TSingleInstance second;
     QVERIFY(!second.Start());
+}
+
+void TestShell::privateFolderWithoutRuntimeFolder_data()
+{
+    // What another user (or a mistake) may have left where the folder should be, and whether
+    // the folder may still be used.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("used");
+    QTest::addRow("nothing") << "" << true;
+    QTest::addRow("own folder open to all") << "open" << true;
+    QTest::addRow("link to a folder") << "link" << false;
+    QTest::addRow("folder of another user") << "foreign" << false;
+}
+
+void TestShell::privateFolderWithoutRuntimeFolder()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, used);
+    QTemporaryDir tmp, home;
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME"), oldCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        qputenv("HOME", oldHome);
+        if (!oldCache.isEmpty())
+            qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    const QString folder = tmp.filePath(QStringLiteral("tarnevik-%1").arg(getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (left == "open") {
+        QCOMPARE(::mkdir(path.constData(), 0777), 0);
+        QCOMPARE(::chmod(path.constData(), 0777), 0);
+    } else if (left == "link") {
+        QVERIFY(QDir(tmp.path()).mkdir("elsewhere"));
+        QVERIFY(QFile::link(tmp.filePath("elsewhere"), folder));
+    } else if (left == "foreign") {
+        if (::geteuid() != 0)
+            QSKIP("only root can make a folder of another user's");
+        QCOMPARE(::mkdir(path.constData(), 0777), 0);
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    }
+    const QString name = TSingleInstance::ServerName();
+    const QString dir = QFileInfo(name).absolutePath();
+    QCOMPARE(dir == folder, used);
+    if (!used)
+        QCOMPARE(dir, home.filePath(".cache/tarnevik"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    // The channel works in it.
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QVERIFY(QFileInfo::exists(name));
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    TSingleInstance second;
+    QVERIFY(!second.Start());
+    QTRY_COMPARE(spy.count(), 1);
 }
 
 void TestShell::execQuoting_data()

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "../common/programs.h"
+#include "../common/rule.h"
 
 #include <cmath>
 #include <functional>
@@ -130,18 +131,6 @@ TDateTime Date(int month, int day)
     return dt::EncodeDate(Year, month, day);
 }
 
-THoliday Rule(const QString &name, THolidayView view, THolidayType type, int32_t day, int32_t offset = 0)
-{
-    THoliday h;
-    h.Name = name;
-    h.Active = true;
-    h.HView = view;
-    h.HType = type;
-    h.Day = day;
-    h.Offset = offset;
-    return h;
-}
-
 struct TFixture {
     THolidayCalendar Calendar{TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, Year,
                               QStringLiteral("/nonexistent/Holidays.ini")};
@@ -170,12 +159,12 @@ struct TFixture {
         }
         const dt::TYmd m = dt::DecodeDate(MoonHoliday);
         Calendar.AssignHolidayList({
-            Rule(QStringLiteral("Ostermontag"), hvHoliday, htEaster, 0, 1),
-            Rule(QStringLiteral("Sonntagsfest"), hvHoliday, htFix, holiday_day::Fix(7, 2)),
-            Rule(QStringLiteral("Sonntagstermin"), hvPrivate, htFix, holiday_day::Fix(14, 2)),
-            Rule(QStringLiteral("Sondertag"), hvOther, htFix, holiday_day::Fix(6, 2)),
-            Rule(QStringLiteral("Mondfest"), hvHoliday, htFix, holiday_day::Fix(m.Day, m.Month)),
-            Rule(QStringLiteral("Chorprobe"), hvOther, htWeek, holiday_day::Week(2, 1, 1)),
+            Rule(QStringLiteral("Ostermontag")).Kind(htEaster).Day(0).Offset(1),
+            Rule(QStringLiteral("Sonntagsfest")).Fix(7, 2),
+            Rule(QStringLiteral("Sonntagstermin")).Fix(14, 2).View(hvPrivate),
+            Rule(QStringLiteral("Sondertag")).Fix(6, 2).View(hvOther),
+            Rule(QStringLiteral("Mondfest")).Fix(m.Day, m.Month),
+            Rule(QStringLiteral("Chorprobe")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther),
         });
     }
 };
@@ -736,7 +725,8 @@ void TestPrint::moonOnlyDayAndShowHidden_data()
     QTest::addColumn<bool>("showHidden");
     QTest::addColumn<bool>("image");
     for (int layout = 1; layout < LayoutCount; ++layout) {
-        QTest::addRow("layout %d, hidden off", layout) << layout << false << (layout == 3);
+        // "Mondphasen ausdrucken" prints the phase whether or not hidden entries are shown.
+        QTest::addRow("layout %d, hidden off", layout) << layout << false << true;
         QTest::addRow("layout %d, hidden on", layout) << layout << true << true;
     }
 }
