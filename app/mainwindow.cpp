@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/autostart.h"
+#include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
@@ -869,8 +870,11 @@ void TfrmTarnevik::btnInfoClick()
 
 bool TfrmTarnevik::WriteSettings(QString *error)
 {
-    FSettings.Config.Top = pos().y();
-    FSettings.Config.Left = pos().x();
+    // Wayland tells no position: the stored one stays as it was.
+    if (WindowPositionsKnown()) {
+        FSettings.Config.Top = pos().y();
+        FSettings.Config.Left = pos().x();
+    }
     return FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
 }
 

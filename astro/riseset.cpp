@@ -457,8 +457,12 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     Result.TransitTime = settle(Result.TransitTime, meTransit, &TAstroRecord::TransitTime);
     Result.RiseTime = settle(Result.RiseTime, meRise, &TAstroRecord::RiseTime);
     Result.SetTime = settle(Result.SetTime, meSet, &TAstroRecord::SetTime);
-    // A moon that only peeps over the horizon between the two positions still culminates.
-    if (std::isnan(Result.TransitTime) && (!std::isnan(Result.RiseTime) || !std::isnan(Result.SetTime))) {
+    // A moon that stays above or below the horizon all day has no transit shown, as with
+    // positions that do not reach it; one that only peeps over it between the two positions
+    // still culminates.
+    if (std::isnan(Result.RiseTime) && std::isnan(Result.SetTime))
+        Result.TransitTime = NaN;
+    else if (std::isnan(Result.TransitTime)) {
         const double t = MoonCulminationNear(JD0, 12 - Zone, DeltaT, Lon, Lat);
         if (t >= -Zone && t < 24 - Zone)
             Result.TransitTime = LocalHours(Zone + t);
