@@ -726,15 +726,16 @@ void TTarnevikSettingsDialog::accept()
     QDialog::accept();
 }
 
-bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHolidayCalendar, TTarnevikOptions &Options)
+bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AHolidayCalendar)
 {
     FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
-    FPath = APath;
+    FPath = ASettings.Config.DataPath;
+    const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
     FFilling = true;
     SelectGroup(hvPrivate);
 
-    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    const TPosInfo &pos = ASettings.Config.Pos;
     edLatitude->SetValue(pos.Latitude);
     edLongitude->SetValue(pos.Longitude);
     FLatText = edLatitude->text();
@@ -745,11 +746,11 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     FPosInfo = pos;
     FFilling = false;
 
-    cbSeasons->setChecked(HasOption(Options, toSeasons));
-    cbMoonPhases->setChecked(HasOption(Options, toMoonCycles));
-    cbSunMoon->setChecked(HasOption(Options, toSunMoon));
-    cbxAutostart->setChecked(HasOption(Options, toAutostart));
-    cbxSystray->setChecked(HasOption(Options, toSystray));
+    cbSeasons->setChecked(HasOption(options, toSeasons));
+    cbMoonPhases->setChecked(HasOption(options, toMoonCycles));
+    cbSunMoon->setChecked(HasOption(options, toSunMoon));
+    cbxAutostart->setChecked(HasOption(options, toAutostart));
+    cbxSystray->setChecked(HasOption(options, toSystray));
 
     pcPages->setCurrentIndex(0);
     lvHolidays->setFocus();
@@ -768,17 +769,18 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
         // The edits show minutes to two decimals; coordinates nobody typed over keep every digit.
         const double lat = edLatitude->text() == FLatText ? FPosInfo.Latitude : double(edLatitude->Value());
         const double lon = edLongitude->text() == FLonText ? FPosInfo.Longitude : double(edLongitude->Value());
-        copy.SetPosInfo(name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
-        TTarnevikOptions o = Options;
+        TTarnevikOptions o = options;
         o = WithOption(o, toSeasons, cbSeasons->isChecked());
         o = WithOption(o, toMoonCycles, cbMoonPhases->isChecked());
         o = WithOption(o, toSunMoon, cbSunMoon->isChecked());
         o = WithOption(o, toAutostart, cbxAutostart->isChecked());
         o = WithOption(o, toSystray, cbxSystray->isChecked());
-        Options = o;
-        copy.SetOptions(cbSeasons->isChecked(), cbMoonPhases->isChecked());
-        AHolidayCalendar.Assign(copy);
-        APath = FPath;
+        TConfig &config = ASettings.Config;
+        config.Options = o;
+        config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
+        config.DataPath = FPath;
+        AHolidayCalendar.AssignHolidayList(copy.Holidays());
+        ApplyToCalendar(ASettings, AHolidayCalendar);
     }
     lvHolidays->clear();
     FHolidayCalendar.reset();

@@ -51,6 +51,21 @@ THolidayCalendar WithRules(const THolidayList &rules)
     return c;
 }
 
+// The settings dialog with the window's settings made of the calendar's place, the folder and
+// the options; path and options get what OK gives back.
+bool Execute(TTarnevikSettingsDialog &dlg, QString &path, THolidayCalendar &cal, TTarnevikOptions &options)
+{
+    TSettings settings;
+    settings.Config.DataPath = path;
+    settings.Config.Options = options;
+    settings.Config.Pos = cal.PosInfo();
+    if (!dlg.Execute(settings, cal))
+        return false;
+    path = settings.Config.DataPath;
+    options = settings.Config.Options;
+    return true;
+}
+
 // Imports the file by the settings dialog's button, then OK; boxes gets the texts of the boxes
 // shown on the way (each answered with OK), path what the dialog gives back.
 bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
@@ -63,7 +78,7 @@ bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QSt
         dlg.btnImport->click();
         dlg.OKBtn->click();
     });
-    const bool accepted = dlg.Execute(path, cal, options);
+    const bool accepted = Execute(dlg, path, cal, options);
     boxes = ok.Texts;
     return accepted;
 }
@@ -606,7 +621,7 @@ void TestDialogs::dateTexts()
         shown = dlg.lvHolidays->topLevelItem(0)->text(1);
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
 }
 
@@ -670,7 +685,7 @@ void TestDialogs::federalStateChecksItsHolidays()
         }
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY2(wrongInList.isEmpty(), qPrintable(wrongInList.join(", ")));
     QCOMPARE(cal.HolidayCount(), before.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -685,7 +700,7 @@ void TestDialogs::federalStateChecksItsHolidays()
         reopened = dlg.cxFederalState->currentData().toString();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QVERIFY(!reopened.isEmpty());
     for (auto it = codes.begin(); it != codes.end(); ++it)
         QVERIFY2(it.value().contains(reopened) == it.value().contains(code), qPrintable(reopened + " " + it.key()));
@@ -706,7 +721,7 @@ void TestDialogs::federalStateNone()
         dlg.cxFederalState->activated(0);
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(opened, QString("Nordrhein-Westfalen"));
     for (const THoliday &h : cal.Holidays())
         if (!StateCodesOf(h).isEmpty())
@@ -745,7 +760,7 @@ void TestDialogs::timeZoneOutsideListSurvives()
             text = dlg.cxTimeZone->currentText();
             dlg.OKBtn->click();
         });
-        QVERIFY(dlg.Execute(path, cal, options));
+        QVERIFY(Execute(dlg, path, cal, options));
         QCOMPARE(count, entries);
         QCOMPARE(current, index);
         QCOMPARE(text, TimeZoneText(zone));
@@ -758,7 +773,7 @@ void TestDialogs::timeZoneOutsideListSurvives()
         count = dlg.cxTimeZone->count();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(count, 24);
 }
 
@@ -779,7 +794,7 @@ void TestDialogs::typedCoordinatesKeepOrDropName()
         farName = dlg.laLocName->text();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(nearName, QString("Schweinfurt"));
     QCOMPARE(farName, QString("unbekannt"));
     QCOMPARE(cal.PosInfo().LocName, QString());
@@ -800,7 +815,7 @@ void TestDialogs::untouchedCoordinatesKeepTheirDigits()
         latText = dlg.edLatitude->text();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(latText, QString("52:07,41"));
     QCOMPARE(cal.PosInfo().Latitude, 52.1234567);
     QCOMPARE(cal.PosInfo().Longitude, -13.7654321);
@@ -832,7 +847,7 @@ void TestDialogs::badAngleTextKeepsDialogOpen()
         openAfterRange = dlg.isVisible();
         dlg.CancelBtn->click();
     });
-    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(openAfterBadText);
     QCOMPARE(RecordedErrors, QStringList{"'5x:00' ist kein gültiger Gleitkommawert"});
     QVERIFY(openAfterRange);
@@ -881,7 +896,7 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
         dlg.cbSunMoon->setChecked(false);
         dlg.CancelBtn->click();
     });
-    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(afterDelete < before.size());
     QCOMPARE(afterImport, afterDelete + 1);
     QVERIFY(edited);
@@ -919,7 +934,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         dlg.cbxSystray->setChecked(true);
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY(privateSelected);
     for (const THoliday &h : cal.Holidays())
         if (h.HView == hvOther)
@@ -942,7 +957,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         listed = dlg.lvHolidays->topLevelItemCount();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(listed, Shipped().HolidayCount());
 }
 
@@ -1028,7 +1043,7 @@ void TestDialogs::exportThatCannotBeWritten()
         dlg.btnExport->click();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));

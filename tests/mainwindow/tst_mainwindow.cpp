@@ -175,6 +175,9 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void settingsAndPreviewWrittenOnceAtClose();
+    void failedWriteShowsTheErrorBox_data();
+    void failedWriteShowsTheErrorBox();
     void iniFileThatIsNoRegularFileIsNotReplaced_data();
     void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
@@ -1180,6 +1183,84 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
     QVERIFY(!QFile::exists(ini));
+}
+
+// The settings dialog and the preview hand their choices back to the window; the INI file is
+// written once, at close, through the one writer.
+void TestMainWindow::settingsAndPreviewWrittenOnceAtClose()
+{
+    TWindowFixture f(2026, 5, 15, Berlin);
+    const QString ini = f.Window->IniName();
+    const QByteArray before = ReadText(ini).toUtf8();
+    int writes = 0;
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    TSettingsFile::Commit = [&](TIniFile &file, QString &error) {
+        ++writes;
+        return oldCommit(file, error);
+    };
+    const auto settings = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        dlg->findChild<QCheckBox *>("cbSeasons")->setChecked(true);
+        dlg->findChild<QPushButton *>("OKBtn")->click();
+    });
+    f.Click("bbSettings");
+    QVERIFY(settings.Ran());
+    QVERIFY(HasOption(f.Window->Options(), toSeasons));
+    const auto preview = WhenModal<TPrintPreviewDialog>([](TPrintPreviewDialog *d) {
+        d->findChild<QRadioButton *>("rgLayout2")->click();
+        d->findChild<QCheckBox *>("cbShowWeeks")->setChecked(true);
+        d->findChild<QPushButton *>("btnClose")->click();
+    });
+    f.Click("btnPrint");
+    QVERIFY(preview.Ran());
+    QCOMPARE(f.Window->Settings().Print.Layout, 2);
+    QCOMPARE(writes, 0);
+    QCOMPARE(ReadText(ini).toUtf8(), before);
+
+    QVERIFY(f.Window->close());
+    TSettingsFile::Commit = oldCommit;
+    QCOMPARE(writes, 1);
+    const TIniFile file(ini);
+    QVERIFY(HasOption(TTarnevikOptions(file.ReadInteger("Config", "Options", 0)), toSeasons));
+    QCOMPARE(file.ReadInteger("Printer", "Layout", -1), 2);
+    QVERIFY(file.ReadBool("Printer", "ShowWeeks", false));
+    const THolidayList &rules = f.Window->HolidayCalendar().Holidays();
+    const auto stored = std::count_if(rules.begin(), rules.end(), [](const THoliday &h) { return h.HType != htAuto; });
+    QCOMPARE(file.ReadInteger("Holidays", "Count", 0), int(stored));
+}
+
+void TestMainWindow::failedWriteShowsTheErrorBox_data()
+{
+    QTest::addColumn<bool>("intoTray");
+    QTest::addColumn<QString>("ending");
+    QTest::addRow("closing") << false << QString("Trotzdem beenden?");
+    QTest::addRow("hiding into the tray") << true << QString("Datenträger voll");
+}
+
+// A write that fails is never dropped: the German box names the file and the reason.
+void TestMainWindow::failedWriteShowsTheErrorBox()
+{
+    QFETCH(bool, intoTray);
+    QFETCH(QString, ending);
+    TWindowFixture f(2024, 5, 15, intoTray ? "[Config]\nOptions=2\n" : "[Config]\n");
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    int writes = 0;
+    TSettingsFile::Commit = [&](TIniFile &, QString &error) {
+        ++writes;
+        error = "Datenträger voll";
+        return false;
+    };
+    QString shown;
+    const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+        shown = b->text();
+        b->button(intoTray ? QMessageBox::Ok : QMessageBox::No)->click();
+    });
+    f.Click("btnExit");
+    TSettingsFile::Commit = oldCommit;
+    QVERIFY(box.Ran());
+    QCOMPARE(writes, 1);
+    QVERIFY2(shown.contains(f.Window->IniName()) && shown.contains("Datenträger voll") && shown.endsWith(ending),
+             qPrintable(shown));
+    QVERIFY(shown.contains("konnten nicht in die Datei"));
 }
 
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
