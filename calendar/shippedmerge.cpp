@@ -163,11 +163,10 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shippedRules, info);
-    // A user who removed every shipped rule keeps a list of his own, without new holidays.
-    if (std::none_of(rules.begin(), rules.end(), [](const THoliday &h) { return !h.Key.isEmpty(); })) {
-        dataVersion = shippedVersion;
-        return {};
-    }
+    // A user who removed every shipped public holiday keeps a list of his own: new rules would
+    // come unasked.
+    const bool takesNew = std::any_of(rules.begin(), rules.end(),
+                                      [](const THoliday &h) { return !h.Key.isEmpty() && h.HView == hvHoliday; });
     // The Bundesland as the user's checks show it, before anything changes.
     const QString state = MatchingFederalState(rules);
     const auto activeFor = [&](const THoliday &h, bool otherwise) {
@@ -194,7 +193,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         const THoliday &s = shippedRules[k];
         const auto it = byKey.constFind(s.Key);
         if (it == byKey.constEnd()) {
-            if (info.value(s.Key).Added <= dataVersion)
+            if (info.value(s.Key).Added <= dataVersion || !takesNew)
                 continue;  // the user had it and deleted it
             // A rule the user made alike is taken as this one.
             const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {

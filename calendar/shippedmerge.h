@@ -14,7 +14,7 @@
 // and the user's own rules stay. A rule that changes its state codes and a new state rule are
 // switched on or off to match the user's Bundesland, when the checked holidays show one; a new
 // state rule is off without one, a new rule of no state as shipped. A list that holds no
-// shipped rule at all (the user removed them all) gets no new ones either.
+// shipped public holiday (the user removed them all) gets no new rules.
 
 #include "calendar/holidaycalendar.h"
 

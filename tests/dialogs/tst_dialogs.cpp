@@ -56,6 +56,13 @@ THoliday Rule(const QString &name, int type, int32_t day, int32_t offset = 0, in
     return h;
 }
 
+THoliday Years(THoliday h, int from, int to)
+{
+    h.FromYear = from;
+    h.ToYear = to;
+    return h;
+}
+
 THolidayCalendar WithRules(const THolidayList &rules)
 {
     THolidayCalendar c(TPosInfo{}, 2026, QString());
@@ -134,6 +141,8 @@ private slots:
     void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
+    void editorYears_data();
+    void editorYears();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -529,6 +538,69 @@ void TestDialogs::editorCancelChangesNothing()
 
 // ---------------------------------------------------------------- settings
 
+void TestDialogs::editorYears_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("storedFrom");
+    QTest::addColumn<int>("storedTo");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::addRow("both empty: always") << "" << "" << 0 << 0 << "";
+    QTest::addRow("from only") << "2019" << "" << 2019 << 0 << "";
+    QTest::addRow("to only") << "" << "1994" << 0 << 1994 << "";
+    QTest::addRow("one-off day") << "2017" << "2017" << 2017 << 2017 << "";
+    QTest::addRow("first after last")
+        << "2020" << "2019" << 0 << 0 << "Das erste Jahr (2020) liegt nach dem letzten (2019). Bitte die Jahre berichtigen.";
+    QTest::addRow("year 0") << "0" << "" << 0 << 0 << "„0“ ist kein Jahr von 1 bis 9999; leer lassen heißt: in jedem Jahr.";
+}
+
+void TestDialogs::editorYears()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, storedFrom);
+    QFETCH(int, storedTo);
+    QFETCH(QString, message);
+    const THolidayList before = {Years(Rule("Anna", htFix, 257), 1990, 2000), Rule("Berta", htFix, 258)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    bool stillOpen = false;
+    QString shownFrom, shownTo, otherFrom;
+    WhenShown([&] {
+        shownFrom = dlg.edFromYear->text();
+        shownTo = dlg.edToYear->text();
+        dlg.edFromYear->setText(from);
+        dlg.edToYear->setText(to);
+        dlg.OKBtn->click();
+        stillOpen = dlg.isVisible();
+        if (stillOpen) {
+            // Moving to another rule is refused too, and the wrong years stay for correcting.
+            dlg.btnNext->click();
+            otherFrom = dlg.edFromYear->text();
+            dlg.CancelBtn->click();
+        }
+    });
+    const bool accepted = dlg.Execute(cal, name);
+    QCOMPARE(shownFrom, QString("1990"));
+    QCOMPARE(shownTo, QString("2000"));
+    if (message.isEmpty()) {
+        QVERIFY(accepted);
+        QVERIFY(!stillOpen);
+        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(cal.Holiday(0).FromYear, storedFrom);
+        QCOMPARE(cal.Holiday(0).ToYear, storedTo);
+        QCOMPARE(cal.Holiday(1), before[1]);
+    } else {
+        QVERIFY(!accepted);
+        QVERIFY(stillOpen);
+        QCOMPARE(ok.Texts, QStringList({message, message}));
+        QCOMPARE(otherFrom, from);
+        QCOMPARE(cal.Holidays(), before);
+    }
+}
+
 void TestDialogs::timeZoneText_data()
 {
     QTest::addColumn<int>("zone");
@@ -596,6 +668,13 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("weekly with extent") << Rule("X", htWeek, holiday_day::Week(0, 1, 2), 0, 1)
                                         << "5.1./6.1. (alle 1 Wochen)";
     QTest::addRow("Easter Monday 2026") << Rule("X", htEaster, 257, 1) << "6.4.";
+    // Years shown after the date; a rule of other years with its date in the nearest one.
+    const int32_t march8 = holiday_day::Fix(8, 3);
+    QTest::addRow("from 2019") << Years(Rule("X", htFix, march8), 2019, 0) << "8.3. (ab 2019)";
+    QTest::addRow("until 1994") << Years(Rule("X", htAdvent, 257, -11), 0, 1994) << "16.11. (bis 1994)";
+    QTest::addRow("one-off 2017") << Years(Rule("X", htFix, holiday_day::Fix(31, 10)), 2017, 2017) << "31.10. (2017)";
+    QTest::addRow("one-off 2030") << Years(Rule("X", htEaster, 257, 0), 2030, 2030) << "21.4. (2030)";
+    QTest::addRow("range") << Years(Rule("X", htFix, march8), 1995, 2030) << "8.3. (1995–2030)";
 }
 
 void TestDialogs::dateTexts()
