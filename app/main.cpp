@@ -1,11 +1,13 @@
 #include "app/mainwindow.h"
-#include "app/options.h"
+#include "core/options.h"
 #include "app/singleinstance.h"
+#include "app/desktopsession.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +25,15 @@ void OnTerm(int)
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window or display is needed, as by every desktop program.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (const TInfoRequest request = FindInfoRequest(args); request != irNone) {
+        const QByteArray text = (request == irHelp ? WindowHelpText() : VersionText(QStringLiteral("tarnevik"))).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
@@ -31,12 +42,15 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtGermanTranslation(&app);
 
+    // A second start hands its activation token on; the first start's own token Qt uses when
+    // the window first shows.
     TSingleInstance instance;
-    if (!instance.Start())
+    if (!instance.Start(qgetenv("XDG_ACTIVATION_TOKEN")))
         return 0;
 
     TfrmTarnevik window(QApplication::arguments().mid(1));
-    QObject::connect(&instance, &TSingleInstance::activationRequested, &window, &TfrmTarnevik::Activate);
+    QObject::connect(&instance, &TSingleInstance::activationRequested, &window,
+                     [&window](const QByteArray &token) { BringForward(&window, token); });
 
     // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, TermPipe) == 0) {

@@ -1,18 +1,27 @@
 #include "app/singleinstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray ActivateCommand = QByteArrayLiteral("activate\n");
+// "activate <token>\n": the token the desktop handed the second start to raise a window with.
+const QByteArray ActivatePrefix = QByteArrayLiteral("activate ");
+constexpr qsizetype MaxTokenLength = 512;
+constexpr qsizetype MaxCommandLength = 9 + MaxTokenLength + 1;
 
 bool PeerIsThisUser(qintptr fd)
 {
@@ -21,14 +30,38 @@ bool PeerIsThisUser(qintptr fd)
     return getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
+// A folder only this user can enter: made with mode 0700 if missing; an existing one must be a
+// real folder (no link) owned by this user. A folder of someone else's in the shared temporary
+// folder would let them answer in our name or keep our starts from finding each other.
+bool IsPrivateFolder(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
+}
+
 }  // namespace
 
 QString TSingleInstance::ServerName()
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/tarnevik-") + QString::number(getuid()) + QStringLiteral(".sock");
+    const QString file = QStringLiteral("/tarnevik-") + QString::number(getuid()) + QStringLiteral(".sock");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return runtime + file;
+    // No runtime folder: a private one in the temporary folder, else one in the user's cache.
+    const QString temp = QDir::tempPath() + QStringLiteral("/tarnevik-") + QString::number(getuid());
+    if (IsPrivateFolder(temp))
+        return temp + file;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    const QString own = cache + QStringLiteral("/tarnevik");
+    if (!cache.isEmpty() && IsPrivateFolder(own))
+        return own + file;
+    return QString();
 }
 
 TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent)
@@ -37,9 +70,20 @@ TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent)
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::Start()
+bool TSingleInstance::IsActivationToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > MaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+bool TSingleInstance::Start(const QByteArray &token)
 {
     const QString name = ServerName();
+    if (name.isEmpty()) {
+        qWarning("Tarnevik: kein eigener Ordner für den Einzelinstanz-Kanal.");
+        return true;
+    }
     // Two starts at the same moment (autostart and a click) must not both find no answer and
     // both serve; the second waits until the first listens. Without the lock it goes on alone.
     QLockFile lock(name + QStringLiteral(".lock"));
@@ -49,7 +93,7 @@ bool TSingleInstance::Start()
         probe.connectToServer(name);
         // A socket of another user's (possible in the shared temp folder) is no instance of ours.
         if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) {
-            probe.write(ActivateCommand);
+            probe.write(IsActivationToken(token) ? ActivatePrefix + token + '\n' : ActivateCommand);
             probe.waitForBytesWritten(1000);
             probe.disconnectFromServer();
             return false;
@@ -81,13 +125,20 @@ void TSingleInstance::OnNewConnection()
             if (!socket)
                 return;
             // Only the one short command counts; anything else is dropped unread.
-            if (socket->bytesAvailable() > ActivateCommand.size()) {
+            if (socket->bytesAvailable() > MaxCommandLength) {
                 socket->abort();
                 return;
             }
             if (socket->canReadLine()) {
-                if (socket->readLine() == ActivateCommand)
-                    emit activationRequested();
+                const QByteArray line = socket->readLine();
+                // More after the one line is no command of ours.
+                if (socket->bytesAvailable() == 0) {
+                    if (line == ActivateCommand)
+                        emit activationRequested(QByteArray());
+                    else if (line.startsWith(ActivatePrefix) && line.endsWith('\n')
+                             && IsActivationToken(line.mid(ActivatePrefix.size()).chopped(1)))
+                        emit activationRequested(line.mid(ActivatePrefix.size()).chopped(1));
+                }
                 socket->disconnectFromServer();
             }
         });

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class TIniFile;
 
 // Easter Sunday (Gregorian) of a year, as a whole day.
@@ -15,6 +17,24 @@ TDateTime EasterSunday(int year);
 TDateTime FirstAdvent(int year);
 // Day and month with the date separator, no leading zeros: 5.3.
 QString DayMonthText(TDateTime date);
+
+// Where an entry of a day comes from, seen from the day's own year.
+enum TEntrySource : uint8_t { esOwnYear, esNextYear, esYearBefore };
+
+// One occurrence of a rule that covers a day.
+struct TDayEntry {
+    const THoliday *Rule = nullptr;  // valid until the calendar's next rebuild
+    int Index = -1;                  // index in Holidays(); -1 for a season or moon phase
+    int Row = -1;                    // row of Dates(); -1 for a range spilled in from before Year()
+    int Year = 0;                    // the year whose date of the rule this is
+    int64_t First = 0;               // the days of this occurrence (whole days, inclusive); for a
+    int64_t Last = 0;                // weekly rule the one repetition that covers the day
+    TEntrySource Source = esOwnYear;
+};
+using TDayEntries = QVector<TDayEntry>;
+
+// Every view, including group numbers outside the known ones.
+constexpr THolidayViews AnyHolidayView = ~0u;
 
 class THolidayCalendar {
 public:
@@ -36,6 +56,7 @@ public:
     bool ShowSeasons() const { return FShowSeasons; }
     void SetOptions(bool showSeasons, bool showMoonCycles);
 
+    // The stored rules only; the seasons and moon phases are computed entries of their own.
     int HolidayCount() const { return FHolidays.size(); }
     // New rules are empty: no name, inactive, hvNone, htFix, all numbers 0.
     void SetHolidayCount(int count);
@@ -43,6 +64,11 @@ public:
     THoliday Holiday(int n) const;
     void SetHoliday(int n, const THoliday &holiday);
     const THolidayList &Holidays() const { return FHolidays; }
+    // The seasons and moon phases of both years, as the options ask for them; the rows of
+    // Dates() name them by HolidayCount() + their index here.
+    const THolidayList &AutoEntries() const { return FAuto; }
+    // The rule behind a row's index (Dates()[i].Index): a stored one or an automatic one.
+    const THoliday *EntryRule(int index) const { return index < FHolidays.size() ? &FHolidays[index] : &FAuto[index - FHolidays.size()]; }
 
     int Year() const { return FYear; }
     const QVector<THolidayRef> &Dates() const { return FDates; }
@@ -55,6 +81,22 @@ public:
     void Update();
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
     void ChangeYear(int year);
+
+    // The entries covering a day whose group is in views, in the order that decides its
+    // colour and names: the user's rules of the day's own year, then those of the other year,
+    // then the ranges of the year before Year() that reach into it, each in list order; then
+    // the seasons and moon phases. Inactive rules are left out; a day outside
+    // Year() ... Year() + 1 has none.
+    TDayEntries EntriesOn(TDateTime date, THolidayViews views) const;
+    // The entry whose group colours the day: the first of a real colour (not hvNone, not
+    // hvHidden), else the last one; null for none.
+    static const TDayEntry *DecidingEntry(const TDayEntries &entries);
+    // Every occurrence in order of the table's rows (those of Year(), then of Year() + 1, a
+    // row's repetitions by date) that meets a day of Year(); ranges of the year before are not
+    // among them. visit returns false to skip the rest of that row's repetitions.
+    void VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const;
+    // The name shown for an entry: without a trailing list of state codes.
+    static QString ShownName(const THoliday &rule);
 
     // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text. The
     // colour, the names and the entry of a day look at the rows of the day's own year first,
@@ -108,9 +150,8 @@ private:
     bool Covers(const THolidayRef &row, TDateTime date) const;
     // Calls visit for the rows covering the day's year in priority order until it returns true.
     template <class F> void VisitDayRows(TDateTime date, F visit) const;
-    // The first row covering the day with a view of the filter; table is its index in FDates,
-    // -1 for a row of FSpillIn. Null for none.
-    const THolidayRef *FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const;
+    // The entry of a row that covers the day; false when it does not.
+    bool EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     void AddMoonPhases(int year);
@@ -124,7 +165,9 @@ private:
     QVector<THolidayRef> FDates;
     QVector<THolidayRef> FSpillIn;  // ranges of the year before Year() that reach into it
     int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
+    int FAutoRow[2] = {0, 0};       // FDates: where each year's computed entries begin
     THolidayList FHolidays;
+    THolidayList FAuto;  // seasons and moon phases, never stored
     QString FIniName;
     bool FShowSeasons = false;
     bool FShowMoonCycles = false;

@@ -193,8 +193,7 @@ bool THolidayCalendar::SaveData(QString *error) const
     TIniFile ini(FIniName);
     int k = 0;
     for (const THoliday &h : FHolidays)
-        if (h.HType != htAuto)
-            WriteRule(ini, SectionName(k++), h, true);
+        WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
     return Commit(ini, error);
@@ -211,7 +210,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.HType != htAuto; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;

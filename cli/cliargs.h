@@ -3,7 +3,7 @@
 // Arguments of the command-line tool: the command, its positional values, and options
 // "--name value" (or "--flag").
 
-#include "app/options.h"
+#include "core/options.h"
 #include "calendar/holidaycalendar.h"
 #include "platform/inifile.h"
 

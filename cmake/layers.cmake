@@ -3,7 +3,7 @@
 set(TARNEVIK_LAYERS platform astro calendar core cli messages controls dialogs print app tests)
 set(TARNEVIK_CORE_LAYERS platform astro calendar core cli)
 # Folders whose sources belong to targets; their files must all be listed by one.
-set(TARNEVIK_SOURCE_FOLDERS platform astro calendar controls dialogs print app cli bench tests)
+set(TARNEVIK_SOURCE_FOLDERS platform astro calendar core messages controls dialogs print app cli bench tests)
 
 # Declares the layer of a target made in the calling folder.
 function(tarnevik_layer target layer)

@@ -2,7 +2,7 @@
 
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
 #include <QAbstractButton>
@@ -636,18 +636,13 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
 {
     FLastIndex = -1;
     FItems.clear();
-    FAutoList.clear();
     FFilling = true;
     cbxHolidays->clear();
     FFilling = false;
     ClearButtonGroup(rgpTypeGroup);
     ClearButtonGroup(rgbViewGroup);
-    for (const THoliday &h : AHolidayCalendar.Holidays()) {
-        if (h.HType == htAuto)
-            FAutoList.push_back(THolidayObject(h));
-        else
-            AddItem(h);
-    }
+    for (const THoliday &h : AHolidayCalendar.Holidays())
+        AddItem(h);
     int first = FItems.isEmpty() ? -1 : 0;
     for (int i = 0; i < FItems.size(); ++i)
         if (FItems[i].Data().Name.compare(AName, Qt::CaseInsensitive) == 0) {
@@ -662,11 +657,8 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
         THolidayList list;
         for (const THolidayObject &o : FItems)
             list.push_back(o.Data());
-        for (const THolidayObject &o : FAutoList)
-            list.push_back(o.Data());
         AHolidayCalendar.AssignHolidayList(list);
     }
     FItems.clear();
-    FAutoList.clear();
     return ok;
 }

@@ -85,7 +85,6 @@ private:
     bool CheckYears();
 
     QVector<THolidayObject> FItems;    // in the combo box's order
-    QVector<THolidayObject> FAutoList; // the automatic rules, written back unchanged
     int FLastIndex = -1;
     bool FFilling = false;
 

@@ -1,7 +1,7 @@
 #include "dialogs/localitydialog.h"
 
 #include "dialogs/dialoglayout.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 
 #include <QAbstractListModel>
 #include <QDialogButtonBox>

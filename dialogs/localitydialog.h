@@ -1,9 +1,9 @@
 #pragma once
 
 // The place list: the user picks a place by typing the beginning of its name. The places come
-// from a "D-Orte.dat" file (see dialogs/localityfile.h); LocalityFileName() says which one.
+// from a "D-Orte.dat" file (see core/localityfile.h); LocalityFileName() says which one.
 
-#include "dialogs/localityfile.h"
+#include "core/localityfile.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "dialogs/randdialog.h"
 
 #include "controls/numedit.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include "dialogs/dialoglayout.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
@@ -457,8 +457,6 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        if (h.HType == htAuto)
-            continue;
         auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
@@ -531,12 +529,13 @@ QString TTarnevikSettingsDialog::GroupText() const
     switch (FSelView) {
     case hvHoliday:
         return QStringLiteral("Feiertage");
+    // The buttons' texts may end in a space ("Private "); the title has one between the words.
     case hvOther:
-        return rbOther->text() + QStringLiteral(" Termine");
+        return rbOther->text().trimmed() + QStringLiteral(" Termine");
     case hvHidden:
-        return rbHidden->text() + QStringLiteral(" Termine");
+        return rbHidden->text().trimmed() + QStringLiteral(" Termine");
     default:
-        return rbPriv->text() + QStringLiteral(" Termine");
+        return rbPriv->text().trimmed() + QStringLiteral(" Termine");
     }
 }
 
@@ -641,7 +640,7 @@ void TTarnevikSettingsDialog::btnExportClick()
     FPath = FolderOf(file);
     bool any = false;
     for (const THoliday &h : FHolidayCalendar->Holidays())
-        any = any || (h.HView == FSelView && h.HType != htAuto);
+        any = any || h.HView == FSelView;
     if (!any) {
         InfoDialog(QString(), QStringLiteral("Die Gruppe enthält keine Termine; die Datei „%1“ wurde nicht geschrieben.")
                                   .arg(QDir::toNativeSeparators(file)));

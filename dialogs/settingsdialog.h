@@ -4,7 +4,7 @@
 // them by group, sets the place, time zone and the program options. Works on a copy of the
 // calendar; only OK hands anything back.
 
-#include "app/options.h"  // the option bits only; nothing of the shell is linked
+#include "core/options.h"  // the option bits only; nothing of the shell is linked
 #include "calendar/holidaycalendar.h"
 
 #include <QDialog>

@@ -1,16 +1,14 @@
 #include "platform/inifile.h"
 
 #include "platform/germanlocale.h"
+#include "platform/safefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
 #include <QStringDecoder>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -95,54 +93,82 @@ bool IsLineEnd(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-}  // namespace
-
-TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
+// The decoder lets lone surrogates and code points beyond Unicode through (or replaces them);
+// either means the file is not the text its mark promises.
+bool WholeUnicode(const QByteArray &bytes, QStringConverter::Encoding encoding, const QString &text)
 {
-    FSections.push_back(TSection{});
-    QByteArray bytes;
-    if (ReadFileBytes(fileName, bytes, FLoadError))
-        LoadFromText(DecodeFileBytes(bytes));
-}
-
-bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
-{
-    bytes.clear();
-    error.clear();
-    if (fileName.isEmpty())
-        return false;
-    // Without O_NONBLOCK a FIFO would block the open until a writer comes.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
-        return false;
+    if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE) {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype i = 0; i + 3 < bytes.size(); i += 4) {
+            const char32_t c = encoding == QStringConverter::Utf32LE
+                ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 3]) << 24
+                : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 | char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+        }
+        return true;
     }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    // Read one byte more than allowed, so that a file growing after the check is caught too.
-    if (st.st_size <= MaxFileSize)
-        bytes = f.read(MaxFileSize + 1);
-    if (st.st_size > MaxFileSize || bytes.size() > MaxFileSize) {
-        bytes.clear();
-        error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
-                    .arg(fileName)
-                    .arg(MaxFileSize / (1024 * 1024));
-        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
     }
     return true;
 }
 
+}  // namespace
+
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
+{
+    QByteArray bytes;
+    if (!ReadFileBytes(fileName, bytes, FLoadError))
+        return;
+    QString text;
+    if (!DecodeFileBytes(bytes, text)) {
+        FLoadError = QStringLiteral("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.")
+                         .arg(fileName);
+        return;
+    }
+    bytes = QByteArray();
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    if (lines > MaxLines) {
+        FLoadError = QStringLiteral("Die Datei „%1“ hat mehr als %2 Zeilen und wird nicht gelesen.")
+                         .arg(fileName, QLocale(QLocale::German).toString(qlonglong(MaxLines)));
+        return;
+    }
+    LoadFromText(text);
+}
+
+bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    return files::ReadRegularFile(fileName, MaxFileSize, bytes, error) == files::rrRead;
+}
+
 QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
 {
+    QString text;
+    DecodeFileBytes(bytes, text);
+    return text;
+}
+
+bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
+{
+    // Windows editors write "Unicode" files as UTF-16 with a byte-order mark.
+    const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
+    if (bom && *bom != QStringConverter::Utf8) {
+        QStringDecoder wide(*bom, QStringDecoder::Flag::Stateless);
+        text = wide.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        const bool utf32 = *bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE;
+        return !wide.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0 && WholeUnicode(bytes, *bom, text);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    text = utf8.decode(bytes);
     if (utf8.hasError()) {
         // Line by line, so that one line added by a Windows-1252 editor does not turn every
         // umlaut of the other lines into two characters.
@@ -162,7 +188,7 @@ QString TIniFile::DecodeFileBytes(const QByteArray &bytes)
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return text;
+    return true;
 }
 
 void TIniFile::LoadFromText(const QString &text)
@@ -190,9 +216,10 @@ void TIniFile::LoadFromText(const QString &text)
             if (it != FIndex.constEnd()) {
                 current = *it;  // a repeated header continues its section
             } else {
-                FSections.push_back(TSection{name, {}, {}, false});
+                FSections.push_back(TSection{name, {}, {}, false, false});
                 current = FSections.size() - 1;
-                FIndex.insert(lower, current);
+                // Most names are lower case already; then the key shares the name's text.
+                FIndex.insert(lower == name ? name : lower, current);
             }
             continue;
         }
@@ -230,10 +257,10 @@ int TIniFile::KeyLine(const TSection &s, QStringView key)
 
 const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
-    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName)
+    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
         return &FSections[FLastSection];
     const auto it = FIndex.constFind(Lower(section));
-    if (it == FIndex.constEnd())
+    if (it == FIndex.constEnd() || FSections[*it].Erased)
         return nullptr;
     FLastName = section;
     FLastSection = *it;
@@ -242,11 +269,25 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
-    const auto it = FIndex.constFind(Lower(section));
-    if (it != FIndex.constEnd())
-        return FSections[*it];
-    FSections.push_back(TSection{section, {}, {}, false});
-    FIndex.insert(Lower(section), FSections.size() - 1);
+    // Writers put several keys into one section in a row.
+    if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
+        return FSections[FLastSection];
+    const QString lower = Lower(section);
+    const auto it = FIndex.constFind(lower);
+    if (it != FIndex.constEnd()) {
+        TSection &s = FSections[*it];
+        if (s.Erased) {
+            s.Erased = false;
+            s.Name = section;
+        }
+        FLastName = section;
+        FLastSection = *it;
+        return s;
+    }
+    FSections.push_back(TSection{section, {}, {}, false, false});
+    FIndex.insert(lower, FSections.size() - 1);
+    FLastName = section;
+    FLastSection = FSections.size() - 1;
     return FSections.back();
 }
 
@@ -297,7 +338,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     TSection &s = FindOrAdd(section);
     // Line breaks would split the entry; the file has no escape for them.
     QString v = value;
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (v.contains(u'\r') || v.contains(u'\n'))
+        v.replace(u'\r', u' ').replace(u'\n', u' ');
     const int line = KeyLine(s, key);
     if (line >= 0) {
         s.Lines[line].Value = v;
@@ -308,7 +350,11 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     while (pos > 0 && s.Lines[pos - 1].Key.isEmpty() && s.Lines[pos - 1].Value.trimmed().isEmpty())
         --pos;
     s.Lines.insert(pos, TLine{key, v});
-    Reindex(s);
+    // The lines moved behind it are blank ones, which have no index entry.
+    if (s.Hashed)
+        s.Index.insert(Lower(key), pos);
+    else if (s.Lines.size() > LinearKeys)
+        Reindex(s);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -341,7 +387,8 @@ QStringList TIniFile::ReadSections() const
 {
     QStringList r;
     for (int i = 1; i < FSections.size(); ++i)
-        r << FSections[i].Name;
+        if (!FSections[i].Erased)
+            r << FSections[i].Name;
     return r;
 }
 
@@ -360,11 +407,12 @@ void TIniFile::EraseSection(const QString &section)
     const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd())
         return;
-    FSections.removeAt(*it);
-    FIndex.clear();
+    TSection &s = FSections[*it];
+    s.Erased = true;
+    s.Lines.clear();
+    s.Index.clear();
+    s.Hashed = false;
     FLastSection = -1;
-    for (int i = 1; i < FSections.size(); ++i)
-        FIndex.insert(Lower(FSections[i].Name), i);
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
@@ -373,7 +421,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     if (it == FIndex.constEnd())
         return;
     TSection &s = FSections[*it];
-    const int line = KeyLine(s, key);
+    const int line = s.Erased ? -1 : KeyLine(s, key);
     if (line < 0)
         return;
     s.Lines.removeAt(line);
@@ -382,16 +430,40 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 QString TIniFile::ToText() const
 {
+    qsizetype size = 0;
+    for (const TSection &s : FSections) {
+        size += s.Name.size() + 3;
+        for (const TLine &l : s.Lines)
+            size += l.Key.size() + l.Value.size() + 4;
+    }
     QString out;
+    out.reserve(size);
     for (int i = 0; i < FSections.size(); ++i) {
         const TSection &s = FSections[i];
-        if (i > 0)
-            out += u'[' + s.Name + QStringLiteral("]\n");
-        for (const TLine &l : s.Lines)
-            out += (l.Key.isEmpty()         ? l.Value
-                    : NeedsQuotes(l.Key, l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
-                                           : l.Key + u'=' + l.Value)
-                + u'\n';
+        if (s.Erased)
+            continue;
+        if (i > 0) {
+            out += u'[';
+            out += s.Name;
+            out += u']';
+            out += u'\n';
+        }
+        for (const TLine &l : s.Lines) {
+            if (l.Key.isEmpty()) {
+                out += l.Value;
+            } else {
+                out += l.Key;
+                out += u'=';
+                if (NeedsQuotes(l.Key, l.Value)) {
+                    out += u'"';
+                    out += l.Value;
+                    out += u'"';
+                } else {
+                    out += l.Value;
+                }
+            }
+            out += u'\n';
+        }
     }
     return out;
 }
@@ -407,23 +479,6 @@ bool TIniFile::UpdateFile()
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;
     }
-    const QFileInfo info(FFileName);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile f(FFileName);
-    // Unbuffered, so that a short write (disk full) is seen here and not lost in a flush.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        FError = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = ToText().toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        FError = f.error() == QFileDevice::NoError ? QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden (Datenträger voll?).") : f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        FError = f.errorString();
-        return false;
-    }
-    return true;
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    return files::WriteWholeFile(FFileName, ToText().toUtf8(), FError);
 }

@@ -2,7 +2,8 @@
 
 // The whole INI file in memory. Section and key names compare without regard to case; lines
 // the program does not know (comments, other sections) survive a rewrite. Read as UTF-8, or
-// as Windows-1252 when the file is not valid UTF-8; written as UTF-8 and replaced atomically.
+// as Windows-1252 when the file is not valid UTF-8, or as UTF-16 or UTF-32 when it begins with
+// their byte-order mark; written as UTF-8 and replaced atomically.
 
 #include <QHash>
 #include <QString>
@@ -12,15 +13,19 @@
 class TIniFile {
 public:
     TIniFile() = default;
-    // Loads the file at once; a missing or unreadable file reads as empty. Only a regular file
-    // of at most MaxFileSize bytes is read: anything else (a FIFO, a device, a link to one, a
-    // larger file) reads as empty, LoadError() names the file, and UpdateFile refuses to
-    // replace it.
+    // Loads the file at once; a missing file reads as empty. Only a regular file of at most
+    // MaxFileSize bytes and MaxLines lines, readable and decodable as a whole, is read:
+    // anything else (a FIFO, a device, a link to one, a larger file, a file that cannot be
+    // read, a broken UTF-16 text) reads as empty, LoadError() names the file and the reason,
+    // and UpdateFile refuses to replace it.
     explicit TIniFile(const QString &fileName);
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    // Far more than any calendar needs (a rule takes seven lines); it keeps the memory of a
+    // file of millions of empty sections bounded.
+    static constexpr qsizetype MaxLines = 2000000;
     const QString &LoadError() const { return FLoadError; }
     // The bytes of a file under the rules above; false when there are none (error says why,
-    // or is empty for a missing or unreadable file).
+    // or is empty for a missing file).
     static bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error);
 
     const QString &FileName() const { return FFileName; }
@@ -57,6 +62,9 @@ public:
     void LoadFromText(const QString &text);
 
     static QString DecodeFileBytes(const QByteArray &bytes);
+    // The same, false when a byte-order mark promises UTF-16 or UTF-32 and the rest does not
+    // decode as that (text is then what could be read).
+    static bool DecodeFileBytes(const QByteArray &bytes, QString &text);
 
 private:
     struct TLine {
@@ -70,6 +78,9 @@ private:
         // (Hashed): most have a handful, and a hash each would cost more than it saves.
         QHash<QString, int> Index;
         bool Hashed = false;
+        // Erased sections keep their place until written again, so that erasing costs no
+        // renumbering of the sections behind it.
+        bool Erased = false;
     };
     static constexpr int LinearKeys = 16;
 
@@ -82,7 +93,7 @@ private:
     QString FFileName;
     QString FError;
     QString FLoadError;
-    QVector<TSection> FSections;  // [0] holds the lines before the first section header
+    QVector<TSection> FSections = QVector<TSection>(1);  // [0] holds the lines before the first section header
     QHash<QString, int> FIndex;   // lower-case section name -> index
     // The section found last: readers ask for several keys of one section in a row.
     mutable QString FLastName;

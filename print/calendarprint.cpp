@@ -1,11 +1,13 @@
 #include "print/calendarprint.h"
 
+#include "platform/safefile.h"
+
+#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 TPaper TPaper::Default()
 {
@@ -112,20 +114,24 @@ TPageStatus WriteCalendarPdf(const QString &fileName, int year, const THolidayCa
             *error = MarginsTooLargeText();
         return psMarginsTooLarge;
     }
-    QSaveFile file(fileName);
     const auto fail = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(fileName, why);
         return psOutputFailed;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const TPageStatus status = WriteCalendarPdf(file, year, calendar, settings, paper);
-    if (status != psDrawn) {
-        file.cancelWriting();
-        return fail(file.errorString());
-    }
-    if (!file.commit())
-        return fail(file.errorString());
+    QString why;
+    // Said before the pages are drawn: /dev/full or a FIFO is never replaced by a PDF.
+    if (!files::CheckWriteTarget(fileName, why))
+        return fail(why);
+    // In memory first, where no write fails; the file is then written as a whole and checked.
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    const TPageStatus status = WriteCalendarPdf(buffer, year, calendar, settings, paper);
+    buffer.close();
+    if (status != psDrawn)
+        return fail(QStringLiteral("Die Seiten konnten nicht erzeugt werden."));
+    if (!files::WriteWholeFile(fileName, document, why))
+        return fail(why);
     return psDrawn;
 }

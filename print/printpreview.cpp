@@ -3,7 +3,7 @@
 #include "calendar/holidaycalendar.h"
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 #include "dialogs/randdialog.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -755,10 +755,7 @@ void TPrintPreviewDialog::btnPrintClick()
 
 QString TPrintPreviewDialog::DefaultPdfName() const
 {
-    QString folder = paths::GetSpecialFolderPath(5);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(CalendarTitle(FYear) + QStringLiteral(".pdf"));
+    return QDir(paths::UserDocumentsFolder()).filePath(CalendarTitle(FYear) + QStringLiteral(".pdf"));
 }
 
 bool TPrintPreviewDialog::SaveCalendarPdf(const QString &fileName, QString *error)

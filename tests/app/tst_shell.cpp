@@ -11,14 +11,21 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
     void init();
     void secondInstanceActivatesFirst();
+    void activationTokenPassed_data();
+    void activationTokenPassed();
     void otherMessagesIgnored_data();
     void otherMessagesIgnored();
     void staleSocketReplaced();
+    void privateFolderWithoutRuntimeFolder_data();
+    void privateFolderWithoutRuntimeFolder();
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
@@ -49,6 +56,31 @@ void TestShell::secondInstanceActivatesFirst()
     QTRY_COMPARE(spy.count(), 1);
 }
 
+void TestShell::activationTokenPassed_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addRow("none") << QByteArray() << QByteArray();
+    QTest::addRow("a token as compositors make them") << QByteArray("weston-1234_abc:DEF.5") << QByteArray("weston-1234_abc:DEF.5");
+    QTest::addRow("longest") << QByteArray(512, 'k') << QByteArray(512, 'k');
+    // A token that cannot be passed still lets the second start activate the first.
+    QTest::addRow("too long") << QByteArray(513, 'k') << QByteArray();
+    QTest::addRow("with a line end") << QByteArray("abc\nactivate") << QByteArray();
+}
+
+void TestShell::activationTokenPassed()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, received);
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    TSingleInstance second;
+    QVERIFY(!second.Start(token));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toByteArray(), received);
+}
+
 void TestShell::otherMessagesIgnored_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -56,6 +88,11 @@ void TestShell::otherMessagesIgnored_data()
     QTest::addRow("command without line end") << QByteArray("activate");
     QTest::addRow("long garbage") << QByteArray(100000, 'x');
     QTest::addRow("prefix of more") << QByteArray("activate\nactivate\nactivate\n");
+    QTest::addRow("empty token") << QByteArray("activate \n");
+    QTest::addRow("token with a space") << QByteArray("activate ab cd\n");
+    QTest::addRow("token with a control character") << QByteArray("activate ab\x01\n");
+    QTest::addRow("token too long") << QByteArray("activate ") + QByteArray(513, 'x') + '\n';
+    QTest::addRow("token and more") << QByteArray("activate abc\nquit\n");
 }
 
 void TestShell::otherMessagesIgnored()
@@ -69,7 +106,9 @@ void TestShell::otherMessagesIgnored()
     QVERIFY(s.waitForConnected(2000));
     s.write(message);
     s.flush();
-    QTest::qWait(300);
+    // The server drops every connection once it has judged it, the silent ones after 5 s:
+    // until then a late activation could still come.
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(spy.count(), 0);
     // The channel still works afterwards.
     QLocalSocket good;
@@ -89,6 +128,68 @@ void TestShell::staleSocketReplaced()
     QVERIFY(first.Start());
     TSingleInstance second;
     QVERIFY(!second.Start());
+}
+
+void TestShell::privateFolderWithoutRuntimeFolder_data()
+{
+    // What another user (or a mistake) may have left where the folder should be, and whether
+    // the folder may still be used.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("used");
+    QTest::addRow("nothing") << "" << true;
+    QTest::addRow("own folder open to all") << "open" << true;
+    QTest::addRow("link to a folder") << "link" << false;
+    QTest::addRow("folder of another user") << "foreign" << false;
+}
+
+void TestShell::privateFolderWithoutRuntimeFolder()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, used);
+    QTemporaryDir tmp, home;
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldHome = qgetenv("HOME"), oldCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        qputenv("HOME", oldHome);
+        if (!oldCache.isEmpty())
+            qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    const QString folder = tmp.filePath(QStringLiteral("tarnevik-%1").arg(getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (left == "open") {
+        QCOMPARE(::mkdir(path.constData(), 0777), 0);
+        QCOMPARE(::chmod(path.constData(), 0777), 0);
+    } else if (left == "link") {
+        QVERIFY(QDir(tmp.path()).mkdir("elsewhere"));
+        QVERIFY(QFile::link(tmp.filePath("elsewhere"), folder));
+    } else if (left == "foreign") {
+        if (::geteuid() != 0)
+            QSKIP("only root can make a folder of another user's");
+        QCOMPARE(::mkdir(path.constData(), 0777), 0);
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    }
+    const QString name = TSingleInstance::ServerName();
+    const QString dir = QFileInfo(name).absolutePath();
+    QCOMPARE(dir == folder, used);
+    if (!used)
+        QCOMPARE(dir, home.filePath(".cache/tarnevik"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    // The channel works in it.
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QVERIFY(QFileInfo::exists(name));
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    TSingleInstance second;
+    QVERIFY(!second.Start());
+    QTRY_COMPARE(spy.count(), 1);
 }
 
 void TestShell::execQuoting_data()

@@ -4,6 +4,7 @@
 #include "calendar/holidaycalendar.h"
 #include "calendar/yearlist.h"
 #include "platform/inifile.h"
+#include "../common/rule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,20 +20,6 @@ namespace {
 TDateTime D(int y, int m, int d)
 {
     return dt::EncodeDate(y, m, d);
-}
-
-THoliday Rule(const QString &name, int type, int32_t day, int32_t mult = 0, int32_t offset = 0,
-              int view = hvHoliday, bool active = true)
-{
-    THoliday h;
-    h.Name = name;
-    h.Active = active;
-    h.HView = view;
-    h.HType = type;
-    h.Day = day;
-    h.Mult = mult;
-    h.Offset = offset;
-    return h;
 }
 
 THolidayCalendar Calendar(int year, const THolidayList &rules)
@@ -199,7 +186,7 @@ void TestCalendar::ruleDates()
     QFETCH(int, offset);
     QFETCH(int, year);
     QFETCH(QDate, expected);
-    const THolidayCalendar c = Calendar(year, {Rule("R", type, day, 0, offset)});
+    const THolidayCalendar c = Calendar(year, {Rule("R").Kind(type).Day(day).Offset(offset)});
     if (!expected.isValid()) {
         for (const THolidayRef &r : c.Dates())
             QVERIFY2(dt::YearOf(r.Date) != year, "a row for a day that does not exist");
@@ -250,7 +237,7 @@ void TestCalendar::weeklyRuleOccurrences()
     QFETCH(int, tableYear);
     QFETCH(int, year);
     QFETCH(QList<QDate>, firstDates);
-    const THolidayCalendar c = Calendar(tableYear, {Rule("W", htWeek, day, 0, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(tableYear, {Rule("W").Kind(htWeek).Day(day).View(hvPrivate)});
     QList<QDate> found;
     for (QDate q(year, 1, 1); q.year() == year && found.size() < firstDates.size(); q = q.addDays(1))
         if (c.GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
@@ -263,12 +250,12 @@ void TestCalendar::coverage_data()
     QTest::addColumn<THoliday>("rule");
     QTest::addColumn<QDate>("day");
     QTest::addColumn<bool>("covered");
-    const THoliday r0 = Rule("A", htFix, holiday_day::Fix(10, 6));
-    const THoliday r2 = Rule("A", htFix, holiday_day::Fix(10, 6), 2);
-    const THoliday rm2 = Rule("A", htFix, holiday_day::Fix(10, 6), -2);
-    const THoliday silvester = Rule("A", htFix, holiday_day::Fix(31, 12), 2);
-    const THoliday weekly1 = Rule("W", htWeek, holiday_day::Week(2, 2, 1), 1);
-    const THoliday weeklyNeg = Rule("W", htWeek, holiday_day::Week(2, 2, 1), -1);
+    const THoliday r0 = Rule("A").Fix(10, 6);
+    const THoliday r2 = Rule("A").Fix(10, 6).Mult(2);
+    const THoliday rm2 = Rule("A").Fix(10, 6).Mult(-2);
+    const THoliday silvester = Rule("A").Fix(31, 12).Mult(2);
+    const THoliday weekly1 = Rule("W").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).Mult(1);
+    const THoliday weeklyNeg = Rule("W").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).Mult(-1);
     QTest::addRow("single day itself") << r0 << QDate(2025, 6, 10) << true;
     QTest::addRow("single day next") << r0 << QDate(2025, 6, 11) << false;
     QTest::addRow("+2 last day") << r2 << QDate(2025, 6, 12) << true;
@@ -297,16 +284,16 @@ void TestCalendar::coverage()
 void TestCalendar::viewPriority()
 {
     const int day = holiday_day::Fix(5, 3);
-    THolidayCalendar c = Calendar(2024, {Rule("versteckt", htFix, day, 0, 0, hvHidden),
-                                         Rule("privat", htFix, day, 0, 0, hvPrivate),
-                                         Rule("nur versteckt", htFix, holiday_day::Fix(6, 3), 0, 0, hvHidden),
-                                         Rule("aus", htFix, holiday_day::Fix(7, 3), 0, 0, hvHoliday, false),
-                                         Rule("Feiertag", htFix, holiday_day::Fix(8, 3)),
-                                         Rule("privat später", htFix, holiday_day::Fix(8, 3), 0, 0, hvPrivate),
-                                         Rule("versteckt 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvHidden),
-                                         Rule("ohne Gruppe 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvNone),
-                                         Rule("ohne Gruppe 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvNone),
-                                         Rule("versteckt 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvHidden)});
+    THolidayCalendar c = Calendar(2024, {Rule("versteckt").Day(day).View(hvHidden),
+                                         Rule("privat").Day(day).View(hvPrivate),
+                                         Rule("nur versteckt").Fix(6, 3).View(hvHidden),
+                                         Rule("aus").Fix(7, 3).Active(false),
+                                         Rule("Feiertag").Fix(8, 3),
+                                         Rule("privat später").Fix(8, 3).View(hvPrivate),
+                                         Rule("versteckt 9.").Fix(9, 3).View(hvHidden),
+                                         Rule("ohne Gruppe 9.").Fix(9, 3).View(hvNone),
+                                         Rule("ohne Gruppe 10.").Fix(10, 3).View(hvNone),
+                                         Rule("versteckt 10.").Fix(10, 3).View(hvHidden)});
     QCOMPARE(c.GetHolidayView(D(2024, 3, 5)), hvPrivate);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 6)), hvHidden);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 7)), hvNone);
@@ -331,8 +318,8 @@ void TestCalendar::rangeAcrossNewYear_data()
 void TestCalendar::rangeAcrossNewYear()
 {
     QFETCH(int, year);
-    const THolidayCalendar c = Calendar(year, {Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
-                                               Rule("Urlaub", htFix, holiday_day::Fix(30, 12), 4, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(year, {Rule("Neujahr").Fix(1, 1),
+                                               Rule("Urlaub").Fix(30, 12).Mult(4).View(hvPrivate)});
     // Urlaub of 2026 runs from 30 December to 3 January; the holiday of the year itself wins.
     QCOMPARE(c.GetHolidayView(D(2027, 1, 1)), hvHoliday);
     QCOMPARE(c.GetHolidayView(D(2027, 1, 2)), hvPrivate);
@@ -365,22 +352,22 @@ void TestCalendar::rangeAcrossNewYear()
 void TestCalendar::namesAndSeparators()
 {
     const int day = holiday_day::Fix(1, 5);
-    const THolidayCalendar c = Calendar(2024, {Rule("Tag der Arbeit", htFix, day),
-                                               Rule("Geheim", htFix, day, 0, 0, hvHidden),
-                                               Rule("Maifeier", htFix, day, 0, 0, hvOther),
-                                               Rule("#4", htFix, day, 0, 0, hvOther),
-                                               Rule("", htFix, day, 0, 0, hvOther),
-                                               Rule("Chor", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
-                                               Rule("Turnen", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
-                                               Rule("Einheit", htFix, holiday_day::Fix(3, 10)),
-                                               Rule("Zweiter Feiertag", htFix, holiday_day::Fix(3, 10)),
-                                               Rule("Ferien", htFix, holiday_day::Fix(4, 10), -1, 0, hvPrivate)});
-    // 1 May 2024 is a Wednesday.
+    const THolidayCalendar c = Calendar(2024, {Rule("Tag der Arbeit").Day(day),
+                                               Rule("Geheim").Day(day).View(hvHidden),
+                                               Rule("Maifeier").Day(day).View(hvOther),
+                                               Rule("#4").Day(day).View(hvOther),
+                                               Rule("").Day(day).View(hvOther),
+                                               Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvPrivate),
+                                               Rule("Turnen").Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvPrivate),
+                                               Rule("Einheit").Fix(3, 10),
+                                               Rule("Zweiter Feiertag").Fix(3, 10),
+                                               Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
+    // 1 May 2024 is a Wednesday. Every name is set off by ", ", weekly ones too.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
-             QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString("Chor,Turnen"));
+             QString(" Tag der Arbeit, Maifeier, Chor, Turnen, Geheim"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
     // Two public holidays in list order; a range is named even on its extra day. 3 October 2024
@@ -391,9 +378,9 @@ void TestCalendar::namesAndSeparators()
 void TestCalendar::findNextAndIndexQueries()
 {
     const int day = holiday_day::Fix(24, 12);
-    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1)),
-                                               Rule("B", htFix, day, 0, 0, hvOther),
-                                               Rule("C", htFix, day, 0, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 1),
+                                               Rule("B").Day(day).View(hvOther),
+                                               Rule("C").Day(day).View(hvPrivate)});
     const TDateTime x = D(2024, 12, 24);
     const int first = c.FindNextMatchingHoliday(x, 0, AllHolidayViews);
     QCOMPARE(c.GetHolidayIndex(first), 1);
@@ -412,14 +399,14 @@ void TestCalendar::findNextAndIndexQueries()
 
 void TestCalendar::rebuildOnlyWhenAsked()
 {
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
-    c.SetHoliday(0, Rule("A", htFix, holiday_day::Fix(2, 1)));
+    THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 1)});
+    c.SetHoliday(0, Rule("A").Fix(2, 1));
     c.ChangeYear(2024);
     QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvHoliday);  // stale until a rebuild
     c.Update();
     QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
     QCOMPARE(c.GetHolidayView(D(2024, 1, 2)), hvHoliday);
-    c.SetHoliday(5, Rule("ignored", htFix, 257));
+    c.SetHoliday(5, Rule("ignored").Day(257));
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(5).Name, QString());
     c.SetHolidayCount(3);
@@ -439,11 +426,11 @@ void TestCalendar::dayMonthText()
 
 void TestCalendar::copyAndAssign()
 {
-    THolidayCalendar a = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
+    THolidayCalendar a = Calendar(2024, {Rule("A").Fix(1, 1)});
     a.SetPosInfo("Berlin", 52.52, 13.4, 1, true);
     a.InitData("/nonexistent/x.ini", false, false, hvHoliday);
     THolidayCalendar b(a);
-    b.SetHoliday(0, Rule("B", htFix, holiday_day::Fix(2, 1)));
+    b.SetHoliday(0, Rule("B").Fix(2, 1));
     QCOMPARE(a.Holiday(0).Name, QString("A"));
     QCOMPARE(b.PosInfo().LocName, QString("Berlin"));
     QCOMPARE(b.IniName(), QString("/nonexistent/x.ini"));
@@ -467,12 +454,12 @@ void TestCalendar::readerDefaultsAndDuplicates()
         "[Holiday008]\nName=Jenseits\nActive=1\n");                 // beyond Count
     const THolidayCalendar c(TPosInfo{}, 2024, f);
     QCOMPARE(c.HolidayCount(), 6);
-    QCOMPARE(c.Holiday(0), Rule("Fest", htFix, 257, 0, 0, hvHoliday, true));
-    QCOMPARE(c.Holiday(1), Rule("Woche", htWeek, 1040, 0, 0, hvPrivate, true));
-    QCOMPARE(c.Holiday(2), Rule("Ostern", htEaster, 257, 0, 0, hvHoliday, true));
+    QCOMPARE(c.Holiday(0), Rule("Fest").Day(257).Build());
+    QCOMPARE(c.Holiday(1), Rule("Woche").Kind(htWeek).Day(1040).View(hvPrivate).Build());
+    QCOMPARE(c.Holiday(2), Rule("Ostern").Kind(htEaster).Day(257).Build());
     QCOMPARE(c.Holiday(3).Mult, 1);
-    QCOMPARE(c.Holiday(4), Rule("Zahl", htFix, 257, 0, 0, hvHoliday, false));
-    QCOMPARE(c.Holiday(5), Rule("Advent", htAdvent, 257, 0, 0, hvOther, true));
+    QCOMPARE(c.Holiday(4), Rule("Zahl").Day(257).Active(false).Build());
+    QCOMPARE(c.Holiday(5), Rule("Advent").Kind(htAdvent).Day(257).View(hvOther).Build());
     QCOMPARE(c.GetHolidayDate(5), D(2024, 12, 1));
     QCOMPARE(c.GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
     QCOMPARE(c.GetHolidayView(D(2024, 3, 31)), hvHoliday);
@@ -494,7 +481,7 @@ void TestCalendar::initDataReplacesShippedRules()
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
     QCOMPARE(c.Holiday(0).HView, int(hvPrivate));
-    QCOMPARE(c.Holiday(1), Rule("a", htFix, 257, 0, 0, hvOther, false));
+    QCOMPARE(c.Holiday(1), Rule("a").Day(257).View(hvOther).Active(false).Build());
     QCOMPARE(c.IniName(), user);
 }
 
@@ -516,8 +503,8 @@ void TestCalendar::initDataCountZeroKeepsShipped()
 void TestCalendar::importSkipsDuplicates()
 {
     QTemporaryDir tmp;
-    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate),
-                                         Rule("Ostern", htEaster, 257, 0, 0)});
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate),
+                                         Rule("Ostern").Kind(htEaster).Day(257)});
     const QString f = WriteFile(tmp, "t.trv",
         "[Holidays]\nCount=4\n[Holiday000]\nName=GEBURTSTAG\nActive=0\nView=1\nType=0\nMult=0\nDay=1027\n"
         "[Holiday001]\nName=ostern\nActive=1\nView=3\nType=1\nMult=0\nDay=0\n"
@@ -538,10 +525,10 @@ void TestCalendar::importSkipsDuplicates()
         "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
     c.ImportData(sigma, hvPrivate);
     QCOMPARE(c.HolidayCount(), 4);
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ"), htFix, 1028), Rule(QString::fromUtf8("οδος"), htFix, 1028)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htEaster, 257, 0, 1), Rule("A", htEaster, 257, 0, 2)));
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A", htEaster, 1, 0, 2, hvOther, false), Rule("a", htEaster, 2, 0, 2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htFix, 257, 1), Rule("A", htFix, 257, 0)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).View(hvOther).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
 }
 
 void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
@@ -550,8 +537,8 @@ void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
     const QString ini = tmp.filePath("p.ini");
     THolidayList rules;
     for (int i = 0; i < 12; ++i)
-        rules << Rule(QString("R%1").arg(i), htFix, holiday_day::Fix(i + 1, 1));
-    rules << Rule("Frühlingsanfang", htAuto, holiday_day::Fix(20, 3), 0, 2024, hvOther);
+        rules << Rule(QString("R%1").arg(i)).Fix(i + 1, 1).Build();
+    rules << Rule("Frühlingsanfang").Kind(htAuto).Day(holiday_day::Fix(20, 3)).Offset(2024).View(hvOther).Build();
     THolidayCalendar c = Calendar(2024, rules);
     c.InitData(ini, false, false, hvHoliday);
     QVERIFY(c.SaveData());
@@ -572,7 +559,7 @@ void TestCalendar::saveFailureReported()
 {
     QTemporaryDir tmp;
     const QString blocker = WriteFile(tmp, "file", "x");
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257)});
+    THolidayCalendar c = Calendar(2024, {Rule("A").Day(257)});
     c.InitData(blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
     QString error;
     QVERIFY(!c.SaveData(&error));
@@ -584,9 +571,9 @@ void TestCalendar::exportKeepsOtherContent()
 {
     QTemporaryDir tmp;
     const QString ini = WriteFile(tmp, "p.ini", "[Config]\nTop=5\n[Holidays]\nCount=9\n");
-    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
-                                               Rule("B", htFix, 258, 0, 0, hvHoliday),
-                                               Rule("C", htEaster, 257, 0, 3, hvPrivate)});
+    const THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
+                                               Rule("B").Day(258),
+                                               Rule("C").Kind(htEaster).Day(257).Offset(3).View(hvPrivate)});
     QVERIFY(c.ExportData(ini, hvPrivate));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Config", "Top", 0), 5);
@@ -632,10 +619,10 @@ void TestCalendar::hostileValues()
 
 void TestCalendar::deleteByGroupAndKind()
 {
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
-                                         Rule("B", htEaster, 257, 0, 0, hvHoliday),
-                                         Rule("C", htFix, 258, 0, 0, hvPrivate),
-                                         Rule("D", htEaster, 257, 0, 1, hvOther)});
+    THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
+                                         Rule("B").Kind(htEaster).Day(257),
+                                         Rule("C").Day(258).View(hvPrivate),
+                                         Rule("D").Kind(htEaster).Day(257).Offset(1).View(hvOther)});
     c.DeleteData(hvPrivate);
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
@@ -650,7 +637,7 @@ void TestCalendar::umlautRoundTrip()
     QTemporaryDir tmp;
     const QString ini = tmp.filePath("u.ini");
     const QString name = QString::fromUtf8("Mariä Himmelfahrt – Grüße");
-    THolidayCalendar c = Calendar(2024, {Rule(name, htFix, holiday_day::Fix(15, 8))});
+    THolidayCalendar c = Calendar(2024, {Rule(name).Fix(15, 8)});
     c.InitData(ini, false, false, hvHoliday);
     QVERIFY(c.SaveData());
     THolidayCalendar d = Calendar(2024, {});
@@ -662,21 +649,22 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
 {
     const TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
     THolidayCalendar c(berlin, 2024, QString());
-    c.AssignHolidayList({Rule("Neujahr", htFix, 257)});
+    c.AssignHolidayList({Rule("Neujahr").Day(257)});
     c.SetOptions(true, true);
     QCOMPARE(c.HolidayCount(), 1);  // nothing until the next rebuild
     c.Update();
+    // Computed entries beside the rules: the list of rules stays the user's.
+    QCOMPARE(c.HolidayCount(), 1);
     int seasons = 0, phases = 0;
-    for (int i = 1; i < c.HolidayCount(); ++i) {
-        const THoliday h = c.Holiday(i);
+    for (const THoliday &h : c.AutoEntries()) {
         QCOMPARE(h.HType, int(htAuto));
         QVERIFY(h.Active);
         h.HView == hvMoon ? ++phases : ++seasons;
     }
     QCOMPARE(seasons, 8);
     QCOMPARE(phases, 50 + 49);
-    QCOMPARE(c.Holiday(1).Name, QString::fromUtf8("Frühlingsanfang"));
-    QCOMPARE(c.GetHolidayDate(1), D(2024, 3, 20));
+    QCOMPARE(c.AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
+    QCOMPARE(c.GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
     QCOMPARE(c.GetHolidayView(D(2024, 6, 20)), hvOther);
     QCOMPARE(c.GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
 
@@ -706,8 +694,9 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("anfang"));
     // Nor into an exported file: the seasons' group exports only its stored rules, the moon's
     // group has none.
-    c.AssignHolidayList({Rule("Neujahr", htFix, 257), Rule("Markt", htFix, 258, 0, 0, hvOther)});
-    QVERIFY(c.HolidayCount() > 2);
+    c.AssignHolidayList({Rule("Neujahr").Day(257), Rule("Markt").Day(258).View(hvOther)});
+    QCOMPARE(c.HolidayCount(), 2);
+    QVERIFY(!c.AutoEntries().isEmpty());
     QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
     const TIniFile o(tmp.filePath("o.trv"));
     QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);
@@ -719,16 +708,16 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
 
 void TestCalendar::yearListTexts()
 {
-    THolidayCalendar c = Calendar(2023, {Rule("Heiligabend", htFix, holiday_day::Fix(24, 12), 0, 0, hvOther),
-                                         Rule("Weihnachtsferien", htFix, holiday_day::Fix(24, 12), 2, 0, hvPrivate),
-                                         Rule("Zwei", htFix, holiday_day::Fix(1, 5), 1, 0, hvPrivate),
-                                         Rule("Rückwärts", htFix, holiday_day::Fix(10, 5), -3, 0, hvPrivate),
-                                         Rule("Chor", htWeek, holiday_day::Week(2, 2, 1), 0, 0, hvPrivate),
-                                         Rule("Versteckt", htFix, holiday_day::Fix(2, 1), 0, 0, hvHidden),
-                                         Rule("Aus", htFix, holiday_day::Fix(3, 1), 0, 0, hvHoliday, false),
-                                         Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
-                                         Rule("Vorabend", htFix, holiday_day::Fix(1, 6), -1, 0, hvOther),
-                                         Rule("Kurs", htWeek, holiday_day::Week(0, 3, 40), 1, 0, hvPrivate)});
+    THolidayCalendar c = Calendar(2023, {Rule("Heiligabend").Fix(24, 12).View(hvOther),
+                                         Rule("Weihnachtsferien").Fix(24, 12).Mult(2).View(hvPrivate),
+                                         Rule("Zwei").Fix(1, 5).Mult(1).View(hvPrivate),
+                                         Rule("Rückwärts").Fix(10, 5).Mult(-3).View(hvPrivate),
+                                         Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate),
+                                         Rule("Versteckt").Fix(2, 1).View(hvHidden),
+                                         Rule("Aus").Fix(3, 1).Active(false),
+                                         Rule("Neujahr").Fix(1, 1),
+                                         Rule("Vorabend").Fix(1, 6).Mult(-1).View(hvOther),
+                                         Rule("Kurs").Kind(htWeek).Day(holiday_day::Week(0, 3, 40)).Mult(1).View(hvPrivate)});
     const QVector<TYearListItem> items = BuildYearList(c, 2024);
     QCOMPARE(c.Year(), 2024);
     QStringList texts;
@@ -859,8 +848,7 @@ void TestCalendar::yearListAgreesWithTheDayByDayWalk()
             else if (type == htWeek)
                 day = holiday_day::Week(pick(0, 6), pick(0, 5), pick(0, 53));
             const int32_t mult = pick(0, 3) == 0 ? pick(-400, 400) : pick(-3, 3);
-            rules << Rule(QString("R%1").arg(i), type, day, mult, type == htAuto ? pick(2023, 2026) : pick(-30, 30),
-                          pick(0, 5) == 0 ? pick(0, 6) : pick(1, 3), pick(0, 4) != 0);
+            rules << Rule(QString("R%1").arg(i)).Kind(type).Day(day).Mult(mult).Offset(type == htAuto ? pick(2023, 2026) : pick(-30, 30)).View(pick(0, 5) == 0 ? pick(0, 6) : pick(1, 3)).Active(pick(0, 4) != 0).Build();
         }
         THolidayCalendar c = Calendar(2024, rules);
         for (int year : {2023, 2024, 2025}) {
@@ -885,7 +873,7 @@ void TestCalendar::refusedRuleFilesKeepTheRules()
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = tmp.filePath("zero.ini");
     QVERIFY(QFile::link("/dev/zero", zero));
-    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate)});
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate)});
     for (const QString &name : {fifo, zero}) {
         QString error;
         QVERIFY(!c.ImportData(name, hvPrivate, &error));
@@ -966,7 +954,7 @@ void TestCalendar::yearsOfARule()
     QFETCH(int, year);
     QFETCH(bool, applies);
     QFETCH(QString, text);
-    THoliday h = Rule("Tag", htFix, holiday_day::Fix(8, 3));
+    THoliday h = Rule("Tag").Fix(8, 3);
     h.FromYear = from;
     h.ToYear = to;
     QCOMPARE(RuleYearsText(h), text);
@@ -983,13 +971,13 @@ void TestCalendar::yearsInFiles()
 {
     QTemporaryDir dir;
     // A range that starts in its last year still covers the first days of the next one.
-    THoliday range = Rule("Ferien", htFix, holiday_day::Fix(30, 12), 3, 0, hvPrivate);
+    THoliday range = Rule("Ferien").Fix(30, 12).Mult(3).View(hvPrivate);
     range.FromYear = range.ToYear = 2024;
-    THoliday once = Rule("Jubiläum", htFix, holiday_day::Fix(31, 10));
+    THoliday once = Rule("Jubiläum").Fix(31, 10);
     once.FromYear = once.ToYear = 2017;
     THoliday again = once;
     again.FromYear = again.ToYear = 2025;
-    THoliday plain = Rule("Neujahr", htFix, 257);
+    THoliday plain = Rule("Neujahr").Day(257);
     plain.Key = QStringLiteral("neujahr");
     plain.Origin = THolidayCalendar::ShippedOrigin(plain);
     THolidayCalendar c = Calendar(2025, {range, once, again, plain});
@@ -1153,7 +1141,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         QVERIFY(ApplyFederalState(list, QStringLiteral("BE")));
         list.removeAt(IndexOf(list, QStringLiteral("Valentinstag")));
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
-        list.push_back(Rule(QStringLiteral("Geburtstag Oma"), htFix, holiday_day::Fix(12, 4), 0, 0, hvPrivate));
+        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
         old.AssignHolidayList(list);
         QVERIFY(old.InitData(iniName, false, false, hvHoliday));
         QVERIFY(old.SaveData());
@@ -1178,7 +1166,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
     QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
     c->ChangeYear(2026);
-    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag (BE)"));
+    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
     // The Bundesland stays Berlin: the new days of Berlin on, those of other states off.
     QCOMPARE(MatchingFederalState(rules), QString("BE"));
     QVERIFY(rules[IndexOf(rules, "Tag der Befreiung (BE)", 2025)].Active);

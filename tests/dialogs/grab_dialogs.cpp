@@ -2,7 +2,7 @@
 // rule) into PNGs for a visual check; not a test:
 //   QT_QPA_PLATFORM=offscreen dialogs_grab /tmp/dialogs [QT_SCALE_FACTOR=2 for 200 %]
 
-#include "app/options.h"
+#include "core/options.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/settingsdialog.h"
 

@@ -1,7 +1,7 @@
 // The place list's file reader on any text, and the writer: what it writes reads back as the
 // same places.
 
-#include "dialogs/localityfile.h"
+#include "core/localityfile.h"
 
 #include <QByteArray>
 

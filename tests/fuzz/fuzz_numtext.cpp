@@ -1,7 +1,7 @@
 // Every number and angle parser of the number texts, and the formatters on what they read.
 // The first byte chooses the decimal separator.
 
-#include "controls/numtext.h"
+#include "core/numtext.h"
 
 #include <QString>
 

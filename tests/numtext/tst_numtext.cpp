@@ -1,4 +1,4 @@
-#include "controls/numtext.h"
+#include "core/numtext.h"
 
 #include <QTest>
 

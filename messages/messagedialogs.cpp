@@ -1,4 +1,4 @@
-#include "dialogs/messagedialogs.h"
+#include "messages/messagedialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

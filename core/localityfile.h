@@ -27,7 +27,7 @@ struct TLocalityLoadResult {
     bool ReadError = false;   // the file exists but could not be opened or read completely
     QString ErrorText;        // why, when ReadError
     bool NamesMet = false;    // at least one line with a name was met (also when all were rejected)
-    QStringList Errors;       // "Fehlerhaft Koordinate: …", "Doppelter Ort: …", in file order
+    QStringList Errors;       // "Fehlerhafte Koordinate: …", "Doppelter Ort: …", in file order
 };
 
 // The sorted place list with the file's comments. Names are compared as a German user
@@ -39,9 +39,15 @@ public:
     TLocalityList(const TLocalityList &) = delete;
     TLocalityList &operator=(const TLocalityList &) = delete;
 
-    // Reads the file anew. A missing file leaves the list as it was; otherwise the list holds
-    // what could be read. Text is UTF-8, or Windows-1252 line by line where it is not.
+    // Reads the file. A missing file leaves the list as it was; otherwise the list holds what
+    // could be read. Text is UTF-8, or Windows-1252 line by line where it is not, or UTF-16
+    // or UTF-32 after their byte-order mark. Only a regular file of at most MaxFileSize bytes
+    // is read (a FIFO would block, a huge file fill the memory); a line longer than
+    // MaxLineLength is a bad line. The same file unchanged since the last call is not read
+    // again: the list and the result of that call stand.
     TLocalityLoadResult LoadData(const QString &fileName);
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qsizetype MaxLineLength = 4096;
     // The same from text already in memory (the list is always replaced).
     TLocalityLoadResult LoadFromText(const QString &text);
     // Writes every comment line, then one line per place in list order; false when the file
@@ -72,6 +78,10 @@ private:
     QVector<TLocation> FLocations;
     QStringList FComment;
     QString FDataName;
+    // What the last LoadData read: the file's identity and its result. Empty when the list
+    // was changed since.
+    QByteArray FLoadedStamp;
+    TLocalityLoadResult FLoadedResult;
 };
 
 // One data line: text of a number as the reader takes it; false when it does not read.

@@ -1,4 +1,4 @@
-#include "cli/printcommand.h"
+#include "print/printcommand.h"
 
 #include "calendar/holidaycalendar.h"
 #include "cli/cliargs.h"
@@ -38,8 +38,14 @@ int Drucken(const QStringList &args, QTextStream &out)
     THolidayCalendar calendar(CliPosInfo(a, config), year);
     CliInitRules(calendar, ini, config);
     QString error;
-    if (WriteCalendarPdf(pdf, year, calendar, settings, TPaper::ForPrinterName(settings.PrinterName), &error) != psDrawn)
+    const TPageStatus status = WriteCalendarPdf(pdf, year, calendar, settings, TPaper::ForPrinterName(settings.PrinterName), &error);
+    if (status == psMarginsTooLarge)
         throw ECliError(error);
+    if (status != psDrawn) {
+        // Not a usage error: the command was right, the file could not be written.
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
     const int pages = PageCount(settings.Layout);
     out << CalendarTitle(year) << ": " << pages << (pages == 1 ? " Seite" : " Seiten") << " in „" << pdf << "“\n";
     return 0;

@@ -1,19 +1,21 @@
-#include "dialogs/localityfile.h"
+#include "core/localityfile.h"
 
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +120,7 @@ int TLocalityList::Compare(const QString &a, const QString &b) const
 void TLocalityList::Clear()
 {
     FLocations.clear();
+    FLoadedStamp.clear();
 }
 
 int TLocalityList::Search(const QString &text) const
@@ -150,6 +153,7 @@ bool TLocalityList::Add(const QString &name, double latitude, double longitude)
     if (it != FLocations.end() && Compare(it->Name, name) == 0)
         return false;
     FLocations.insert(it, TLocation{name, TPosData{latitude, longitude}});
+    FLoadedStamp.clear();
     return true;
 }
 
@@ -159,10 +163,17 @@ namespace {
 // file order and the coordinate errors with their line numbers.
 class TLineReader {
 public:
-    void Take(const QString &raw)
+    void Take(QStringView raw)
     {
         ++FLine;
-        const QString line = TrimControls(raw);
+        // Longer than any place line can be: not kept, whatever it holds.
+        if (raw.size() > TLocalityList::MaxLineLength) {
+            Messages.push_back({FLine, QStringLiteral("Zeile %1 ist zu lang (mehr als %2 Zeichen).")
+                                           .arg(FLine)
+                                           .arg(TLocalityList::MaxLineLength)});
+            return;
+        }
+        const QString line = TrimControls(raw.toString());
         if (line.isEmpty())
             return;
         if (line.startsWith(u';')) {
@@ -179,7 +190,7 @@ public:
             && ReadLocalityNumber(NextField(line, pos), p.Longitude) && std::abs(p.Latitude) <= 90
             && std::abs(p.Longitude) <= 180;
         if (!ok) {
-            Messages.push_back({FLine, QStringLiteral("Fehlerhaft Koordinate: ") + name});
+            Messages.push_back({FLine, QStringLiteral("Fehlerhafte Koordinate: ") + name});
             return;
         }
         Places.push_back({name, p, FLine});
@@ -229,53 +240,87 @@ void SortUnique(const QCollator &collator, const TLineReader &reader, QVector<TL
 
 }  // namespace
 
+namespace {
+
+// Device, inode, size and both change times: a file rewritten in place or replaced differs.
+QByteArray FileStamp(const QString &fileName)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
+    const qint64 parts[] = {qint64(st.st_dev),          qint64(st.st_ino),          qint64(st.st_size),
+                            qint64(st.st_mtim.tv_sec),  qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                            qint64(st.st_ctim.tv_nsec)};
+    return QFile::encodeName(fileName) + '\0' + QByteArray(reinterpret_cast<const char *>(parts), sizeof parts);
+}
+
+// Lines as a text file has them: LF, CR LF or CR alone.
+template <typename F>
+void ForEachLine(const QString &text, F take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'\n' || text[i] == u'\r') {
+            if (i == text.size() && start == i)
+                break;  // after the last line break
+            take(QStringView(text).mid(start, i - start));
+            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+}
+
+}  // namespace
+
 TLocalityLoadResult TLocalityList::LoadData(const QString &fileName)
 {
+    const QByteArray stamp = FileStamp(fileName);
+    if (!stamp.isEmpty() && stamp == FLoadedStamp)
+        return FLoadedResult;
+    FLoadedStamp.clear();
     TLocalityLoadResult result;
-    QFile f(fileName);
-    if (fileName.isEmpty() || !f.exists())
+    QByteArray bytes;
+    QString error, reason;
+    const files::TReadResult read = files::ReadRegularFile(fileName, MaxFileSize, bytes, error, &reason);
+    if (read == files::rrMissing)
         return result;
     result.FileFound = true;
     FDataName = fileName;
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (read == files::rrFailed) {
         result.ReadError = true;
-        result.ErrorText = f.errorString();
+        result.ErrorText = reason;
         FLocations.clear();
         FComment.clear();
         return result;
     }
-    // Line by line: a huge file costs no more than its places, and a line that is not UTF-8
-    // is read as Windows-1252 on its own.
-    TLineReader reader;
-    while (!f.atEnd()) {
-        const QByteArray bytes = f.readLine();
-        if (bytes.isEmpty() && f.error() != QFileDevice::NoError)
-            break;
-        // A lone CR ends a line too.
-        for (const QByteArray &part : bytes.split('\r'))
-            reader.Take(TIniFile::DecodeFileBytes(part));
-    }
-    if (f.error() != QFileDevice::NoError) {
+    QString text;
+    if (!TIniFile::DecodeFileBytes(bytes, text)) {
+        // Not the text its mark promises: nothing of it is taken for places.
         result.ReadError = true;
-        result.ErrorText = f.errorString();
+        result.ErrorText = QStringLiteral("Sie ist kein vollständiger UTF-16- oder UTF-32-Text.");
+        FLocations.clear();
+        FComment.clear();
+        return result;
     }
-
+    bytes = QByteArray();
+    TLineReader reader;
+    ForEachLine(text, [&reader](QStringView line) { reader.Take(line); });
     FComment = reader.Comment;
     SortUnique(*FCollator, reader, FLocations, result.Errors);
     result.NamesMet = reader.NamesMet;
+    if (!result.ReadError) {
+        FLoadedStamp = stamp;
+        FLoadedResult = result;
+    }
     return result;
 }
 
 TLocalityLoadResult TLocalityList::LoadFromText(const QString &text)
 {
+    FLoadedStamp.clear();
     TLineReader reader;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == u'\n' || text[i] == u'\r') {
-            reader.Take(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
+    ForEachLine(text, [&reader](QStringView line) { reader.Take(line); });
     TLocalityLoadResult result;
     result.FileFound = true;
     FComment = reader.Comment;
@@ -297,11 +342,10 @@ QString TLocalityList::ToText() const
 
 bool TLocalityList::SaveData(const QString &fileName, QString *errorText) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ToText().toUtf8()) < 0 || !f.commit()) {
-        if (errorText)
-            *errorText = f.errorString();
-        return false;
-    }
-    return true;
+    QString error;
+    if (files::WriteWholeFile(fileName, ToText().toUtf8(), error))
+        return true;
+    if (errorText)
+        *errorText = error;
+    return false;
 }

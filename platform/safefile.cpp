@@ -1,0 +1,302 @@
+#include "platform/safefile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+TWriteCall WriteCall = nullptr;
+
+ssize_t DoWrite(int fd, const void *data, size_t size)
+{
+    return WriteCall ? WriteCall(fd, data, size) : ::write(fd, data, size);
+}
+
+QByteArray DirOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The file a write lands in: the name itself, or what its links lead to. exists tells whether
+// there is a file already; its mode and owner are then in st.
+bool ResolveTarget(const QByteArray &name, QByteArray &target, bool &exists, struct stat &st, QString &error,
+                   int depth = 0)
+{
+    exists = false;
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = QStringLiteral("Das Ziel ist ein Ordner.");
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = QStringLiteral("Das Ziel ist keine gewöhnliche Datei.");
+            return false;
+        }
+        char resolved[PATH_MAX];
+        if (!::realpath(name.constData(), resolved)) {
+            error = SystemErrorText(errno);
+            return false;
+        }
+        target = resolved;
+        exists = true;
+        return true;
+    }
+    if (errno != ENOENT) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    struct stat link {};
+    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // A link to a file yet to be made: the new file goes where it points, the link stays.
+        if (depth > 16) {
+            error = SystemErrorText(ELOOP);
+            return false;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(name.constData(), buf, sizeof buf - 1);
+        if (n < 0) {
+            error = SystemErrorText(errno);
+            return false;
+        }
+        QByteArray next(buf, n);
+        if (!next.startsWith('/'))
+            next = DirOf(name) + '/' + next;
+        return ResolveTarget(next, target, exists, st, error, depth + 1);
+    }
+    struct stat folder {};
+    if (::stat(DirOf(name).constData(), &folder) != 0) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    if (!S_ISDIR(folder.st_mode)) {
+        error = SystemErrorText(ENOTDIR);
+        return false;
+    }
+    target = name;
+    return true;
+}
+
+TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &bytes, QString &error, QString &why);
+
+}  // namespace
+
+QString SystemErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+        return QStringLiteral("Der Datenträger ist voll.");
+    case EDQUOT:
+        return QStringLiteral("Der zugeteilte Speicherplatz ist erschöpft.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOENT:
+        return QStringLiteral("Datei oder Ordner nicht vorhanden.");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner.");
+    case EISDIR:
+        return QStringLiteral("Das Ziel ist ein Ordner.");
+    case ELOOP:
+        return QStringLiteral("Zu viele symbolische Verknüpfungen.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Name ist zu lang.");
+    case EIO:
+        return QStringLiteral("Ein-/Ausgabefehler des Datenträgers.");
+    case EFBIG:
+        return QStringLiteral("Die Datei wird zu groß.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Zu viele offene Dateien.");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("Die Datei ist in Benutzung.");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("Das Gerät ist nicht vorhanden.");
+    default:
+        return QStringLiteral("Systemfehler %1.").arg(errorNumber);
+    }
+}
+
+TReadResult ReadRegularFile(const QString &fileName, qint64 maxSize, QByteArray &bytes, QString &error,
+                            QString *reason)
+{
+    QString why;
+    const TReadResult r = ReadRegular(fileName, maxSize, bytes, error, why);
+    if (reason)
+        *reason = why;
+    return r;
+}
+
+namespace {
+
+TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &bytes, QString &error, QString &why)
+{
+    bytes.clear();
+    error.clear();
+    if (fileName.isEmpty())
+        return rrMissing;
+    // Without O_NONBLOCK a FIFO would block the open until a writer comes.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        // Only a file that is not there reads as empty; one that cannot be read must not be
+        // taken for empty and then replaced.
+        if (e == ENOENT || e == ENOTDIR)
+            return rrMissing;
+        why = SystemErrorText(e);
+        error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(fileName, why);
+        return rrFailed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = QStringLiteral("Das ist keine gewöhnliche Datei.");
+        error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
+        return rrFailed;
+    }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        bytes.clear();
+        why = QStringLiteral("Sie ist größer als %1 MB.").arg(maxSize / (1024 * 1024));
+        error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
+                    .arg(fileName)
+                    .arg(maxSize / (1024 * 1024));
+        return rrFailed;
+    };
+    if (st.st_size > maxSize)
+        return tooLarge();
+    // One byte more than allowed, so that a file growing after the check is caught too.
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxSize)
+                return tooLarge();
+            bytes.resize(std::min<qint64>(maxSize + 1, qint64(bytes.size()) * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            bytes.clear();
+            why = SystemErrorText(e);
+            error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(fileName, why);
+            return rrFailed;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > maxSize)
+        return tooLarge();
+    bytes.truncate(got);
+    return rrRead;
+}
+
+}  // namespace
+
+bool CheckWriteTarget(const QString &fileName, QString &error)
+{
+    error.clear();
+    if (fileName.isEmpty()) {
+        error = QStringLiteral("Kein Dateiname angegeben.");
+        return false;
+    }
+    QByteArray target;
+    bool exists = false;
+    struct stat st {};
+    return ResolveTarget(QFile::encodeName(fileName), target, exists, st, error);
+}
+
+bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &error)
+{
+    error.clear();
+    if (fileName.isEmpty()) {
+        error = QStringLiteral("Kein Dateiname angegeben.");
+        return false;
+    }
+    QByteArray target;
+    bool exists = false;
+    struct stat st {};
+    if (!ResolveTarget(QFile::encodeName(fileName), target, exists, st, error))
+        return false;
+
+    const QByteArray dir = DirOf(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        // 0666 with the umask, as any new file; an existing file's mode is copied below.
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    const auto fail = [&](int e) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        error = SystemErrorText(e);
+        return false;
+    };
+    if (exists) {
+        ::fchmod(fd, st.st_mode & 07777);
+        // Only root can give the file back to its owner; for anyone else it is theirs already.
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
+        }
+    }
+    const char *p = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = DoWrite(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(ENOSPC);  // nothing taken and no error: the device is full
+        p += n;
+        left -= size_t(n);
+    }
+    // Some file systems report a full disk only here.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(errno);
+    return true;
+}
+
+void SetWriteCallForTest(TWriteCall call)
+{
+    WriteCall = call;
+}
+
+}  // namespace files
