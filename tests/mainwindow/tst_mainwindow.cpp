@@ -1283,7 +1283,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
     QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
+    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
