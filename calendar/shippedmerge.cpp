@@ -163,10 +163,18 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shippedRules, info);
-    // A user who removed every shipped public holiday keeps a list of his own: new rules would
-    // come unasked.
-    const bool takesNew = std::any_of(rules.begin(), rules.end(),
-                                      [](const THoliday &h) { return !h.Key.isEmpty() && h.HView == hvHoliday; });
+    // A user who removed most of the shipped public holidays keeps a list of his own: new rules
+    // would come unasked.
+    int known = 0;
+    int kept = 0;
+    for (const THoliday &sh : shippedRules) {
+        if (sh.HView != hvHoliday || info.value(sh.Key).Added > dataVersion)
+            continue;
+        ++known;
+        if (std::any_of(rules.begin(), rules.end(), [&](const THoliday &h) { return h.Key == sh.Key; }))
+            ++kept;
+    }
+    const bool takesNew = known > 0 && 2 * kept >= known;
     // The Bundesland as the user's checks show it, before anything changes.
     const QString state = MatchingFederalState(rules);
     const auto activeFor = [&](const THoliday &h, bool otherwise) {
