@@ -161,9 +161,26 @@ QString TimeZoneText(int offset)
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
 }
 
+namespace {
+
+// A rule of other years shows its date in the nearest year it applies in.
+TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateTime inTable)
+{
+    if (inTable != 0)
+        return inTable;
+    if (h.FromYear > calendar.Year() + 1)
+        return calendar.RuleDateIn(h, h.FromYear);
+    if (h.ToYear > 0 && h.ToYear < calendar.Year())
+        return calendar.RuleDateIn(h, h.ToYear);
+    return 0;
+}
+
+}  // namespace
+
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
-    return HolidayDateText(calendar.Holiday(index), calendar.GetHolidayDate(index));
+    const THoliday h = calendar.Holiday(index);
+    return HolidayDateText(h, ListedDate(calendar, h, calendar.GetHolidayDate(index)));
 }
 
 QString HolidayDateText(const THoliday &h, TDateTime d)
@@ -440,13 +457,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        // A rule of other years shows its date in the nearest year it applies in.
-        TDateTime date = firstDate[i];
-        if (date == 0 && h.FromYear > cal.Year() + 1)
-            date = cal.RuleDateIn(h, h.FromYear);
-        else if (date == 0 && h.ToYear > 0 && h.ToYear < cal.Year())
-            date = cal.RuleDateIn(h, h.ToYear);
-        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, date)});
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

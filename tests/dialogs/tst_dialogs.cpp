@@ -137,6 +137,8 @@ private slots:
     void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
+    void editorYears_data();
+    void editorYears();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -538,6 +540,69 @@ void TestDialogs::editorCancelChangesNothing()
 
 // ---------------------------------------------------------------- settings
 
+void TestDialogs::editorYears_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("storedFrom");
+    QTest::addColumn<int>("storedTo");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::addRow("both empty: always") << "" << "" << 0 << 0 << "";
+    QTest::addRow("from only") << "2019" << "" << 2019 << 0 << "";
+    QTest::addRow("to only") << "" << "1994" << 0 << 1994 << "";
+    QTest::addRow("one-off day") << "2017" << "2017" << 2017 << 2017 << "";
+    QTest::addRow("first after last")
+        << "2020" << "2019" << 0 << 0 << "Das erste Jahr (2020) liegt nach dem letzten (2019). Bitte die Jahre berichtigen.";
+    QTest::addRow("year 0") << "0" << "" << 0 << 0 << "„0“ ist kein Jahr von 1 bis 9999; leer lassen heißt: in jedem Jahr.";
+}
+
+void TestDialogs::editorYears()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, storedFrom);
+    QFETCH(int, storedTo);
+    QFETCH(QString, message);
+    const THolidayList before = {Rule("Anna").Fix(1, 1).Years(1990, 2000), Rule("Berta").Fix(2, 1)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    bool stillOpen = false;
+    QString shownFrom, shownTo, otherFrom;
+    WhenShown([&] {
+        shownFrom = dlg.edFromYear->text();
+        shownTo = dlg.edToYear->text();
+        dlg.edFromYear->setText(from);
+        dlg.edToYear->setText(to);
+        dlg.OKBtn->click();
+        stillOpen = dlg.isVisible();
+        if (stillOpen) {
+            // Moving to another rule is refused too, and the wrong years stay for correcting.
+            dlg.btnNext->click();
+            otherFrom = dlg.edFromYear->text();
+            dlg.CancelBtn->click();
+        }
+    });
+    const bool accepted = dlg.Execute(cal, name);
+    QCOMPARE(shownFrom, QString("1990"));
+    QCOMPARE(shownTo, QString("2000"));
+    if (message.isEmpty()) {
+        QVERIFY(accepted);
+        QVERIFY(!stillOpen);
+        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(cal.Holiday(0).FromYear, storedFrom);
+        QCOMPARE(cal.Holiday(0).ToYear, storedTo);
+        QCOMPARE(cal.Holiday(1), before[1]);
+    } else {
+        QVERIFY(!accepted);
+        QVERIFY(stillOpen);
+        QCOMPARE(ok.Texts, QStringList({message, message}));
+        QCOMPARE(otherFrom, from);
+        QCOMPARE(cal.Holidays(), before);
+    }
+}
+
 void TestDialogs::timeZoneText_data()
 {
     QTest::addColumn<int>("zone");
@@ -605,6 +670,12 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("weekly with extent") << Rule("X").Kind(htWeek).Day(holiday_day::Week(0, 1, 2)).Mult(1).View(hvPrivate).Build()
                                         << "5.1./6.1. (alle 1 Wochen)";
     QTest::addRow("Easter Monday 2026") << Rule("X").Kind(htEaster).Day(257).Offset(1).View(hvPrivate).Build() << "6.4.";
+    // Years shown after the date; a rule of other years with its date in the nearest one.
+    QTest::addRow("from 2019") << Rule("X").Fix(8, 3).Years(2019, 0).Build() << "8.3. (ab 2019)";
+    QTest::addRow("until 1994") << Rule("X").Kind(htAdvent).Offset(-11).Years(0, 1994).Build() << "16.11. (bis 1994)";
+    QTest::addRow("one-off 2017") << Rule("X").Fix(31, 10).Years(2017, 2017).Build() << "31.10. (2017)";
+    QTest::addRow("one-off 2030") << Rule("X").Kind(htEaster).Years(2030, 2030).Build() << "21.4. (2030)";
+    QTest::addRow("range") << Rule("X").Fix(8, 3).Years(1995, 2030).Build() << "8.3. (1995–2030)";
 }
 
 void TestDialogs::dateTexts()
