@@ -3,7 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-// Two-position method after Duffett-Smith, Practical Astronomy with your Calculator.
+// Two-position method after Duffett-Smith, Practical Astronomy with your Calculator; the moon's
+// events are then refined on its position after Meeus, Astronomical Algorithms, ch. 47.
 
 namespace astro {
 
@@ -180,8 +181,8 @@ double MoonHorizon(const TAstroRecord &Moon)
     return Moon.Parallax - 0.5 * Moon.Diameter - 0.009890199094634533;
 }
 
-// Sign of the moon's altitude above its horizon at UT hours t after JD0: rising where it turns
-// positive.
+// How far the moon stands above its horizon at UT hours t after JD0, as the difference of the
+// sines of the altitudes: positive while it is up.
 double MoonAboveHorizon(double JD0, double t, double DeltaT, double Lon, double Lat)
 {
     TAstroRecord M;
@@ -212,56 +213,49 @@ double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, dou
 
 constexpr double HalfMinute = 0.5 / 60;  // hours
 
-// Where the moon climbs or sinks slowly through the horizon, its change of declination moves
-// the event by more than the hour angle tells: the crossing nearest the estimate is then
-// bracketed on the altitude itself and halved down to half a minute. NaN without one.
-double MoonCrossingNear(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// Whether the moon passes the horizon the way of the event between two of its heights.
+bool Crosses(TMoonEvent kind, double from, double to)
 {
-    constexpr double Step = 10.0 / 60;
-    constexpr int Steps = 18;  // three hours either side
-    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    const auto crosses = [&](double a, double fa, double fb) {
-        (void)a;
-        return kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0;
-    };
-    double best = NaN;
-    double bestA = 0, bestFa = 0;
-    double after = t;
-    double fAfter = f(after);
-    double before = t;
-    double fBefore = fAfter;
-    for (int i = 0; i < Steps && std::isnan(best); ++i) {
-        const double a2 = after + Step;
-        const double fa2 = f(a2);
-        if (crosses(after, fAfter, fa2)) {
-            best = a2;
-            bestA = after;
-            bestFa = fAfter;
-        }
-        after = a2;
-        fAfter = fa2;
-        const double b2 = before - Step;
-        const double fb2 = f(b2);
-        if (std::isnan(best) && crosses(b2, fb2, fBefore)) {
-            best = before;
-            bestA = b2;
-            bestFa = fb2;
-        }
-        before = b2;
-        fBefore = fb2;
-    }
-    if (std::isnan(best))
-        return NaN;
-    double lo = bestA, hi = best;
+    return kind == meRise ? from <= 0 && to > 0 : from > 0 && to <= 0;
+}
+
+// The crossing of the horizon between UT hours lo and hi, where the heights differ in sign
+// (fLo the height at lo), halved down to half a minute.
+double HalveCrossing(double JD0, double lo, double fLo, double hi, double DeltaT, double Lon, double Lat)
+{
     while (hi - lo > HalfMinute) {
         const double mid = (lo + hi) / 2;
-        const double fm = f(mid);
-        if ((fm > 0) == (bestFa > 0))
+        if ((MoonAboveHorizon(JD0, mid, DeltaT, Lon, Lat) > 0) == (fLo > 0))
             lo = mid;
         else
             hi = mid;
     }
     return (lo + hi) / 2;
+}
+
+// Where the moon climbs or sinks slowly through the horizon, its change of declination moves
+// the event by more than the hour angle tells: the crossing nearest the estimate t is then
+// looked for on the height itself, in steps of ten minutes up to three hours either side.
+// NaN without one.
+double MoonCrossingNear(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+{
+    constexpr double Step = 10.0 / 60;
+    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
+    double after = t, fAfter = f(t);
+    double before = t, fBefore = fAfter;
+    for (int i = 0; i < 18; ++i) {
+        const double next = after + Step, fNext = f(next);
+        if (Crosses(kind, fAfter, fNext))
+            return HalveCrossing(JD0, after, fAfter, next, DeltaT, Lon, Lat);
+        after = next;
+        fAfter = fNext;
+        const double prev = before - Step, fPrev = f(prev);
+        if (Crosses(kind, fPrev, fBefore))
+            return HalveCrossing(JD0, prev, fPrev, before, DeltaT, Lon, Lat);
+        before = prev;
+        fBefore = fPrev;
+    }
+    return NaN;
 }
 
 // The event again, from the moon's position at the estimate, by the secant method on the hour
@@ -313,28 +307,19 @@ double MoonCrossingBetweenCulminations(double JD0, double From, double To, TMoon
     constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
     const double upper = MoonCulminationNear(JD0, (From + To) / 2, DeltaT, Lon, Lat);
     const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    double a = upper - 3 * HalfLunarDay;
+    // The culminations, alternately lower and upper, from the last one before From.
+    int i = -3;
+    while (upper + (i + 1) * HalfLunarDay <= From)
+        ++i;
+    double a = upper + i * HalfLunarDay;
     double fa = f(a);
-    for (int i = -2; i <= 3; ++i) {
+    for (++i; i <= 3; ++i) {
         const double b = upper + i * HalfLunarDay;
-        if (b <= From) {
-            a = b;
-            fa = f(a);
-            continue;
-        }
         if (a >= To)
             break;
         const double fb = f(b);
-        if (kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0) {
-            double lo = a, hi = b;
-            while (hi - lo > HalfMinute) {
-                const double mid = (lo + hi) / 2;
-                if ((f(mid) > 0) == (fa > 0))
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            const double t = (lo + hi) / 2;
+        if (Crosses(kind, fa, fb)) {
+            const double t = HalveCrossing(JD0, a, fa, b, DeltaT, Lon, Lat);
             if (t >= From && t < To)
                 return t;
         }
