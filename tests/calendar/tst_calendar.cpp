@@ -362,12 +362,12 @@ void TestCalendar::namesAndSeparators()
                                                Rule("Einheit").Fix(3, 10),
                                                Rule("Zweiter Feiertag").Fix(3, 10),
                                                Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
-    // 1 May 2024 is a Wednesday.
+    // 1 May 2024 is a Wednesday. Every name is set off by ", ", weekly ones too.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
-             QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString("Chor,Turnen"));
+             QString(" Tag der Arbeit, Maifeier, Chor, Turnen, Geheim"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
     // Two public holidays in list order; a range is named even on its extra day. 3 October 2024
@@ -1141,7 +1141,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         QVERIFY(ApplyFederalState(list, QStringLiteral("BE")));
         list.removeAt(IndexOf(list, QStringLiteral("Valentinstag")));
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
-        list.push_back(Rule(QStringLiteral("Geburtstag Oma"), htFix, holiday_day::Fix(12, 4), 0, 0, hvPrivate));
+        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
         old.AssignHolidayList(list);
         QVERIFY(old.InitData(iniName, false, false, hvHoliday));
         QVERIFY(old.SaveData());
@@ -1166,7 +1166,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
     QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
     c->ChangeYear(2026);
-    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag (BE)"));
+    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
     // The Bundesland stays Berlin: the new days of Berlin on, those of other states off.
     QCOMPARE(MatchingFederalState(rules), QString("BE"));
     QVERIFY(rules[IndexOf(rules, "Tag der Befreiung (BE)", 2025)].Active);

@@ -47,22 +47,27 @@ known(["MV"], range(2023, 2101), 3, 8, "ours", "Internationaler Frauentag: in MV
 known(["BE"], [2025], 5, 8, "ours", "Tag der Befreiung 2025: Berliner Gesetz nach der Quelle")
 
 
+def shown(name):
+    """The name as the program shows it: without a trailing list of state codes."""
+    return re.sub(r" \((?:[A-Z]{2}(?:, )?)+\)$", "", name)
+
+
 def holiday_names():
-    """The names of the shipped rules of the group "Feiertag" (View=1)."""
+    """The shown names of the shipped rules of the group "Feiertag" (View=1)."""
     names, name, view = set(), None, None
     with open(SHIPPED, encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             if line.startswith("["):
                 if name is not None and view == "1":
-                    names.add(name)
+                    names.add(shown(name))
                 name, view = None, None
             elif line.startswith("Name="):
                 name = line[5:]
             elif line.startswith("View="):
                 view = line[5:]
     if name is not None and view == "1":
-        names.add(name)
+        names.add(shown(name))
     return names
 
 

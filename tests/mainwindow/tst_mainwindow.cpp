@@ -175,6 +175,7 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void iniFileThatIsNoRegularFileIsNotReplaced_data();
     void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
@@ -201,6 +202,7 @@ private slots:
     void placementInSmallWorkArea();
     void arrowsWalkAcrossGrids();
     void focusFrameInTextColour();
+    void focusFrameLeavesWithTheView();
     void listKeysActAsClicks();
     void shortcutsDoWhatTheButtonsDo_data();
     void shortcutsDoWhatTheButtonsDo();
@@ -709,6 +711,27 @@ void TestMainWindow::focusFrameInTextColour()
     QVERIFY(!frameColours().contains(qRgb(255, 255, 0)));
 }
 
+void TestMainWindow::focusFrameLeavesWithTheView()
+{
+    TWindowFixture f(2026, 3, 10, Berlin);
+    f.Activate();
+    TQorCalendar *grid = f.Grid(3);
+    f.ClickDay(grid, 2026, 3, 10);
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
+    QVERIFY(grid->hasFocus());
+    // No cell of the new month is framed: the picture is the same as without the focus.
+    const QImage focused = grid->grab().toImage();
+    QCOMPARE(grid->Col(), -1);
+    f.Child<QPushButton>("btnToday")->setFocus();
+    QCOMPARE(grid->grab().toImage(), focused);
+    // The keys go on from the month's first day.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->GetCellDate(grid->Col(), grid->Row()), dt::EncodeDate(2026, 6, 1));
+}
+
 void TestMainWindow::listKeysActAsClicks()
 {
     TWindowFixture f(2024, 8, 20, "[Holidays]\nCount=3\n"
@@ -1159,11 +1182,26 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY(!QFile::exists(ini));
 }
 
+void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");  // %1: the file
+    QTest::addRow("FIFO") << "fifo" << QString::fromUtf8("„%1“ ist keine gewöhnliche Datei");
+    // There, but not readable: never taken for an empty file and replaced.
+    QTest::addRow("link to itself")
+        << "loop" << QString::fromUtf8("„%1“ kann nicht gelesen werden: Zu viele symbolische Verknüpfungen.");
+}
+
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     const QString ini = dir.filePath("tarnevik.ini");
-    QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(ini, ini));
     QStringList shown;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -1176,12 +1214,13 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
     {
         TWindowFixture f(2024, 5, 15, {}, {}, ini);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].contains(QString::fromUtf8("„%1“ ist keine gewöhnliche Datei").arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(message.arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QString::fromUtf8("nicht gespeichert")), qPrintable(shown[0]));
         f.Window->close();
         QVERIFY(!f.Window->isVisible());
     }
     QCOMPARE(shown.size(), 1);  // nothing asked on closing
-    QVERIFY(QFileInfo(ini).exists() && !QFileInfo(ini).isFile());
+    QVERIFY(QFileInfo(ini).isSymLink() == (kind == "loop") && !QFileInfo(ini).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
 

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <sys/stat.h>
+
 namespace {
 
 void Wheel(QWidget *target, int delta)
@@ -91,6 +93,7 @@ private slots:
     void savePdf_data();
     void savePdf();
     void savePdfCancelledOrUnwritable();
+    void savePdfRefusesFifo();
     void mainWindowPrintButton();
 
 private:
@@ -472,6 +475,25 @@ void TestPrintPreview::savePdfCancelledOrUnwritable()
     QCOMPARE(asked, 2);
     QVERIFY2(error.contains(QStringLiteral("fehlt/kalender.pdf")), qPrintable(error));
     QVERIFY(!QFileInfo::exists(unwritable));
+}
+
+void TestPrintPreview::savePdfRefusesFifo()
+{
+    // Replaced by a PDF, a pipe another program reads from would be gone.
+    const QString fifo = FDir->filePath(QStringLiteral("rohr.pdf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TPrintPreviewDialog dialog;
+    dialog.AskPdfFileName = [&](QWidget *, const QString &) { return fifo; };
+    QString error;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            error = box->windowTitle() + u'|' + box->text();
+            box->accept();
+        });
+        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+    });
+    QCOMPARE(error, QStringLiteral("Fehler|Die Datei „%1“ konnte nicht geschrieben werden: Das Ziel ist keine gewöhnliche Datei.").arg(fifo));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 // The print button opens the preview for the shown year; the preview got the program's INI
