@@ -219,43 +219,26 @@ bool Crosses(TMoonEvent kind, double from, double to)
     return kind == meRise ? from <= 0 && to > 0 : from > 0 && to <= 0;
 }
 
-// The crossing of the horizon between UT hours lo and hi, where the heights differ in sign
-// (fLo the height at lo), halved down to half a minute.
-double HalveCrossing(double JD0, double lo, double fLo, double hi, double DeltaT, double Lon, double Lat)
+// The crossing of the horizon between UT hours a and b, where the heights fa and fb differ in
+// sign, by regula falsi with the Illinois halving, until a step is under half a minute.
+double FindCrossing(double JD0, double a, double fa, double b, double fb, double DeltaT, double Lon, double Lat)
 {
-    while (hi - lo > HalfMinute) {
-        const double mid = (lo + hi) / 2;
-        if ((MoonAboveHorizon(JD0, mid, DeltaT, Lon, Lat) > 0) == (fLo > 0))
-            lo = mid;
-        else
-            hi = mid;
+    for (int i = 0; i < 40; ++i) {
+        const double c = b - fb * (b - a) / (fb - fa);
+        const double fc = MoonAboveHorizon(JD0, c, DeltaT, Lon, Lat);
+        const double step = std::fabs(c - b);
+        if ((fc > 0) != (fb > 0)) {
+            a = b;
+            fa = fb;
+        } else {
+            fa /= 2;
+        }
+        b = c;
+        fb = fc;
+        if (step < HalfMinute && std::fabs(b - a) < 12)
+            break;
     }
-    return (lo + hi) / 2;
-}
-
-// Where the moon climbs or sinks slowly through the horizon, its change of declination moves
-// the event by more than the hour angle tells: the crossing nearest the estimate t is then
-// looked for on the height itself, in steps of ten minutes up to three hours either side.
-// NaN without one.
-double MoonCrossingNear(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
-{
-    constexpr double Step = 10.0 / 60;
-    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    double after = t, fAfter = f(t);
-    double before = t, fBefore = fAfter;
-    for (int i = 0; i < 18; ++i) {
-        const double next = after + Step, fNext = f(next);
-        if (Crosses(kind, fAfter, fNext))
-            return HalveCrossing(JD0, after, fAfter, next, DeltaT, Lon, Lat);
-        after = next;
-        fAfter = fNext;
-        const double prev = before - Step, fPrev = f(prev);
-        if (Crosses(kind, fPrev, fBefore))
-            return HalveCrossing(JD0, prev, fPrev, before, DeltaT, Lon, Lat);
-        before = prev;
-        fBefore = fPrev;
-    }
-    return NaN;
+    return b;
 }
 
 // The event again, from the moon's position at the estimate, by the secant method on the hour
@@ -282,7 +265,7 @@ double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, dou
             x1 = x2;
         }
     }
-    return kind == meTransit ? t : MoonCrossingNear(JD0, t, kind, DeltaT, Lon, Lat);
+    return kind == meTransit ? t : NaN;
 }
 
 // The moon's upper culmination nearest UT hours t after JD0. The hour angle to go shrinks to
@@ -300,34 +283,55 @@ double MoonCulminationNear(double JD0, double t, double DeltaT, double Lon, doub
 
 // The moon's rise or set within UT hours [From, To) after JD0, looked for between its
 // culminations, where its altitude climbs or sinks steadily: an event the estimates missed, or
-// NaN when the moon stays on one side of the horizon there.
-double MoonCrossingBetweenCulminations(double JD0, double From, double To, TMoonEvent kind, double DeltaT,
-                                       double Lon, double Lat)
-{
-    constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
-    const double upper = MoonCulminationNear(JD0, (From + To) / 2, DeltaT, Lon, Lat);
-    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    // The culminations, alternately lower and upper, from the last one before From.
-    int i = -3;
-    while (upper + (i + 1) * HalfLunarDay <= From)
-        ++i;
-    double a = upper + i * HalfLunarDay;
-    double fa = f(a);
-    for (++i; i <= 3; ++i) {
-        const double b = upper + i * HalfLunarDay;
-        if (a >= To)
-            break;
-        const double fb = f(b);
-        if (Crosses(kind, fa, fb)) {
-            const double t = HalveCrossing(JD0, a, fa, b, DeltaT, Lon, Lat);
-            if (t >= From && t < To)
-                return t;
-        }
-        a = b;
-        fa = fb;
+// NaN when the moon stays on one side of the horizon there. The culminations and the heights
+// there are worked out once for both kinds.
+class TCulminationSearch {
+public:
+    TCulminationSearch(double JD0, double From, double To, double DeltaT, double Lon, double Lat)
+        : FJD0(JD0), FFrom(From), FTo(To), FDeltaT(DeltaT), FLon(Lon), FLat(Lat)
+    {
     }
-    return NaN;
-}
+
+    double Upper()
+    {
+        if (std::isnan(FUpper))
+            FUpper = MoonCulminationNear(FJD0, (FFrom + FTo) / 2, FDeltaT, FLon, FLat);
+        return FUpper;
+    }
+
+    double Crossing(TMoonEvent kind)
+    {
+        // The culminations, alternately lower and upper, from the last one before From.
+        int i = -3;
+        while (At(i + 1) <= FFrom)
+            ++i;
+        for (; i < 3 && At(i) < FTo; ++i) {
+            const double fa = Height(i), fb = Height(i + 1);
+            if (Crosses(kind, fa, fb)) {
+                const double t = FindCrossing(FJD0, At(i), fa, At(i + 1), fb, FDeltaT, FLon, FLat);
+                if (t >= FFrom && t < FTo)
+                    return t;
+            }
+        }
+        return NaN;
+    }
+
+private:
+    static constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
+
+    double At(int i) { return Upper() + i * HalfLunarDay; }
+    double Height(int i)
+    {
+        double &h = FHeights[i + 3];
+        if (std::isnan(h))
+            h = MoonAboveHorizon(FJD0, At(i), FDeltaT, FLon, FLat);
+        return h;
+    }
+
+    double FJD0, FFrom, FTo, FDeltaT, FLon, FLat;
+    double FUpper = NaN;
+    double FHeights[7] = {NaN, NaN, NaN, NaN, NaN, NaN, NaN};
+};
 
 }  // namespace
 
@@ -416,8 +420,11 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     // position at the estimate. One that then leaves the local day, or a day without one,
     // is looked for again from the estimates of this and the neighbouring UT days, so that
     // the refinement neither loses nor invents an event.
+    TAstroRecord estimates[3];  // of the UT days before, of and after this one
+    bool estimated[3] = {false, false, false};
+    TCulminationSearch culminations(JD0, -Zone, 24 - Zone, DeltaT, Lon, Lat);
+    const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
     const auto settle = [&](double local, TMoonEvent kind, double TAstroRecord::*field) {
-        const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
         double tried = NaN;
         if (!std::isnan(local)) {
             tried = local - Zone;
@@ -426,18 +433,18 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
                 return LocalHours(Zone + t);
         }
         for (int day : {0, -1, 1}) {
-            TAstroRecord E;
-            MoonRiseSet(Zone, true, E, JD0 + day, DeltaT, Lon, Lat);
-            const double estimate = E.*field + 24 * day;
+            if (!estimated[day + 1]) {
+                MoonRiseSet(Zone, true, estimates[day + 1], JD0 + day, DeltaT, Lon, Lat);
+                estimated[day + 1] = true;
+            }
+            const double estimate = estimates[day + 1].*field + 24 * day;
             if (std::isnan(estimate) || estimate == tried || estimate < -Zone - 3 || estimate >= 27 - Zone)
                 continue;
             const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat);
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }
-        if (kind == meTransit)
-            return NaN;
-        return LocalHours(Zone + MoonCrossingBetweenCulminations(JD0, -Zone, 24 - Zone, kind, DeltaT, Lon, Lat));
+        return kind == meTransit ? NaN : LocalHours(Zone + culminations.Crossing(kind));
     };
     Result.TransitTime = settle(Result.TransitTime, meTransit, &TAstroRecord::TransitTime);
     Result.RiseTime = settle(Result.RiseTime, meRise, &TAstroRecord::RiseTime);
@@ -447,11 +454,8 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     // still culminates.
     if (std::isnan(Result.RiseTime) && std::isnan(Result.SetTime))
         Result.TransitTime = NaN;
-    else if (std::isnan(Result.TransitTime)) {
-        const double t = MoonCulminationNear(JD0, 12 - Zone, DeltaT, Lon, Lat);
-        if (t >= -Zone && t < 24 - Zone)
-            Result.TransitTime = LocalHours(Zone + t);
-    }
+    else if (std::isnan(Result.TransitTime) && inLocalDay(culminations.Upper()))
+        Result.TransitTime = LocalHours(Zone + culminations.Upper());
 }
 
 }  // namespace astro

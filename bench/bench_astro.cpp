@@ -54,10 +54,17 @@ void BM_YearChangeAstronomy(benchmark::State &state)
 }
 BENCHMARK(BM_YearChangeAstronomy)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
 
+// Berlin at midsummer; Tromsø on a day the moon only peeps over the horizon (2 October 2025)
+// and on one it stays up (9 January 2025), where the moon's events are looked for again.
 void BM_DaySummary(benchmark::State &state)
 {
-    const TPosInfo pos = Berlin();
-    const TDateTime date = dt::EncodeDate(2024, 6, 21);
+    TPosInfo pos = Berlin();
+    TDateTime date = dt::EncodeDate(2024, 6, 21);
+    if (state.range(0) > 0) {
+        pos.Latitude = 69.65;
+        pos.Longitude = 18.96;
+        date = state.range(0) == 1 ? dt::EncodeDate(2025, 10, 2) : dt::EncodeDate(2025, 1, 9);
+    }
     QString sun, moon;
     uint8_t sign = 0;
     astro::TLunarPhase phase = astro::lpNewMoon;
@@ -67,6 +74,6 @@ void BM_DaySummary(benchmark::State &state)
         benchmark::DoNotOptimize(moon.constData());
     }
 }
-BENCHMARK(BM_DaySummary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DaySummary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
