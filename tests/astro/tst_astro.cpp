@@ -189,6 +189,7 @@ private slots:
     void moonEventsOnTheirOwnDay();
     void moonRiseSetAgainstEphemeris_data();
     void moonRiseSetAgainstEphemeris();
+    void moonTimesEverywhere();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -824,6 +825,46 @@ void TestAstro::moonRiseSetAgainstEphemeris()
     QVERIFY(days > 0);
     QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
     QVERIFY2(oneSided <= 3 * years, qPrintable(QString::number(oneSided)));
+}
+
+void TestAstro::moonTimesEverywhere()
+{
+    // From pole to pole and around the date line: every moon time lies in its local day, a
+    // transit is shown only with a rise or a set, and a rise or set is a real crossing of the
+    // horizon (the moon's height changes sign within a minute and a half of it).
+    int events = 0;
+    for (double lat = -89.5; lat <= 89.5; lat += 11.5)
+        for (double lon = -180; lon < 180; lon += 52.5)
+            for (int zone : {int(std::lround(lon / 15)), -11, 14})
+                for (TDateTime day = At(2025, 1, 3); day < At(2026, 1, 1); day += 37) {
+                    TDayAstroData d;
+                    ComputeDayData(zone, d, lat, lon, 0, day, NaN);
+                    const QString where = QStringLiteral("%1, %2, zone %3, %4").arg(lat).arg(lon).arg(zone).arg(loc::FormatShortDate(day));
+                    for (double t : {d.MoonRise, d.MoonTransit, d.MoonSet})
+                        QVERIFY2(std::isnan(t) || (t >= 0 && t < 24), qPrintable(where));
+                    QVERIFY2(std::isnan(d.MoonTransit) || !std::isnan(d.MoonRise) || !std::isnan(d.MoonSet), qPrintable(where));
+                    for (const auto &[t, rising] : {std::pair{d.MoonRise, true}, std::pair{d.MoonSet, false}}) {
+                        if (std::isnan(t))
+                            continue;
+                        ++events;
+                        // The moon's centre against the altitude of its upper limb on the horizon
+                        // with 34' of refraction, unrounded, in degrees.
+                        const auto height = [&](double minutes) {
+                            const double ut = t - zone + minutes / 60;
+                            const dt::TYmd ymd = dt::DecodeDate(day);
+                            const double jd = JulianDay(uint16_t(ymd.Day), uint16_t(ymd.Month), uint16_t(ymd.Year)) + ut / 24;
+                            TAstroRecord m;
+                            ComputeMoonAccurate(m, jd + DefaultDeltaT() / 86400);
+                            const double lst = LocalSiderealTime(SiderealTimeGreenwich(jd), lon * DegToRad) * 15 * DegToRad;
+                            EquatorialToHorizontal(m, jd, lat * DegToRad, lst);
+                            return (m.Alt - (m.Parallax - m.Diameter / 2 - 34 / 60.0 * DegToRad)) * RadToDeg;
+                        };
+                        const double before = height(-1.5), after = height(1.5);
+                        QVERIFY2(rising ? before < 0.001 && after > -0.001 : before > -0.001 && after < 0.001,
+                                 qPrintable(where + (rising ? " rise " : " set ") + QString::number(before) + u' ' + QString::number(after)));
+                    }
+                }
+    QVERIFY(events > 500);
 }
 
 void TestAstro::hoursToText_data()
