@@ -235,7 +235,7 @@ double FindCrossing(double JD0, double a, double fa, double b, double fb, double
         }
         b = c;
         fb = fc;
-        if (step < HalfMinute && std::fabs(b - a) < 12)
+        if (step < HalfMinute)
             break;
     }
     return b;
