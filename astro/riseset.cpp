@@ -220,13 +220,12 @@ bool Crosses(TMoonEvent kind, double from, double to)
 }
 
 // The crossing of the horizon between UT hours a and b, where the heights fa and fb differ in
-// sign, by regula falsi with the Illinois halving, until a step is under half a minute.
+// sign, by regula falsi with the Illinois halving, until the bracket is under half a minute.
 double FindCrossing(double JD0, double a, double fa, double b, double fb, double DeltaT, double Lon, double Lat)
 {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 && std::fabs(b - a) >= HalfMinute; ++i) {
         const double c = b - fb * (b - a) / (fb - fa);
         const double fc = MoonAboveHorizon(JD0, c, DeltaT, Lon, Lat);
-        const double step = std::fabs(c - b);
         if ((fc > 0) != (fb > 0)) {
             a = b;
             fa = fb;
@@ -235,10 +234,8 @@ double FindCrossing(double JD0, double a, double fa, double b, double fb, double
         }
         b = c;
         fb = fc;
-        if (step < HalfMinute)
-            break;
     }
-    return b;
+    return (a + b) / 2;
 }
 
 // The event again, from the moon's position at the estimate, by the secant method on the hour
