@@ -1,3 +1,4 @@
+#include "astro/sunmoon.h"
 #include "astro/yearevents.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +54,19 @@ void BM_YearChangeAstronomy(benchmark::State &state)
     }
 }
 BENCHMARK(BM_YearChangeAstronomy)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
+
+// One position of the moon from the series that the rise and set are refined on.
+void BM_MoonPositionAccurate(benchmark::State &state)
+{
+    double jd = 2460482.5;
+    for (auto _ : state) {
+        astro::TAstroRecord moon;
+        astro::ComputeMoonAccurate(moon, jd);
+        benchmark::DoNotOptimize(moon.Dec);
+        jd += 0.01;
+    }
+}
+BENCHMARK(BM_MoonPositionAccurate)->Unit(benchmark::kNanosecond);
 
 // Berlin at midsummer; Tromsø on a day the moon only peeps over the horizon (2 October 2025)
 // and on one it stays up (9 January 2025), where the moon's events are looked for again.

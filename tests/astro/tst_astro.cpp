@@ -168,6 +168,7 @@ private slots:
     void sunAtJ2000();
     void positionsAgainstPublished_data();
     void positionsAgainstPublished();
+    void accurateMoonAgainstPublished();
     void refraction_data();
     void refraction();
     void phaseIndex_data();
@@ -459,6 +460,21 @@ void TestAstro::positionsAgainstPublished()
         : quantity == u"dec"                ? b.Dec * RadToDeg
                                             : b.Distance;
     QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'f', 5)));
+}
+
+void TestAstro::accurateMoonAgainstPublished()
+{
+    // Meeus, Astronomical Algorithms, example 47.a (1992 April 12, 0h TD): the series that the
+    // moon's rise and set are refined on, to its truncation; right ascension and declination
+    // without nutation.
+    TAstroRecord m;
+    ComputeMoonAccurate(m, 2448724.5);
+    QVERIFY2(std::fabs(m.Lon * RadToDeg - 133.162655) < 0.003, qPrintable(QString::number(m.Lon * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Lat * RadToDeg - -3.229126) < 0.002, qPrintable(QString::number(m.Lat * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Distance - 368409.7) < 20, qPrintable(QString::number(m.Distance, 'f', 1)));
+    QVERIFY2(std::fabs(m.RA * RadToDeg - 134.688470) < 0.01, qPrintable(QString::number(m.RA * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Dec * RadToDeg - 13.768368) < 0.01, qPrintable(QString::number(m.Dec * RadToDeg, 'f', 6)));
+    QVERIFY(std::fabs(m.Parallax * RadToDeg - 0.991990) < 1e-4);
 }
 
 void TestAstro::refraction_data()
