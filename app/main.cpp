@@ -3,9 +3,11 @@
 #include "app/singleinstance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +25,15 @@ void OnTerm(int)
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window or display is needed, as by every desktop program.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (const TInfoRequest request = FindInfoRequest(args); request != irNone) {
+        const QByteArray text = (request == irHelp ? WindowHelpText() : VersionText(QStringLiteral("tarnevik"))).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
@@ -39,12 +50,24 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &TSingleInstance::activationRequested, &window, &TfrmTarnevik::Activate);
 
     // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
+    bool terminated = false;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, TermPipe) == 0) {
         auto *notifier = new QSocketNotifier(TermPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &terminated] {
             char c;
             [[maybe_unused]] const auto n = ::read(TermPipe[0], &c, 1);
-            window.close();
+            // A modal dialog runs an event loop of its own and might refuse to close; it ends
+            // as cancelled first, so that the window saves and the program ends now.
+            for (int left = 16; left > 0; --left) {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal)
+                    break;
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                if (modal->isVisible())
+                    modal->hide();
+            }
+            terminated = window.close();
         });
         struct sigaction sa {};
         sa.sa_handler = OnTerm;
@@ -55,5 +78,8 @@ int main(int argc, char *argv[])
     }
 
     window.ShowForm();
+    // Ended while a box of the start was open: the quit came before the event loop ran.
+    if (terminated)
+        return 0;
     return QApplication::exec();
 }

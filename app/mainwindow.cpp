@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "astro/yearevents.h"
+#include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
 #include "controls/monthgrid.h"
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -82,16 +84,21 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     setFixedSize(DesignWidth, DesignHeight);
 
     FPrgName = paths::ProgramName();
-    const TCommandLine cmd = ParseCommandLine(args, paths::ExecutableDir());
+    // A relative name means the current folder, as for every command-line program.
+    const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
     FIniName = cmd.IniName;
     if (FIniName.isEmpty())
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
-    const TConfig config = ReadConfig(FIniName, paths::ExecutableDir());
+    const TConfig config = ReadConfig(FIniName, paths::UserDocumentsFolder() + u'/');
     FIniError = config.FileError;
     FOptions = config.Options;
     FDataPath = config.DataPath;
+    // Import and export start in the user's folders, never in the program's (installed:
+    // /usr/bin), nor in a folder that is gone.
+    if (!QFileInfo(FDataPath).isDir() || QDir(FDataPath) == QDir(paths::ExecutableDir()))
+        FDataPath = paths::UserDocumentsFolder() + u'/';
     move(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
@@ -129,6 +136,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
+    NameControls();
 
     FShowDate = dt::Today();
     FMarkHint.clear();
@@ -374,6 +382,8 @@ void TfrmTarnevik::ShowForm()
     FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
     if (!FIniError.isEmpty())
         ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
+    // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
+    const QStringList changes = MergeShippedRules(*FHolidayCalendar);
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
@@ -384,6 +394,12 @@ void TfrmTarnevik::ShowForm()
         FInSystray = false;
         show();
     }
+    if (!changes.isEmpty())
+        InfoDialog(QStringLiteral("Feiertage aktualisiert"),
+                   QStringLiteral("Die mitgelieferten Feiertage wurden auf den neuen Stand gebracht. "
+                                  "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
+                                  "wird, bleiben erhalten.\n\n")
+                       + changes.join(u'\n'));
 }
 
 void TfrmTarnevik::FitIntoWorkArea()
@@ -468,8 +484,11 @@ void TfrmTarnevik::RefreshHolidayList(int year)
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
     lbxHolidays->Clear();
-    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year))
+    FListRules.clear();
+    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year)) {
         lbxHolidays->AddItem(item.Text, item.DaySerial);
+        FListRules.push_back(item.Rule);
+    }
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -512,6 +531,7 @@ void TfrmTarnevik::ShowDayInfo()
     // The yellow ground is the printout's key colour; the window shows the moon on its own.
     imgMoonPhase->setPixmap(MoonPhasePicture(int(phase), dpr, false));
     imgMoonPhase->setToolTip(astro::LunarPhaseName(phase));
+    DescribeDay();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -624,17 +644,18 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
     // belong to another date (Karfreitag of the next year), and a range of the year before
     // has no entry of its own here.
     int found = -1;
-    const int entry = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->FindDayEntry(date, ListedViews) : -1;
-    if (entry >= 0 && dt::YearOf(FHolidayCalendar->Dates()[entry].Date) == FListTag) {
-        const THolidayRef &r = FHolidayCalendar->Dates()[entry];
-        const THoliday h = FHolidayCalendar->Holiday(r.Index);
-        // The list names a range on the first of its days within the year.
-        int64_t listed = dt::WholeDays(r.Date);
-        if (h.Mult < 0 && h.HType != htWeek)
-            listed = std::max(listed + h.Mult, dt::DaySerial(FListTag, 1, 1));
+    const TDayEntries entries = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->EntriesOn(date, ListedViews) : TDayEntries();
+    if (!entries.isEmpty() && entries.front().Year == FListTag) {
+        const TDayEntry &e = entries.front();
+        // The list names a range on the first of its days within the year, a weekly rule on
+        // its first day.
+        int64_t listed = e.Row >= 0 ? dt::WholeDays(FHolidayCalendar->Dates()[e.Row].Date) : e.First;
+        if (e.Rule->Mult < 0 && e.Rule->HType != htWeek)
+            listed = std::max(e.First, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
-            if (lbxHolidays->Item(i).Object == listed
-                && lbxHolidays->Item(i).Text.startsWith(h.Name + QStringLiteral(":  "), Qt::CaseInsensitive)) {
+            if (lbxHolidays->Item(i).Object == listed && i < FListRules.size()
+                && (e.Index >= 0 ? FListRules[i] == e.Index
+                                 : FListRules[i] < 0 && lbxHolidays->Item(i).Text.startsWith(e.Rule->Name + QStringLiteral(":  ")))) {
                 found = i;
                 break;
             }
@@ -747,16 +768,9 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
     }
     // Only a click on an entry names a rule; below the entries there is none to edit.
     if (i >= 0 && (modifiers & Qt::ControlModifier)) {
-        // The rule's name: the longest one the item text begins with (a name may hold a
-        // colon itself), else the text up to its first colon.
-        const QString text = lbxHolidays->Item(i).Text;
-        QString name = text.section(u':', 0, 0);
-        int best = -1;
-        for (const THoliday &h : FHolidayCalendar->Holidays())
-            if (h.Name.size() > best && text.startsWith(h.Name + QStringLiteral(":  "))) {
-                name = h.Name;
-                best = int(h.Name.size());
-            }
+        // The list shows names without their state codes; the editor knows the rule by its own.
+        const int rule = i < FListRules.size() ? FListRules[i] : -1;
+        QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Item(i).Text.section(u':', 0, 0);
         if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
             lbxHolidays->SetItemIndex(-1);
             SetGridMarks(0);
@@ -839,7 +853,8 @@ void TfrmTarnevik::btnInfoClick()
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
-        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0");
+        + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0\r\n")
+        + LicenceLine();
     InfoDialog(QString(), text);
 }
 

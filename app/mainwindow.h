@@ -44,6 +44,8 @@ public:
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FIniName; }
+    // The folder where import and export start, with a trailing "/".
+    const QString &DataPath() const { return FDataPath; }
     TTarnevikOptions Options() const { return FOptions; }
     bool InAuto() const { return FInAuto; }
     bool InSystray() const { return FInSystray; }
@@ -93,6 +95,9 @@ protected:
 
 private:
     void CreateControls();
+    // Accessible names and descriptions (mainwindowaccess.cpp).
+    void NameControls();
+    void DescribeDay();
     bool FormClose();
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -127,6 +132,7 @@ private:
     TDateTime FShowDate = 0;
     QString FMarkHint;
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
+    QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)
     QSystemTrayIcon *FTrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;
@@ -172,3 +178,8 @@ private:
     TTimeZoneDialog *TimeZoneDialog = nullptr;
     TPrintPreviewDialog *FPrintPreview = nullptr;
 };
+
+// Texts a screen reader hears: a holiday list entry with its full date, and the day's sun or
+// moon times as a sentence ("Sonne: Aufgang 08:15, Höchststand 12:05, Untergang 15:54").
+QString SpokenHolidayEntry(const QString &text, TDateTime day);
+QString SpokenDayTimes(const QString &body, const QString &times);

@@ -171,6 +171,179 @@ void MoonAt(TAstroRecord &Moon, double JD)
     ComputeMoon(Sun, nullptr, Moon, JD, NaN);
 }
 
+enum TMoonEvent { meTransit, meRise, meSet };
+
+// The geocentric altitude of the moon's centre when its upper limb touches the horizon with
+// 34' of refraction, as the vertical correction of RiseSetTransit has it.
+double MoonHorizon(const TAstroRecord &Moon)
+{
+    return Moon.Parallax - 0.5 * Moon.Diameter - 0.009890199094634533;
+}
+
+// Sign of the moon's altitude above its horizon at UT hours t after JD0: rising where it turns
+// positive.
+double MoonAboveHorizon(double JD0, double t, double DeltaT, double Lon, double Lat)
+{
+    TAstroRecord M;
+    ComputeMoonAccurate(M, JD0 + t / 24 + DeltaT / 86400);
+    const double lst = (SiderealTimeGreenwich(JD0 + t / 24) + Lon * RadToDeg / 15) / HoursPerRadian;
+    const double sinAlt = std::sin(M.Dec) * std::sin(Lat) + std::cos(M.Dec) * std::cos(lst - M.RA) * std::cos(Lat);
+    return sinAlt - std::sin(MoonHorizon(M));
+}
+
+// Sidereal hours, wrapped into [-12, 12), that the Earth still has to turn from UT hours t
+// after JD0 until the moon, in its position at t, reaches the event; NaN when that position
+// does not reach the horizon.
+double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+{
+    TAstroRecord M;
+    ComputeMoonAccurate(M, JD0 + t / 24 + DeltaT / 86400);
+    double H = 0;
+    if (kind != meTransit) {
+        const double c = (std::sin(MoonHorizon(M)) - std::sin(Lat) * std::sin(M.Dec)) / (std::cos(Lat) * std::cos(M.Dec));
+        if (std::fabs(c) > 1)
+            return NaN;
+        H = kind == meRise ? -std::acos(c) : std::acos(c);
+    }
+    const double lst = SiderealTimeGreenwich(JD0 + t / 24) + Lon * RadToDeg / 15;
+    const double d = (M.RA + H) * HoursPerRadian - lst;
+    return d - 24 * std::floor(d / 24 + 0.5);
+}
+
+constexpr double HalfMinute = 0.5 / 60;  // hours
+
+// Where the moon climbs or sinks slowly through the horizon, its change of declination moves
+// the event by more than the hour angle tells: the crossing nearest the estimate is then
+// bracketed on the altitude itself and halved down to half a minute. NaN without one.
+double MoonCrossingNear(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+{
+    constexpr double Step = 10.0 / 60;
+    constexpr int Steps = 18;  // three hours either side
+    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
+    const auto crosses = [&](double a, double fa, double fb) {
+        (void)a;
+        return kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0;
+    };
+    double best = NaN;
+    double bestA = 0, bestFa = 0;
+    double after = t;
+    double fAfter = f(after);
+    double before = t;
+    double fBefore = fAfter;
+    for (int i = 0; i < Steps && std::isnan(best); ++i) {
+        const double a2 = after + Step;
+        const double fa2 = f(a2);
+        if (crosses(after, fAfter, fa2)) {
+            best = a2;
+            bestA = after;
+            bestFa = fAfter;
+        }
+        after = a2;
+        fAfter = fa2;
+        const double b2 = before - Step;
+        const double fb2 = f(b2);
+        if (std::isnan(best) && crosses(b2, fb2, fBefore)) {
+            best = before;
+            bestA = b2;
+            bestFa = fb2;
+        }
+        before = b2;
+        fBefore = fb2;
+    }
+    if (std::isnan(best))
+        return NaN;
+    double lo = bestA, hi = best;
+    while (hi - lo > HalfMinute) {
+        const double mid = (lo + hi) / 2;
+        const double fm = f(mid);
+        if ((fm > 0) == (bestFa > 0))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+// The event again, from the moon's position at the estimate, by the secant method on the hour
+// angle still to go, until a step is under half a minute.
+double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+{
+    if (std::isnan(t))
+        return t;
+    double x0 = t;
+    double g0 = MoonEventOffset(JD0, x0, kind, DeltaT, Lon, Lat);
+    if (!std::isnan(g0)) {
+        double x1 = x0 + g0 * SiderealToSolar;
+        for (int i = 0; i < 12; ++i) {
+            const double g1 = MoonEventOffset(JD0, x1, kind, DeltaT, Lon, Lat);
+            if (std::isnan(g1) || std::fabs(x1 - t) > 3)
+                break;
+            const double slope = (g1 - g0) / (x1 - x0);
+            const double x2 = slope < -0.1 ? x1 - g1 / slope : x1 + g1 * SiderealToSolar;
+            // The step still to go is that small: taken without another position.
+            if (std::fabs(x2 - x1) < HalfMinute)
+                return x2;
+            x0 = x1;
+            g0 = g1;
+            x1 = x2;
+        }
+    }
+    return kind == meTransit ? t : MoonCrossingNear(JD0, t, kind, DeltaT, Lon, Lat);
+}
+
+// The moon's upper culmination nearest UT hours t after JD0. The hour angle to go shrinks to
+// a thirtieth at each step, as the moon moves a thirtieth of the Earth's turn.
+double MoonCulminationNear(double JD0, double t, double DeltaT, double Lon, double Lat)
+{
+    for (int i = 0; i < 8; ++i) {
+        const double step = MoonEventOffset(JD0, t, meTransit, DeltaT, Lon, Lat) * SiderealToSolar;
+        t += step;
+        if (std::fabs(step) < HalfMinute)
+            break;
+    }
+    return t;
+}
+
+// The moon's rise or set within UT hours [From, To) after JD0, looked for between its
+// culminations, where its altitude climbs or sinks steadily: an event the estimates missed, or
+// NaN when the moon stays on one side of the horizon there.
+double MoonCrossingBetweenCulminations(double JD0, double From, double To, TMoonEvent kind, double DeltaT,
+                                       double Lon, double Lat)
+{
+    constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
+    const double upper = MoonCulminationNear(JD0, (From + To) / 2, DeltaT, Lon, Lat);
+    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
+    double a = upper - 3 * HalfLunarDay;
+    double fa = f(a);
+    for (int i = -2; i <= 3; ++i) {
+        const double b = upper + i * HalfLunarDay;
+        if (b <= From) {
+            a = b;
+            fa = f(a);
+            continue;
+        }
+        if (a >= To)
+            break;
+        const double fb = f(b);
+        if (kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0) {
+            double lo = a, hi = b;
+            while (hi - lo > HalfMinute) {
+                const double mid = (lo + hi) / 2;
+                if ((f(mid) > 0) == (fa > 0))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            const double t = (lo + hi) / 2;
+            if (t >= From && t < To)
+                return t;
+        }
+        a = b;
+        fa = fb;
+    }
+    return NaN;
+}
+
 }  // namespace
 
 void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
@@ -181,6 +354,18 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     MoonAt(P1, JD0 + DeltaT / 86400);
     MoonAt(P2, JD0 + 0.5 + DeltaT / 86400);
     RiseSetTransit(P1, P2, Result, JD0, Lon, Lat, 0.5, NaN);
+    // Near the polar circle one of the two positions may stay above or below the horizon all
+    // day while the moon still crosses it in between: the other one gives the first estimate.
+    if (Result.NoEvent) {
+        TAstroRecord One;
+        RiseSetTransit(P1, P1, One, JD0, Lon, Lat, 0.5, NaN);
+        if (One.NoEvent)
+            RiseSetTransit(P2, P2, One, JD0, Lon, Lat, 0.5, NaN);
+        if (!One.NoEvent) {
+            Result.RiseTime = One.RiseTime;
+            Result.SetTime = One.SetTime;
+        }
+    }
     if (Recursive)
         return;
 
@@ -241,6 +426,47 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     for (double *t : {&Result.RiseTime, &Result.TransitTime, &Result.SetTime})
         if (!std::isnan(*t))
             *t = LocalHours(Zone + *t);
+
+    // The two positions only estimate the events: each is found again from the moon's
+    // position at the estimate. One that then leaves the local day, or a day without one,
+    // is looked for again from the estimates of this and the neighbouring UT days, so that
+    // the refinement neither loses nor invents an event.
+    const auto settle = [&](double local, TMoonEvent kind, double TAstroRecord::*field) {
+        const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
+        double tried = NaN;
+        if (!std::isnan(local)) {
+            tried = local - Zone;
+            const double t = RefineMoonEvent(JD0, tried, kind, DeltaT, Lon, Lat);
+            if (!std::isnan(t) && inLocalDay(t))
+                return LocalHours(Zone + t);
+        }
+        for (int day : {0, -1, 1}) {
+            TAstroRecord E;
+            MoonRiseSet(Zone, true, E, JD0 + day, DeltaT, Lon, Lat);
+            const double estimate = E.*field + 24 * day;
+            if (std::isnan(estimate) || estimate == tried || estimate < -Zone - 3 || estimate >= 27 - Zone)
+                continue;
+            const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat);
+            if (!std::isnan(t) && inLocalDay(t))
+                return LocalHours(Zone + t);
+        }
+        if (kind == meTransit)
+            return NaN;
+        return LocalHours(Zone + MoonCrossingBetweenCulminations(JD0, -Zone, 24 - Zone, kind, DeltaT, Lon, Lat));
+    };
+    Result.TransitTime = settle(Result.TransitTime, meTransit, &TAstroRecord::TransitTime);
+    Result.RiseTime = settle(Result.RiseTime, meRise, &TAstroRecord::RiseTime);
+    Result.SetTime = settle(Result.SetTime, meSet, &TAstroRecord::SetTime);
+    // A moon that stays above or below the horizon all day has no transit shown, as with
+    // positions that do not reach it; one that only peeps over it between the two positions
+    // still culminates.
+    if (std::isnan(Result.RiseTime) && std::isnan(Result.SetTime))
+        Result.TransitTime = NaN;
+    else if (std::isnan(Result.TransitTime)) {
+        const double t = MoonCulminationNear(JD0, 12 - Zone, DeltaT, Lon, Lat);
+        if (t >= -Zone && t < 24 - Zone)
+            Result.TransitTime = LocalHours(Zone + t);
+    }
 }
 
 }  // namespace astro

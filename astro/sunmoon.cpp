@@ -213,3 +213,121 @@ double Refraction(double Alt)
 }
 
 }  // namespace astro
+
+namespace astro {
+
+namespace {
+
+// Meeus, Astronomical Algorithms, ch. 47 (the main terms of ELP-2000/82): multiples of D, M,
+// M', F with the longitude (1e-6°) and distance (1e-3 km) coefficients. Terms below 0.0005° in
+// longitude and 1 km in distance are left out, which keeps the longitude to about 0.003°.
+struct TLunarTerm {
+    signed char D, M, Mm, F;
+    int Lon, Dist;
+};
+constexpr TLunarTerm LunarLonDist[] = {
+    {0, 0, 1, 0, 6288774, -20905355}, {2, 0, -1, 0, 1274027, -3699111}, {2, 0, 0, 0, 658314, -2955968},
+    {0, 0, 2, 0, 213618, -569925},    {0, 1, 0, 0, -185116, 48888},     {0, 0, 0, 2, -114332, -3149},
+    {2, 0, -2, 0, 58793, 246158},     {2, -1, -1, 0, 57066, -152138},   {2, 0, 1, 0, 53322, -170733},
+    {2, -1, 0, 0, 45758, -204586},    {0, 1, -1, 0, -40923, -129620},   {1, 0, 0, 0, -34720, 108743},
+    {0, 1, 1, 0, -30383, 104755},     {2, 0, 0, -2, 15327, 10321},      {0, 0, 1, 2, -12528, 0},
+    {0, 0, 1, -2, 10980, 79661},      {4, 0, -1, 0, 10675, -34782},     {0, 0, 3, 0, 10034, -23210},
+    {4, 0, -2, 0, 8548, -21636},      {2, 1, -1, 0, -7888, 24208},      {2, 1, 0, 0, -6766, 30824},
+    {1, 0, -1, 0, -5163, -8379},      {1, 1, 0, 0, 4987, -16675},       {2, -1, 1, 0, 4036, -12831},
+    {2, 0, 2, 0, 3994, -10445},       {4, 0, 0, 0, 3861, -11650},       {2, 0, -3, 0, 3665, 14403},
+    {0, 1, -2, 0, -2689, -7003},      {2, 0, -1, 2, -2602, 0},          {2, -1, -2, 0, 2390, 10056},
+    {1, 0, 1, 0, -2348, 6322},        {2, -2, 0, 0, 2236, -9884},       {0, 1, 2, 0, -2120, 5751},
+    {0, 2, 0, 0, -2069, 0},           {2, -2, -1, 0, 2048, -4950},      {2, 0, 1, -2, -1773, 4130},
+    {2, 0, 0, 2, -1595, 0},           {4, -1, -1, 0, 1215, -3958},      {0, 0, 2, 2, -1110, 0},
+    {3, 0, -1, 0, -892, 3258},        {2, 1, 1, 0, -810, 2616},         {4, -1, -2, 0, 759, -1897},
+    {0, 2, -1, 0, -713, -2117},       {2, 2, -1, 0, -700, 2354},        {2, 1, -2, 0, 691, 0},
+    {2, -1, 0, -2, 596, 0},           {4, 0, 1, 0, 549, -1423},         {0, 0, 4, 0, 537, -1117},
+    {4, -1, 0, 0, 520, -1571},        {1, 0, -2, 0, -487, -1739},       {0, 0, 2, -2, 0, -4421},
+    {2, 0, -1, -2, 0, 8752},
+};
+// Latitude coefficients, 1e-6°.
+struct TLunarLatTerm {
+    signed char D, M, Mm, F;
+    int Lat;
+};
+constexpr TLunarLatTerm LunarLat[] = {
+    {0, 0, 0, 1, 5128122}, {0, 0, 1, 1, 280602}, {0, 0, 1, -1, 277693}, {2, 0, 0, -1, 173237},
+    {2, 0, -1, 1, 55413},  {2, 0, -1, -1, 46271}, {2, 0, 0, 1, 32573},  {0, 0, 2, 1, 17198},
+    {2, 0, 1, -1, 9266},   {0, 0, 2, -1, 8822},   {2, -1, 0, -1, 8216}, {2, 0, -2, -1, 4324},
+    {2, 0, 1, 1, 4200},    {2, 1, 0, -1, -3359},  {2, -1, -1, 1, 2463}, {2, -1, 0, 1, 2211},
+    {2, -1, -1, -1, 2065}, {0, 1, -1, -1, -1870}, {4, 0, -1, -1, 1828}, {0, 1, 0, 1, -1794},
+    {0, 0, 0, 3, -1749},   {0, 1, -1, 1, -1565},  {1, 0, 0, 1, -1491},  {0, 1, 1, 1, -1475},
+    {0, 1, 1, -1, -1410},  {0, 1, 0, -1, -1344},  {1, 0, 0, -1, -1335}, {0, 0, 3, 1, 1107},
+    {4, 0, 0, -1, 1021},   {4, 0, -1, 1, 833},    {0, 0, 1, -3, 777},   {4, 0, -2, 1, 671},
+    {2, 0, 0, -3, 607},    {2, 0, 2, -1, 596},    {2, -1, 1, -1, 491},  {2, 0, -2, 1, -451},
+    {0, 0, 3, -1, 439},    {2, 0, 2, 1, 422},     {2, 0, -3, -1, 421},  {2, 1, -1, 1, -366},
+    {2, 1, 0, 1, -351},    {4, 0, 0, 1, 331},     {2, -1, 1, 1, 315},   {2, -2, 0, -1, 302},
+};
+
+struct TTurn {
+    double c, s;  // cosine and sine of an angle
+};
+
+TTurn operator*(TTurn a, TTurn b)
+{
+    return {a.c * b.c - a.s * b.s, a.c * b.s + a.s * b.c};
+}
+
+// Cosine and sine of n times an angle, n = -Max ... Max, built by multiplying out: the series
+// below needs some hundred of them for each position.
+template <int Max>
+struct TMultiples {
+    TTurn p[Max + 1];
+    explicit TMultiples(double angle)
+    {
+        p[0] = {1, 0};
+        p[1] = {std::cos(angle), std::sin(angle)};
+        for (int n = 2; n <= Max; ++n)
+            p[n] = p[n - 1] * p[1];
+    }
+    TTurn operator[](int n) const { return n >= 0 ? p[n] : TTurn{p[-n].c, -p[-n].s}; }
+};
+
+}  // namespace
+
+void ComputeMoonAccurate(TAstroRecord &Moon, double JD)
+{
+    const double T = (JD - 2451545.0) / 36525;
+    const double T2 = T * T, T3 = T2 * T, T4 = T3 * T;
+    const double Lp = (218.3164477 + 481267.88123421 * T - 0.0015786 * T2 + T3 / 538841 - T4 / 65194000) * DegToRad;
+    const double D = (297.8501921 + 445267.1114034 * T - 0.0018819 * T2 + T3 / 545868 - T4 / 113065000) * DegToRad;
+    const double M = (357.5291092 + 35999.0502909 * T - 0.0001536 * T2 + T3 / 24490000) * DegToRad;
+    const double Mm = (134.9633964 + 477198.8675055 * T + 0.0087414 * T2 + T3 / 69699 - T4 / 14712000) * DegToRad;
+    const double F = (93.2720950 + 483202.0175233 * T - 0.0036539 * T2 - T3 / 3526000 + T4 / 863310000) * DegToRad;
+    const double A1 = (119.75 + 131.849 * T) * DegToRad;
+    const double A2 = (53.09 + 479264.290 * T) * DegToRad;
+    const double A3 = (313.45 + 481266.484 * T) * DegToRad;
+    const double E = 1 - 0.002516 * T - 0.0000074 * T2;
+    const double Efactor[3] = {1, E, E * E};
+    // The angles reduced first, so that their multiples keep their precision.
+    const TMultiples<4> d(std::remainder(D, TwoPi));
+    const TMultiples<2> m(std::remainder(M, TwoPi));
+    const TMultiples<4> mm(std::remainder(Mm, TwoPi));
+    const TMultiples<3> f(std::remainder(F, TwoPi));
+    double sl = 0, sr = 0, sb = 0;
+    for (const TLunarTerm &t : LunarLonDist) {
+        const TTurn arg = d[t.D] * m[t.M] * mm[t.Mm] * f[t.F];
+        const double e = Efactor[std::abs(t.M)];
+        sl += t.Lon * e * arg.s;
+        sr += t.Dist * e * arg.c;
+    }
+    for (const TLunarLatTerm &t : LunarLat)
+        sb += t.Lat * Efactor[std::abs(t.M)] * (d[t.D] * m[t.M] * mm[t.Mm] * f[t.F]).s;
+    sl += 3958 * std::sin(A1) + 1962 * std::sin(Lp - F) + 318 * std::sin(A2);
+    sb += -2235 * std::sin(Lp) + 382 * std::sin(A3) + 175 * std::sin(A1 - F) + 175 * std::sin(A1 + F)
+        + 127 * std::sin(Lp - Mm) - 115 * std::sin(Lp + Mm);
+    Moon = TAstroRecord{};
+    Moon.Lon = NormalizeAngle(Lp + sl * 1e-6 * DegToRad);
+    Moon.Lat = sb * 1e-6 * DegToRad;
+    Moon.Distance = 385000.56 + sr / 1000;
+    Moon.Parallax = std::asin(EarthRadius / Moon.Distance);
+    Moon.Diameter = 0.009042550854582622 * MoonMeanDistance / Moon.Distance;
+    EclipticToEquatorial(Moon, JD);
+}
+
+}  // namespace astro

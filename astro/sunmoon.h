@@ -67,6 +67,10 @@ void ComputeSun(TAstroRecord &Sun, double JD, double Lat, double LST);
 void ComputeMoon(const TAstroRecord &Sun, const TAstroRecord *Observer, TAstroRecord &Moon,
                  double JD, double LST);
 
+// The moon at JD (dynamical time) after the main terms of Meeus' lunar theory, to about
+// 0.003°: geocentric Lon, Lat, RA, Dec, Distance, Parallax and Diameter; the rest stays 0.
+void ComputeMoonAccurate(TAstroRecord &Moon, double JD);
+
 // The moon's elongation from the sun [0, 2π) at JD (dynamical time): the Age of ComputeMoon,
 // bit for bit, without the rest of the position.
 double MoonElongation(double JD);

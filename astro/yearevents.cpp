@@ -1,6 +1,7 @@
 #include "astro/yearevents.h"
 
 #include "astro/astrotime.h"
+#include "astro/yearmoments.h"
 
 #include <cmath>
 
@@ -46,193 +47,43 @@ QString SeasonName(int Season)
     return Season >= ssSpring && Season <= ssWinter ? QString::fromUtf16(names[Season]) : QString();
 }
 
-void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates)
-{
-    struct TSearch {
-        int month;
-        int firstDay;
-        int days;
-        double target;  // hours of right ascension
-    };
-    static constexpr TSearch searches[4] = {{3, 19, 3, 0}, {6, 19, 3, 6}, {9, 20, 4, 12}, {12, 20, 4, 18}};
-    const TSummerInterval st = SummerIntervalOf(PosInfo, Year);
-    const double deltaT = DefaultDeltaT();
-    constexpr int SamplesPerDay = 48;  // every half hour
-    constexpr int MaxWiden = 60 * SamplesPerDay;
-    for (int s = 0; s < 4; ++s) {
-        const TSearch &q = searches[s];
-        const TDateTime firstDay = dt::EncodeDate(Year, q.month, q.firstDay);
-        // Sample k of the window, k = 0 its first; k may lie before or after it.
-        const auto moment = [&](int k) {
-            const int d = k >= 0 ? k / SamplesPerDay : -((-k + SamplesPerDay - 1) / SamplesPerDay);
-            const int i = k - d * SamplesPerDay;
-            return (firstDay + d) + i * 30 / 1440.0;
-        };
-        double best = 12;
-        int bestK = 0;
-        TDateTime bestMoment = NaN;
-        const auto scan = [&](int from, int to) {
-            for (int k = from; k < to; ++k) {
-                const TDateTime m = moment(k);
-                const double ra = SunRightAscensionAt(PosInfo.TimeZone, PosInfo.Latitude, PosInfo.Longitude, m, deltaT);
-                // Spring: the right ascension passes from just below 24 h to just above 0 h.
-                const double deviation = s == ssSpring ? (ra <= 12 ? ra : std::fabs(ra - 24)) : std::fabs(ra - q.target);
-                if (deviation < best) {
-                    best = deviation;
-                    bestK = k;
-                    bestMoment = m;
-                }
-            }
-        };
-        int lo = 0;
-        int hi = q.days * SamplesPerDay;
-        scan(lo, hi);
-        // Far from our era the start can leave the window; a best sample on the window's edge
-        // means the true one may lie beyond it, so the window grows a day at a time until the
-        // best lies inside. Samples beyond count only when strictly better, so a year whose
-        // best already lies inside keeps its result.
-        while (std::isfinite(bestMoment) && bestK == lo && lo > -MaxWiden) {
-            scan(lo - SamplesPerDay, lo);
-            lo -= SamplesPerDay;
-        }
-        while (std::isfinite(bestMoment) && bestK == hi - 1 && hi < q.days * SamplesPerDay + MaxWiden) {
-            scan(hi, hi + SamplesPerDay);
-            hi += SamplesPerDay;
-        }
-        Dates[s] = AddSummerHour(bestMoment, st.End, st.Start);
-    }
-}
-
 namespace {
 
-constexpr int SamplesPerDay = 96;  // every quarter hour
-
-// Both searches take their samples from here, so that equal samples have equal bits.
-TDateTime SampleTime(TDateTime firstDay, int day, int j)
+// A moment in dynamical time as a local standard date-time of the zone.
+TDateTime LocalMoment(double JDE, int Zone)
 {
-    return (firstDay + day) + j * 15 / 1440.0;
+    const double year = 2000 + (JDE - 2451545.0) / 365.25;
+    const double jd = JDE - DeltaTOfYear(year) / 86400;
+    return jd - 2415018.5 + Zone / 24.0;
 }
-
-// The elongation before the first sample of the year.
-TDateTime StartSampleTime(TDateTime firstDay)
-{
-    return firstDay - 0.020833333333333332;
-}
-
-// The principal phase that the elongation passes between two samples (degrees), with the sum
-// of the two that decides on which side of midnight a crossing at midnight is put. Returns
-// false when no phase lies between them.
-bool PhaseBetween(double p, double c, TLunarPhase &phase, double &threshold)
-{
-    if (c < p) {
-        phase = lpNewMoon;
-        threshold = 360;
-    } else if (c > 90 && p < 90) {
-        phase = lpFirstQuarterMoon;
-        threshold = 180;
-    } else if (c > 180 && p < 180) {
-        phase = lpFullMoon;
-        threshold = 360;
-    } else if (c > 270 && p < 270) {
-        phase = lpLastQuarterMoon;
-        threshold = 540;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-class TMoonSampler {
-public:
-    TMoonSampler(const TPosInfo &pos, uint16_t year)
-        : FPos(pos), FFirstDay(dt::EncodeDate(year, 1, 1)), FDays(dt::DaysInYear(year)),
-          FSummer(SummerIntervalOf(pos, year)), FDeltaT(DefaultDeltaT())
-    {
-    }
-
-    int Days() const { return FDays; }
-
-    double AgeAt(TDateTime moment) const
-    {
-        return MoonAgeAt(FPos.TimeZone, FPos.Latitude, FPos.Longitude, moment, FDeltaT);
-    }
-    double StartAge() const { return AgeAt(StartSampleTime(FFirstDay)); }
-    double Age(int day, int j) const { return AgeAt(SampleTime(FFirstDay, day, j)); }
-
-    // Records the phase, if any, passed between the previous sample p and sample (day, j).
-    void Test(double p, double c, int day, int j, TMoonCycles &cycles) const
-    {
-        TLunarPhase phase;
-        double threshold;
-        if (!PhaseBetween(p, c, phase, threshold))
-            return;
-        TDateTime moment = SampleTime(FFirstDay, day, j);
-        if (j == 0 && p + c < threshold)
-            moment -= 1;
-        cycles.push_back({phase, AddSummerHour(moment, FSummer.End, FSummer.Start)});
-    }
-
-private:
-    const TPosInfo &FPos;
-    TDateTime FFirstDay;
-    int FDays;
-    TSummerInterval FSummer;
-    double FDeltaT;  // today's, taken once for the whole year
-};
 
 }  // namespace
 
-void ComputeMoonCyclesReference(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles)
+void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates)
 {
-    const TMoonSampler s(PosInfo, Year);
-    Cycles.clear();
-    Cycles.reserve(MoonCyclesCapacity);
-    double p = s.StartAge();
-    for (int day = 0; day < s.Days(); ++day)
-        for (int j = 0; j < SamplesPerDay; ++j) {
-            const double c = s.Age(day, j);
-            s.Test(p, c, day, j, Cycles);
-            p = c;
-        }
+    const TSummerInterval st = SummerIntervalOf(PosInfo, Year);
+    for (int s = ssSpring; s <= ssWinter; ++s)
+        Dates[s] = AddSummerHour(LocalMoment(SeasonStartJDE(Year, s), PosInfo.TimeZone), st.End, st.Start);
 }
 
 void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles)
 {
-    // The elongation grows monotonically, by at most about 16° a day, so a day contains at most
-    // one principal phase, and it does exactly when the quarter-hour scan would find one between
-    // the day's first and last sample pair. Only then is the crossing pair located by bisection
-    // on the same quarter-hour samples.
-    const TMoonSampler s(PosInfo, Year);
+    // The year in local standard time; a phase counts for the year when its standard moment
+    // lies in it, before the summer hour is added.
+    const TSummerInterval st = SummerIntervalOf(PosInfo, Year);
+    const TDateTime first = dt::EncodeDate(Year, 1, 1);
+    const TDateTime end = dt::EncodeDate(Year, 12, 31) + 1;
     Cycles.clear();
     Cycles.reserve(MoonCyclesCapacity);
-    double dayStart = s.StartAge();  // the sample before the day's first
-    for (int day = 0; day < s.Days(); ++day) {
-        const double dayEnd = s.Age(day, SamplesPerDay - 1);
-        TLunarPhase phase;
-        double threshold;
-        if (PhaseBetween(dayStart, dayEnd, phase, threshold)) {
-            const bool wraps = phase == lpNewMoon;
-            const double crossing = phase == lpFirstQuarterMoon ? 90 : phase == lpFullMoon ? 180 : 270;
-            // Whether a sample of the day lies beyond the crossing; false up to it, true after.
-            const auto passed = [&](double age) { return wraps ? age < dayStart : age > crossing; };
-            int lo = -1;  // not passed
-            int hi = SamplesPerDay - 1;  // passed
-            double loAge = dayStart;
-            double hiAge = dayEnd;
-            while (hi - lo > 1) {
-                const int mid = (lo + hi) / 2;
-                const double a = s.Age(day, mid);
-                if (passed(a)) {
-                    hi = mid;
-                    hiAge = a;
-                } else {
-                    lo = mid;
-                    loAge = a;
-                }
-            }
-            s.Test(loAge, hiAge, day, hi, Cycles);
-        }
-        dayStart = dayEnd;
+    // 12.3685 lunations a year; start a lunation early so that no phase of January is missed.
+    const double k0 = std::floor((Year - 2000) * 12.3685) - 1;
+    static constexpr TLunarPhase phases[4] = {lpNewMoon, lpFirstQuarterMoon, lpFullMoon, lpLastQuarterMoon};
+    for (int q = 0; q < 4 * 16; ++q) {
+        const TDateTime m = LocalMoment(MoonPhaseJDE(k0 + q / 4.0), PosInfo.TimeZone);
+        if (m >= end)
+            break;
+        if (m >= first)
+            Cycles.push_back({phases[q % 4], AddSummerHour(m, st.End, st.Start)});
     }
 }
 

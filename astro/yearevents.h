@@ -24,21 +24,21 @@ TDateTime AddSummerHour(TDateTime Moment, TDateTime EndMoment, TDateTime StartMo
 enum TSeason : uint8_t { ssSpring, ssSummer, ssAutumn, ssWinter };
 // "Frühlingsanfang", "Sommeranfang", "Herbstanfang", "Winteranfang"; empty outside.
 QString SeasonName(int Season);
-// Local moments of the season starts, indexed by TSeason; found to the half hour.
+// Local moments of the season starts, indexed by TSeason: when the sun's apparent longitude
+// reaches 0°, 90°, 180° and 270°, to seconds.
 using TSeasonDates = std::array<TDateTime, 4>;
 void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates);
 
 struct TMoonCycle {
     TLunarPhase Phase = lpNewMoon;  // lpNewMoon, lpFirstQuarterMoon, lpFullMoon or lpLastQuarterMoon
-    TDateTime MTime = 0;            // local moment, to the quarter hour
+    TDateTime MTime = 0;            // local moment, to seconds
 };
 using TMoonCycles = std::vector<TMoonCycle>;
 inline constexpr int MoonCyclesCapacity = 55;  // no year comes near it
-// Replaces Cycles by the principal moon phases of the year in time order (48 to 51 a year).
+// Replaces Cycles by the principal moon phases of the year in time order (48 to 51 a year):
+// the geocentric moments when the apparent longitudes of moon and sun differ by 0°, 90°, 180°
+// and 270°, the same for every place of a zone.
 void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles);
-// The same result, bit for bit, by evaluating the moon at every quarter hour of the year;
-// kept as the definition that ComputeMoonCycles is checked against.
-void ComputeMoonCyclesReference(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycles);
 
 // Local hours computed with the zone valid at noon, corrected on the changeover days: on the
 // spring changeover day hours below 2 lose an hour, on the autumn one they gain an hour. NaN

@@ -14,17 +14,6 @@ TPosInfo Berlin()
     return p;
 }
 
-void BM_MoonCyclesReference(benchmark::State &state)
-{
-    const TPosInfo pos = Berlin();
-    astro::TMoonCycles cycles;
-    for (auto _ : state) {
-        astro::ComputeMoonCyclesReference(pos, uint16_t(state.range(0)), cycles);
-        benchmark::DoNotOptimize(cycles.data());
-    }
-}
-BENCHMARK(BM_MoonCyclesReference)->Arg(2024)->Arg(1950)->Unit(benchmark::kMillisecond);
-
 void BM_MoonCycles(benchmark::State &state)
 {
     const TPosInfo pos = Berlin();
@@ -35,6 +24,17 @@ void BM_MoonCycles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MoonCycles)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
+
+void BM_SeasonStarts(benchmark::State &state)
+{
+    const TPosInfo pos = Berlin();
+    astro::TSeasonDates seasons{};
+    for (auto _ : state) {
+        astro::ComputeSeasonStarts(pos, uint16_t(state.range(0)), seasons);
+        benchmark::DoNotOptimize(seasons.data());
+    }
+}
+BENCHMARK(BM_SeasonStarts)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
 
 // What the calendar asks for when the year changes: seasons and moon phases of two years.
 void BM_YearChangeAstronomy(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "astro/yearevents.h"
 #include "calendar/autoentries.h"
+#include "calendar/federalstates.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -88,6 +89,7 @@ void THolidayCalendar::Assign(const THolidayCalendar &other)
     FPosInfo = other.FPosInfo;
     FShowSeasons = other.FShowSeasons;
     FShowMoonCycles = other.FShowMoonCycles;
+    FDataVersion = other.FDataVersion;
     FHolidays = other.FHolidays;
     ComputeDates(other.FYear);
 }
@@ -139,6 +141,8 @@ void THolidayCalendar::ChangeYear(int year)
 bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
 {
     using namespace holiday_day;
+    if (!AppliesInYear(h, y))
+        return false;
     int64_t d = 0;
     switch (h.HType) {
     case htAuto:
@@ -197,10 +201,18 @@ bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
     return true;
 }
 
+TDateTime THolidayCalendar::RuleDateIn(const THoliday &h, int year) const
+{
+    TDateTime date = 0;
+    return year >= dt::MinYear && year <= dt::MaxYear && RuleDate(h, year, date) ? date : 0;
+}
+
 void THolidayCalendar::ComputeDates(int year)
 {
     FYear = ClampYear(year);
+    // An automatic kind read from a file or handed in is no rule of the user's.
     FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; });
+    FAuto.clear();
     if (FShowSeasons) {
         AddSeasons(FYear);
         AddSeasons(FYear + 1);
@@ -209,14 +221,15 @@ void THolidayCalendar::ComputeDates(int year)
         AddMoonPhases(FYear);
         AddMoonPhases(FYear + 1);
     }
+    const int count = FHolidays.size() + FAuto.size();
     FDates.clear();
-    FDates.reserve(FHolidays.size() * 2);
+    FDates.reserve(count * 2);
     for (int y = FYear; y <= FYear + 1; ++y) {
         if (y == FYear + 1)
             FNextYearRow = FDates.size();
-        for (int i = 0; i < FHolidays.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             TDateTime date = 0;
-            if (RuleDate(FHolidays[i], y, date))
+            if (RuleDate(*EntryRule(i), y, date))
                 FDates.push_back(THolidayRef{date, i});
         }
     }
@@ -252,21 +265,89 @@ template <class F> void THolidayCalendar::VisitDayRows(TDateTime date, F visit) 
                 return;
 }
 
-const THolidayRef *THolidayCalendar::FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const
+bool THolidayCalendar::EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const
 {
-    const THolidayRef *found = nullptr;
-    table = -1;
+    const THoliday &h = *EntryRule(row.Index);
+    if (!h.Active || !Covers(row, date))
+        return false;
+    const int64_t t = dt::WholeDays(row.Date);
+    entry.Rule = &h;
+    entry.Index = row.Index < FHolidays.size() ? row.Index : -1;
+    entry.Row = table;
+    entry.Year = table < 0 ? FYear - 1 : table < FNextYearRow ? FYear : FYear + 1;
+    const int dayYear = dt::YearOf(date);
+    entry.Source = entry.Year == dayYear ? esOwnYear : entry.Year > dayYear ? esNextYear : esYearBefore;
+    if (h.HType == htWeek) {
+        const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
+        entry.First = t + (dt::WholeDays(date) - t) / step * step;
+        entry.Last = std::min<int64_t>(entry.First + h.Mult, dt::DaySerial(entry.Year, 12, 31));
+    } else {
+        entry.First = h.Mult < 0 ? t + h.Mult : t;
+        entry.Last = h.Mult > 0 ? t + h.Mult : t;
+    }
+    return true;
+}
+
+TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) const
+{
+    TDayEntries entries;
     if (!InYears(date))
-        return nullptr;
-    VisitDayRows(date, [&](const THolidayRef &row, int i) {
-        const THoliday &h = FHolidays[row.Index];
-        if (!h.Active || !InSet(viewFilter, h.HView) || !Covers(row, date))
-            return false;
-        found = &row;
-        table = i;
-        return true;
+        return entries;
+    VisitDayRows(date, [&](const THolidayRef &row, int table) {
+        TDayEntry e;
+        if (EntryOf(row, table, date, e) && (views == AnyHolidayView || InSet(views, e.Rule->HView)))
+            entries.push_back(e);
+        return false;
     });
-    return found;
+    return entries;
+}
+
+const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
+{
+    for (const TDayEntry &e : entries)
+        if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon && e.Rule->HView != hvHidden)
+            return &e;
+    return entries.isEmpty() ? nullptr : &entries.back();
+}
+
+void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const
+{
+    const int64_t first = dt::DaySerial(FYear, 1, 1);
+    const int64_t last = first + dt::DaysInYear(FYear) - 1;
+    for (int i = 0; i < FDates.size(); ++i) {
+        const THolidayRef &row = FDates[i];
+        const THoliday &h = *EntryRule(row.Index);
+        if (!h.Active || !InSet(views, h.HView))
+            continue;
+        const int64_t t = dt::WholeDays(row.Date);
+        if (h.HType == htWeek) {
+            // A weekly row covers days of its own year only, from its date on.
+            const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
+            if (i >= FNextYearRow || step == 0 || h.Mult < 0)
+                continue;
+            for (int64_t x = t; x <= last; x += step) {
+                TDayEntry e;
+                EntryOf(row, i, double(x), e);
+                if (!visit(e))
+                    break;
+            }
+            continue;
+        }
+        const int64_t from = h.Mult < 0 ? t + h.Mult : t;
+        const int64_t to = h.Mult > 0 ? t + h.Mult : t;
+        if (to < first || from > last)
+            continue;
+        TDayEntry e;
+        EntryOf(row, i, double(std::clamp(from, first, last)), e);
+        visit(e);
+    }
+}
+
+QString THolidayCalendar::ShownName(const THoliday &rule)
+{
+    if (StateCodesOf(rule).isEmpty())
+        return rule.Name;
+    return rule.Name.left(rule.Name.lastIndexOf(u'(')).trimmed();
 }
 
 void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
@@ -280,7 +361,7 @@ void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDat
     h.Day = holiday_day::Fix(d.Day, d.Month);
     h.Mult = 0;
     h.Offset = d.Year;
-    FHolidays.push_back(h);
+    FAuto.push_back(h);
 }
 
 bool THolidayCalendar::InYears(TDateTime date) const
@@ -291,7 +372,7 @@ bool THolidayCalendar::InYears(TDateTime date) const
 
 bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
 {
-    const THoliday &h = FHolidays[row.Index];
+    const THoliday &h = *EntryRule(row.Index);
     const int64_t x = dt::WholeDays(date);
     const int64_t t = dt::WholeDays(row.Date);
     if (h.HType == htWeek) {
@@ -309,18 +390,10 @@ bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
 
 THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
 {
-    if (!InYears(date))
-        return hvNone;
-    int result = hvNone;
-    VisitDayRows(date, [&](const THolidayRef &row, int) {
-        const THoliday &h = FHolidays[row.Index];
-        if (!h.Active || !Covers(row, date))
-            return false;
-        // A group number outside the known ones colours nothing.
-        result = h.HView >= hvNone && h.HView <= hvMoon ? h.HView : hvNone;
-        return result != hvNone && result != hvHidden;
-    });
-    return THolidayView(result);
+    const TDayEntries entries = EntriesOn(date, AnyHolidayView);
+    const TDayEntry *e = DecidingEntry(entries);
+    // A group number outside the known ones colours nothing.
+    return e && e->Rule->HView >= hvNone && e->Rule->HView <= hvMoon ? THolidayView(e->Rule->HView) : hvNone;
 }
 
 int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
@@ -328,7 +401,7 @@ int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolida
     if (!InYears(date) || first > FDates.size() - 1)
         return -1;
     for (int i = std::max(0, first); i < FDates.size(); ++i) {
-        const THoliday &h = FHolidays[FDates[i].Index];
+        const THoliday &h = *EntryRule(FDates[i].Index);
         if (h.Active && InSet(viewFilter, h.HView) && Covers(FDates[i], date))
             return i;
     }
@@ -344,16 +417,14 @@ int THolidayCalendar::GetHolidayIndex(int dateIndex) const
 
 int THolidayCalendar::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
 {
-    int table;
-    const THolidayRef *row = FirstDayRow(date, viewFilter, table);
-    return row ? row->Index : -1;
+    const TDayEntries entries = EntriesOn(date, viewFilter);
+    return entries.isEmpty() ? -1 : entries.front().Index;
 }
 
 int THolidayCalendar::FindDayEntry(TDateTime date, THolidayViews viewFilter) const
 {
-    int table;
-    FirstDayRow(date, viewFilter, table);
-    return table;
+    const TDayEntries entries = EntriesOn(date, viewFilter);
+    return entries.isEmpty() ? -1 : entries.front().Row;
 }
 
 QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) const
@@ -363,20 +434,17 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) c
 
 QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
 {
-    if (!InYears(date))
-        return QString();
     QString hidden;
     QString others;
-    VisitDayRows(date, [&](const THolidayRef &row, int) {
-        const THoliday &h = FHolidays[row.Index];
-        if (!h.Active || !InSet(types, h.HType) || !InSet(viewFilter, h.HView) || !Covers(row, date))
-            return false;
+    for (const TDayEntry &e : EntriesOn(date, viewFilter)) {
+        const THoliday &h = *e.Rule;
+        if (!InSet(types, h.HType))
+            continue;
         if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
-            return false;
+            continue;
         QString &text = h.HView == hvHidden ? hidden : others;
-        text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + h.Name;
-        return false;
-    });
+        text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + ShownName(h);
+    }
     return (others + hidden).mid(1);
 }
 
@@ -390,17 +458,10 @@ TDateTime THolidayCalendar::GetHolidayDate(int index) const
 
 int THolidayCalendar::GetMoonPhase(TDateTime date) const
 {
-    if (!InYears(date))
-        return -1;
     int result = -1;
-    const int64_t day = dt::WholeDays(date);
-    for (const THolidayRef &row : FDates) {
-        const THoliday &h = FHolidays[row.Index];
-        if (dt::WholeDays(row.Date) != day)
-            continue;
-        if (const int phase = MoonPhaseOfEntry(h); phase >= 0)
+    for (const TDayEntry &e : EntriesOn(date, SetOf(hvMoon)))
+        if (const int phase = MoonPhaseOfEntry(*e.Rule); phase >= 0)
             result = phase;
-    }
     return result;
 }
 

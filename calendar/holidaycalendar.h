@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class TIniFile;
 
 // Easter Sunday (Gregorian) of a year, as a whole day.
@@ -15,6 +17,24 @@ TDateTime EasterSunday(int year);
 TDateTime FirstAdvent(int year);
 // Day and month with the date separator, no leading zeros: 5.3.
 QString DayMonthText(TDateTime date);
+
+// Where an entry of a day comes from, seen from the day's own year.
+enum TEntrySource : uint8_t { esOwnYear, esNextYear, esYearBefore };
+
+// One occurrence of a rule that covers a day.
+struct TDayEntry {
+    const THoliday *Rule = nullptr;  // valid until the calendar's next rebuild
+    int Index = -1;                  // index in Holidays(); -1 for a season or moon phase
+    int Row = -1;                    // row of Dates(); -1 for a range spilled in from before Year()
+    int Year = 0;                    // the year whose date of the rule this is
+    int64_t First = 0;               // the days of this occurrence (whole days, inclusive); for a
+    int64_t Last = 0;                // weekly rule the one repetition that covers the day
+    TEntrySource Source = esOwnYear;
+};
+using TDayEntries = QVector<TDayEntry>;
+
+// Every view, including group numbers outside the known ones.
+constexpr THolidayViews AnyHolidayView = ~0u;
 
 class THolidayCalendar {
 public:
@@ -36,6 +56,7 @@ public:
     bool ShowSeasons() const { return FShowSeasons; }
     void SetOptions(bool showSeasons, bool showMoonCycles);
 
+    // The stored rules only; the seasons and moon phases are computed entries of their own.
     int HolidayCount() const { return FHolidays.size(); }
     // New rules are empty: no name, inactive, hvNone, htFix, all numbers 0.
     void SetHolidayCount(int count);
@@ -43,14 +64,39 @@ public:
     THoliday Holiday(int n) const;
     void SetHoliday(int n, const THoliday &holiday);
     const THolidayList &Holidays() const { return FHolidays; }
+    // The seasons and moon phases of both years, as the options ask for them; the rows of
+    // Dates() name them by HolidayCount() + their index here.
+    const THolidayList &AutoEntries() const { return FAuto; }
+    // The rule behind a row's index (Dates()[i].Index): a stored one or an automatic one.
+    const THoliday *EntryRule(int index) const { return index < FHolidays.size() ? &FHolidays[index] : &FAuto[index - FHolidays.size()]; }
 
     int Year() const { return FYear; }
     const QVector<THolidayRef> &Dates() const { return FDates; }
     const QString &IniName() const { return FIniName; }
+    // The data version of the shipped rules the list was last brought in line with: read from
+    // "DataVersion" of section "Holidays" (0 when absent), written by SaveData.
+    int DataVersion() const { return FDataVersion; }
+    void SetDataVersion(int version) { FDataVersion = version; }
 
     void Update();
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
     void ChangeYear(int year);
+
+    // The entries covering a day whose group is in views, in the order that decides its
+    // colour and names: the rows of the day's own year, then those of the other year, then the
+    // ranges of the year before Year() that reach into it; within each, stored rules in list
+    // order, then seasons and moon phases. Inactive rules are left out; a day outside
+    // Year() ... Year() + 1 has none.
+    TDayEntries EntriesOn(TDateTime date, THolidayViews views) const;
+    // The entry whose group colours the day: the first of a real colour (not hvNone, not
+    // hvHidden), else the last one; null for none.
+    static const TDayEntry *DecidingEntry(const TDayEntries &entries);
+    // Every occurrence in order of the table's rows (those of Year(), then of Year() + 1, a
+    // row's repetitions by date) that meets a day of Year(); ranges of the year before are not
+    // among them. visit returns false to skip the rest of that row's repetitions.
+    void VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const;
+    // The name shown for an entry: without a trailing list of state codes.
+    static QString ShownName(const THoliday &rule);
 
     // Queries; a day outside Year() ... Year() + 1 gives hvNone, -1 or an empty text. The
     // colour, the names and the entry of a day look at the rows of the day's own year first,
@@ -66,6 +112,10 @@ public:
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
     // The date of rule index's first row; 0 when it has none.
     TDateTime GetHolidayDate(int index) const;
+    // A rule's date in a year (its first day for a range, its first occurrence for a weekly
+    // rule), whether or not the rule is in the list; 0 when it has none that year, also when
+    // the year lies outside its first and last year.
+    TDateTime RuleDateIn(const THoliday &h, int year) const;
     // 0, 2, 4 or 6 for a principal moon phase on that day, else -1.
     int GetMoonPhase(TDateTime date) const;
 
@@ -88,17 +138,20 @@ public:
 
     // The name of rule section `index` ("Holiday" and at least three digits).
     static QString SectionName(int index);
-    // Whether two rules are the same rule for the readers.
+    // Whether two rules are the same rule for the readers: name ignoring case, kind, extent,
+    // day or offset, and first and last year.
     static bool IsDuplicate(const THoliday &a, const THoliday &b);
+    // The definition of a shipped rule as kept in THoliday::Origin: kind, extent, day or
+    // offset, first and last year, name.
+    static QString ShippedOrigin(const THoliday &h);
 
 private:
     // Whether table row `row` covers the day.
     bool Covers(const THolidayRef &row, TDateTime date) const;
     // Calls visit for the rows covering the day's year in priority order until it returns true.
     template <class F> void VisitDayRows(TDateTime date, F visit) const;
-    // The first row covering the day with a view of the filter; table is its index in FDates,
-    // -1 for a row of FSpillIn. Null for none.
-    const THolidayRef *FirstDayRow(TDateTime date, THolidayViews viewFilter, int &table) const;
+    // The entry of a row that covers the day; false when it does not.
+    bool EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     void AddMoonPhases(int year);
@@ -113,7 +166,9 @@ private:
     QVector<THolidayRef> FSpillIn;  // ranges of the year before Year() that reach into it
     int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
     THolidayList FHolidays;
+    THolidayList FAuto;  // seasons and moon phases, never stored
     QString FIniName;
     bool FShowSeasons = false;
     bool FShowMoonCycles = false;
+    int FDataVersion = 0;
 };

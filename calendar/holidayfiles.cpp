@@ -22,13 +22,24 @@ bool UsesDay(int type)
 // What the duplicate test compares, as one hashable key: the name ignoring case (case folded,
 // as QString::compare does it), kind, extent, and the day or the offset. The numbers after the
 // last three separators keep names that contain the separator apart.
+// Rules that differ only in their years (a one-off day in two years) are two rules.
 QString DuplicateKey(const THoliday &h)
 {
     return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
-        + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset);
+        + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset) + u'\x1f'
+        + QString::number(std::max(0, h.FromYear)) + u'\x1f' + QString::number(std::max(0, h.ToYear));
 }
 
-void WriteRule(TIniFile &ini, const QString &section, const THoliday &h)
+// Years outside 1 ... 9999 cannot be meant; they read as no limit.
+int ReadYear(const TIniFile &ini, const QString &section, const QString &key)
+{
+    const int y = ini.ReadInteger(section, key, 0);
+    return y >= dt::MinYear && y <= dt::MaxYear ? y : 0;
+}
+
+// withKey: the program INI file, which keeps what ties a rule to the shipped data; exported
+// files leave it out, as an imported rule is the user's own.
+void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool withKey)
 {
     ini.EraseSection(section);
     ini.WriteString(section, QStringLiteral("Name"), h.Name);
@@ -37,6 +48,15 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h)
     ini.WriteInteger(section, QStringLiteral("Type"), h.HType);
     ini.WriteInteger(section, QStringLiteral("Mult"), h.Mult);
     ini.WriteInteger(section, QStringLiteral("Day"), UsesDay(h.HType) ? h.Day : h.Offset);
+    // Only when set, so that a file without years reads as before in every version.
+    if (h.FromYear > 0)
+        ini.WriteInteger(section, QStringLiteral("FromYear"), h.FromYear);
+    if (h.ToYear > 0)
+        ini.WriteInteger(section, QStringLiteral("ToYear"), h.ToYear);
+    if (withKey && !h.Key.isEmpty()) {
+        ini.WriteString(section, QStringLiteral("Key"), h.Key);
+        ini.WriteString(section, QStringLiteral("Origin"), h.Origin);
+    }
 }
 
 bool Commit(TIniFile &ini, QString *error)
@@ -55,6 +75,18 @@ QString THolidayCalendar::SectionName(int index)
     return QStringLiteral("Holiday") + QString::number(index).rightJustified(3, u'0');
 }
 
+QString THolidayCalendar::ShippedOrigin(const THoliday &h)
+{
+    // The name last: it may hold the separator.
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(h.HType)
+        .arg(h.Mult)
+        .arg(UsesDay(h.HType) ? h.Day : h.Offset)
+        .arg(std::max(0, h.FromYear))
+        .arg(std::max(0, h.ToYear))
+        .arg(h.Name);
+}
+
 bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
 {
     return DuplicateKey(a) == DuplicateKey(b);
@@ -68,6 +100,7 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         return false;
     }
     const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
+    const int version = std::max(0, ini.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
 
     // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
     // file's sections instead of every index below it.
@@ -111,9 +144,18 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         } else {
             h.Offset = d;
         }
+        h.FromYear = ReadYear(ini, section, QStringLiteral("FromYear"));
+        h.ToYear = ReadYear(ini, section, QStringLiteral("ToYear"));
+        if (replace) {
+            h.Key = ini.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
+            // A shipped rule is its own origin.
+            if (!h.Key.isEmpty())
+                h.Origin = ini.ReadString(section, QStringLiteral("Origin"), ShippedOrigin(h));
+        }
         const QString key = DuplicateKey(h);
         if (replace && !emptied) {
             FHolidays.clear();
+            FDataVersion = version;
             emptied = true;
         }
         if (known.contains(key))
@@ -151,9 +193,9 @@ bool THolidayCalendar::SaveData(QString *error) const
     TIniFile ini(FIniName);
     int k = 0;
     for (const THoliday &h : FHolidays)
-        if (h.HType != htAuto)
-            WriteRule(ini, SectionName(k++), h);
+        WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
+    ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
     return Commit(ini, error);
 }
 
@@ -168,7 +210,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.HType != htAuto; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;
@@ -177,7 +219,7 @@ bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QS
     int k = 0;
     for (const THoliday &h : FHolidays)
         if (chosen(h))
-            WriteRule(ini, SectionName(k++), h);
+            WriteRule(ini, SectionName(k++), h, false);
     return Commit(ini, error);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <cstdint>
 
 enum THolidayType : uint8_t { htFix, htEaster, htAdvent, htMonth, htWeek, htAuto };
@@ -35,9 +36,23 @@ struct THoliday {
     int32_t Day = 0;            // packed date description, layout by kind
     int32_t Mult = 0;           // extent in days ("Folgetage"), see the coverage rule
     int32_t Offset = 0;         // days from Easter / Advent; the year for htAuto
+    int32_t FromYear = 0;       // first year the rule applies in; 0: no limit
+    int32_t ToYear = 0;         // last year the rule applies in; 0: no limit
+    // A shipped rule's stable key (empty for the user's own rules) and the shipped definition
+    // it was last brought in line with, so that newer shipped data can tell the user's changes
+    // from its own (see shippedmerge.h).
+    QString Key{};
+    QString Origin{};
 
     bool operator==(const THoliday &) const = default;
 };
+
+// Whether a rule applies in a year by its first and last year. A range that starts in one
+// year and runs into the next belongs to the year it starts in.
+inline bool AppliesInYear(const THoliday &h, int year)
+{
+    return (h.FromYear <= 0 || year >= h.FromYear) && (h.ToYear <= 0 || year <= h.ToYear);
+}
 
 using THolidayList = QVector<THoliday>;
 
@@ -60,6 +75,23 @@ constexpr int Which(int32_t d) { return (d >> 4) & 0x03; }
 constexpr int Period(int32_t d) { return (d >> 8) & 0x3F; }       // the queries read bits 8-13
 constexpr int StartWeek(int32_t d) { return (d >> 16) & 0x3F; }
 }  // namespace holiday_day
+
+// A rule's years as the lists show them: "ab 2019", "bis 1994", "2017", "1995–2030"; empty
+// when it applies in every year.
+inline QString RuleYearsText(const THoliday &h)
+{
+    const int from = std::max(0, h.FromYear);
+    const int to = std::max(0, h.ToYear);
+    if (from == 0 && to == 0)
+        return QString();
+    if (to == 0)
+        return QStringLiteral("ab %1").arg(from);
+    if (from == 0)
+        return QStringLiteral("bis %1").arg(to);
+    if (from == to)
+        return QString::number(from);
+    return QStringLiteral("%1–%2").arg(from).arg(to);
+}
 
 #include <functional>
 

@@ -10,9 +10,11 @@
 struct TYearListItem {
     QString Text;       // "Heiligabend:  24.12.", "Weihnachten:  25.12.-26.12.", "Sport:  8.1. (2 W)"
     int64_t DaySerial;  // the listed day, whole days of the date type
+    int Rule = -1;      // index in Holidays(); -1 for a season
 };
 
 // Moves the calendar to `year` (ChangeYear) and lists, day by day from 1 January, every active
-// public holiday, other and private appointment covering the day. Ranges and weekly rules are
+// public holiday, other and private appointment covering the day, named without a trailing
+// list of state codes. Ranges and weekly rules are
 // listed on the first day they occur only.
 QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year);

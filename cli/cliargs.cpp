@@ -1,36 +1,50 @@
 #include "cli/cliargs.h"
 
+#include "calendar/shippedmerge.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 
+#include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 
 TCliArgs TCliArgs::Parse(const QStringList &args, const QSet<QString> &valueOptions,
                          const QSet<QString> &flagOptions)
 {
-    TCliArgs r;
-    for (int i = 0; i < args.size(); ++i) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QString &name : valueOptions)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("WERT")));
+    for (const QString &name : flagOptions)
+        parser.addOption(QCommandLineOption(name));
+    // The messages are ours, in German, whatever Qt's catalogue holds.
+    for (int i = 0; i < args.size() && args[i] != QStringLiteral("--"); ++i) {
         const QString &a = args[i];
-        if (a.startsWith(QStringLiteral("--"))) {
-            const QString name = a.mid(2);
-            if (flagOptions.contains(name)) {
-                r.Flags.insert(name);
-            } else if (valueOptions.contains(name)) {
-                if (i + 1 >= args.size())
-                    throw ECliError(QStringLiteral("Die Option %1 braucht einen Wert.").arg(a));
-                r.Values.insert(name, args[++i]);
-            } else {
-                throw ECliError(QStringLiteral("Unbekannte Option: %1").arg(a));
-            }
-        } else if (r.Command.isEmpty()) {
-            r.Command = a;
-        } else {
-            r.Positional << a;
-        }
+        if (!a.startsWith(u'-') || a.size() < 2)
+            continue;
+        const QString name = a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+        if (!valueOptions.contains(name) && !flagOptions.contains(name))
+            throw ECliError(QStringLiteral("Unbekannte Option: %1").arg(a));
+        if (valueOptions.contains(name) && !a.contains(u'=') && ++i >= args.size())
+            throw ECliError(QStringLiteral("Die Option %1 braucht einen Wert.").arg(a));
+        if (flagOptions.contains(name) && a.contains(u'='))
+            throw ECliError(QStringLiteral("Die Option --%1 nimmt keinen Wert.").arg(name));
     }
+    if (!parser.parse(QStringList{QStringLiteral("tarnevik-cli")} + args))
+        throw ECliError(parser.errorText());
+    TCliArgs r;
+    r.Positional = parser.positionalArguments();
+    if (!r.Positional.isEmpty())
+        r.Command = r.Positional.takeFirst();
+    for (const QString &name : valueOptions)
+        if (parser.isSet(name))
+            r.Values.insert(name, parser.value(name));
+    for (const QString &name : flagOptions)
+        if (parser.isSet(name))
+            r.Flags.insert(name);
     return r;
 }
 
@@ -43,8 +57,20 @@ void ExpectPositional(const TCliArgs &args, int n)
 QString CliIniName(const TCliArgs &args)
 {
     const auto it = args.Values.constFind(QStringLiteral("ini"));
-    if (it != args.Values.constEnd())
-        return AddDefaultExt(ResolveIniValue(*it, QDir::currentPath()), QStringLiteral("ini"));
+    if (it != args.Values.constEnd()) {
+        if (it->isEmpty())
+            throw ECliError(QStringLiteral("--ini braucht einen Dateinamen; der leere Name ist keiner."));
+        // A file the user names must be there and readable; only the default file may be missing.
+        const QString name = AddDefaultExt(ResolveIniValue(*it, QDir::currentPath()), QStringLiteral("ini"));
+        const QFileInfo info(name);
+        if (!info.exists())
+            throw ECliError(QStringLiteral("Die INI-Datei „%1“ gibt es nicht.").arg(name));
+        if (info.isDir())
+            throw ECliError(QStringLiteral("„%1“ ist ein Ordner, keine INI-Datei.").arg(name));
+        if (!info.isReadable())
+            throw ECliError(QStringLiteral("Die INI-Datei „%1“ kann nicht gelesen werden: keine Leseberechtigung.").arg(name));
+        return name;
+    }
     return DefaultIniName(paths::GetSpecialFolderPath(26), QStringLiteral("tarnevik"));
 }
 
@@ -62,6 +88,8 @@ void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig
     if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
                            hvHoliday, &error))
         throw ECliError(error);
+    // As the window does at its start; the window saves the result and tells the user.
+    MergeShippedRules(calendar);
 }
 
 namespace {

@@ -8,8 +8,18 @@
 #include "cli/ics.h"
 #include "cli/landoption.h"
 #include "platform/paths.h"
+#include "platform/version.h"
+#include "core/options.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -58,8 +68,7 @@ int Ics(const QStringList &args, QTextStream &out)
     bool fixed = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
     const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
-    // UTF-8 back and forth leaves the bytes and the CRLF line ends as they are.
-    out << QString::fromUtf8(IcsCalendar(calendar, year, to, stamp));
+    WriteIcsCalendar(out, calendar, year, to, stamp);
     return 0;
 }
 
@@ -100,25 +109,28 @@ int Tag(const QStringList &args, QTextStream &out)
     astro::TDayAstroData d;
     astro::ComputeDayData(astro::DayZone(pos, date), d, pos.Latitude, pos.Longitude, 0, date + 0.5, qQNaN());
     const auto time = [](double h) { return astro::HoursToText(true, h); };
+    // German keys, in ASCII like the options, so that scripts can match them in any locale.
     const QList<QPair<const char *, QString>> fields = {
-        {"Latitude", Number(d.Latitude)}, {"Longitude", Number(d.Longitude)},
-        {"DateTime", Number(d.DateTime)}, {"Zone", QString::number(d.Zone)},
-        {"DeltaT", Number(d.DeltaT)}, {"JD", Number(d.JD)}, {"GMST", Number(d.GMST)},
-        {"LMST", Number(d.LMST)}, {"EquationOfTime", Number(d.EquationOfTime)},
-        {"SunDistance", Number(d.SunDistance)}, {"SunTopoDistance", Number(d.SunTopoDistance)},
-        {"SunLon", Number(d.SunLon)}, {"SunRA", Number(d.SunRA)}, {"SunDec", Number(d.SunDec)},
-        {"SunAz", Number(d.SunAz)}, {"SunAlt", Number(d.SunAlt)}, {"SunDiameter", Number(d.SunDiameter)},
-        {"AstroDawn", time(d.AstroDawn)}, {"NauticalDawn", time(d.NauticalDawn)},
-        {"CivilDawn", time(d.CivilDawn)}, {"SunRise", time(d.SunRise)}, {"SunTransit", time(d.SunTransit)},
-        {"SunSet", time(d.SunSet)}, {"CivilDusk", time(d.CivilDusk)}, {"NauticalDusk", time(d.NauticalDusk)},
-        {"AstroDusk", time(d.AstroDusk)}, {"SunSign", QString::number(d.SunSign)},
-        {"MoonDistance", Number(d.MoonDistance)}, {"MoonTopoDistance", Number(d.MoonTopoDistance)},
-        {"MoonLon", Number(d.MoonLon)}, {"MoonLat", Number(d.MoonLat)}, {"MoonRA", Number(d.MoonRA)},
-        {"MoonDec", Number(d.MoonDec)}, {"MoonAz", Number(d.MoonAz)}, {"MoonAlt", Number(d.MoonAlt)},
-        {"MoonDiameter", Number(d.MoonDiameter)}, {"MoonRise", time(d.MoonRise)},
-        {"MoonTransit", time(d.MoonTransit)}, {"MoonSet", time(d.MoonSet)},
-        {"MoonIllumination", Number(d.MoonIllumination)}, {"MoonAge", Number(d.MoonAge)},
-        {"MoonPhase", QString::number(int(d.MoonPhase))}, {"MoonSign", QString::number(d.MoonSign)},
+        {"Breite", Number(d.Latitude)}, {"Laenge", Number(d.Longitude)},
+        {"Zeitpunkt", Number(d.DateTime)}, {"Zone", QString::number(d.Zone)},
+        {"DeltaT", Number(d.DeltaT)}, {"JulianischesDatum", Number(d.JD)}, {"SternzeitGreenwich", Number(d.GMST)},
+        {"SternzeitOrt", Number(d.LMST)}, {"Zeitgleichung", Number(d.EquationOfTime)},
+        {"SonneAbstand", Number(d.SunDistance)}, {"SonneAbstandOrt", Number(d.SunTopoDistance)},
+        {"SonneLaenge", Number(d.SunLon)}, {"SonneRektaszension", Number(d.SunRA)},
+        {"SonneDeklination", Number(d.SunDec)}, {"SonneAzimut", Number(d.SunAz)},
+        {"SonneHoehe", Number(d.SunAlt)}, {"SonneDurchmesser", Number(d.SunDiameter)},
+        {"AstronomischeDaemmerungMorgens", time(d.AstroDawn)}, {"NautischeDaemmerungMorgens", time(d.NauticalDawn)},
+        {"BuergerlicheDaemmerungMorgens", time(d.CivilDawn)}, {"Sonnenaufgang", time(d.SunRise)},
+        {"SonneHoechststand", time(d.SunTransit)}, {"Sonnenuntergang", time(d.SunSet)},
+        {"BuergerlicheDaemmerungAbends", time(d.CivilDusk)}, {"NautischeDaemmerungAbends", time(d.NauticalDusk)},
+        {"AstronomischeDaemmerungAbends", time(d.AstroDusk)}, {"SonneSternzeichen", QString::number(d.SunSign)},
+        {"MondAbstand", Number(d.MoonDistance)}, {"MondAbstandOrt", Number(d.MoonTopoDistance)},
+        {"MondLaenge", Number(d.MoonLon)}, {"MondBreite", Number(d.MoonLat)}, {"MondRektaszension", Number(d.MoonRA)},
+        {"MondDeklination", Number(d.MoonDec)}, {"MondAzimut", Number(d.MoonAz)}, {"MondHoehe", Number(d.MoonAlt)},
+        {"MondDurchmesser", Number(d.MoonDiameter)}, {"Mondaufgang", time(d.MoonRise)},
+        {"MondHoechststand", time(d.MoonTransit)}, {"Monduntergang", time(d.MoonSet)},
+        {"MondBeleuchtung", Number(d.MoonIllumination)}, {"MondAlter", Number(d.MoonAge)},
+        {"Mondphase", QString::number(int(d.MoonPhase))}, {"MondSternzeichen", QString::number(d.MoonSign)},
     };
     for (const auto &[name, value] : fields)
         out << name << '=' << value << '\n';
@@ -198,8 +210,36 @@ QString CliUsage()
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
+QString CliHelp()
+{
+    return QStringLiteral(
+        "tarnevik-cli: Feiertage, Termine und Sonnen- und Mondzeiten von Tarnevik ohne Fenster.\n"
+        "Ort, Optionen und eigene Termine kommen aus ~/.config/tarnevik.ini, mit --ini aus einer\n"
+        "anderen Programmdatei (ein relativer Name gilt im aktuellen Ordner).\n\n")
+        + CliUsage() + QStringLiteral(
+        "\n\n"
+        "Allgemein:\n"
+        "  -h, --help                         diese Hilfe zeigen und beenden\n"
+        "  --version                          Version und Lizenz zeigen und beenden\n"
+        "\n"
+        "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte,\n"
+        "2 bei einer falschen Angabe (die Meldung steht auf der Standardfehlerausgabe).\n");
+}
+
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
 {
+    // "--" ends the options, as for every command-line tool.
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    switch (FindInfoRequest(end < 0 ? args : args.first(end))) {
+    case irHelp:
+        out << CliHelp();
+        return 0;
+    case irVersion:
+        out << VersionText(QStringLiteral("tarnevik-cli"));
+        return 0;
+    case irNone:
+        break;
+    }
     if (args.isEmpty())
         throw ECliError(QStringLiteral("Kein Befehl angegeben."));
     for (const std::span<const TCliCommand> list : {std::span<const TCliCommand>(Commands), more})
@@ -207,4 +247,61 @@ int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCl
             if (args[0] == QLatin1String(c.Name))
                 return c.Run(args, out);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(args[0]));
+}
+
+int CliMain(std::span<const TCliCommand> more)
+{
+    // Qt's own texts in the messages (a file's error) in German, as in the window.
+    InstallQtGermanTranslation(QCoreApplication::instance());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    try {
+        const int rc = RunCliCommand(args, out, more);
+        out.flush();
+        // A full disk or a closed pipe must not pass for a complete answer.
+        if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            err << "Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+            return 1;
+        }
+        return rc;
+    } catch (const ECliError &e) {
+        out.flush();
+        err << QString::fromStdString(e.what()) << '\n' << CliUsage() << '\n';
+        return 2;
+    }
+}
+
+int ExecPrintProgram(char *argv[])
+{
+    static const char Helper[] = "tarnevik-drucken";
+    // No Qt application exists yet: the executable's folder from the kernel.
+    QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (self.isEmpty())
+        self = QFileInfo(QFile::decodeName(argv[0])).absoluteFilePath();
+    const QString dir = QFileInfo(self).absolutePath();
+    const QStringList candidates = {
+        dir + u'/' + QLatin1String(Helper),
+        QDir::cleanPath(dir + u'/' + QStringLiteral(TARNEVIK_HELPER_FROM_BIN) + u'/' + QLatin1String(Helper)),
+        QStringLiteral(TARNEVIK_HELPER_INSTALL_DIR "/") + QLatin1String(Helper),
+    };
+    for (const QString &c : candidates) {
+        const QByteArray path = QFile::encodeName(c);
+        if (::access(path.constData(), X_OK) != 0)
+            continue;
+        argv[0] = const_cast<char *>(path.constData());
+        ::execv(path.constData(), argv);
+        const int e = errno;
+        const char *reason = e == EACCES ? "keine Berechtigung"
+            : e == ENOEXEC               ? "kein ausführbares Programm"
+            : e == ENOMEM                ? "zu wenig Speicher"
+                                         : "Systemfehler";
+        std::fprintf(stderr, "Das Druckprogramm „%s“ konnte nicht gestartet werden: %s (%d).\n",
+                     path.constData(), reason, e);
+        return 1;
+    }
+    std::fprintf(stderr, "Das Druckprogramm „%s“ fehlt; gesucht in:\n", Helper);
+    for (const QString &c : candidates)
+        std::fprintf(stderr, "  %s\n", QFile::encodeName(c).constData());
+    return 1;
 }

@@ -13,4 +13,17 @@ struct TCliCommand {
 // Runs one command, of the core's or of `more`; throws ECliError for bad input. The result is
 // the exit code.
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more = {});
+// The usage lines shown with a usage error.
 QString CliUsage();
+// --help: what the tool does, every command and option, the exit codes.
+QString CliHelp();
+
+// The whole run of a tool over the commands: German Qt texts, the arguments of the
+// application, --help, -h and --version, messages and exit codes (2 for bad input, 1 when
+// the output could not be written).
+int CliMain(std::span<const TCliCommand> more);
+
+// Replaces the process by the program that prints (it draws with Qt Gui), found beside this
+// executable or in the installed helper folder, with the same arguments; returns only when it
+// cannot be started, with a German message and exit code 1.
+int ExecPrintProgram(char *argv[]);

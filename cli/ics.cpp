@@ -4,7 +4,9 @@
 #include "platform/version.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QSet>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -49,48 +51,43 @@ QByteArray Uid(const THoliday &h, int64_t first)
 }
 
 // The entries of one year, chosen as the year list chooses them: every single day, a range
-// and a weekly rule once, from the table row that covers the day where it is first listed.
+// once, and every repetition of a weekly rule in its year, in the order of the year list.
 QVector<TIcsEvent> YearEvents(THolidayCalendar &calendar, int year)
 {
     calendar.ChangeYear(year);
-    QVector<TIcsEvent> events;
-    QSet<int> listedOnce;
-    const int64_t yearFirst = dt::DaySerial(year, 1, 1);
-    const int64_t yearLast = yearFirst + dt::DaysInYear(year) - 1;
+    struct TFound {
+        TIcsEvent Event;
+        int64_t Listed;
+        int Row;
+    };
+    QVector<TFound> found;
+    QHash<int, int> rangeAt;  // rule index -> its range's place in found
+    const int64_t yearFirst = dt::DaySerial(calendar.Year(), 1, 1);
     const int64_t minDay = dt::DaySerial(dt::MinYear, 1, 1);
-    for (int64_t day = yearFirst; day <= yearLast; ++day) {
-        for (int row = calendar.FindNextMatchingHoliday(double(day), 0, AllHolidayViews); row >= 0;
-             row = calendar.FindNextMatchingHoliday(double(day), row + 1, AllHolidayViews)) {
-            const int index = calendar.GetHolidayIndex(row);
-            const THoliday h = calendar.Holiday(index);
-            if (!h.Active || !InSet(ListedViews, h.HView))
-                continue;
-            if (h.Mult == 0 && h.HType != htWeek) {
-                events.push_back({day, day, h});
-                continue;
+    calendar.VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
+        const THoliday &h = *e.Rule;
+        const TFound f{{std::max(e.First, minDay), e.Last, h}, std::max(e.First, yearFirst), e.Row};
+        if (h.HType != htWeek && h.Mult != 0) {
+            // A range that two rows bring into the year comes once, where the list shows it.
+            const int index = calendar.Dates()[e.Row].Index;
+            if (const auto it = rangeAt.constFind(index); it != rangeAt.constEnd()) {
+                if (f.Listed < found[*it].Listed)
+                    found[*it] = f;
+                return true;
             }
-            if (listedOnce.contains(index))
-                continue;
-            listedOnce.insert(index);
-            const int64_t t = dt::WholeDays(calendar.Dates()[row].Date);
-            if (h.HType == htWeek) {
-                // Every occurrence in the rule's year, each with its following days.
-                const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
-                const int64_t ruleYearLast = dt::DaySerial(dt::YearOf(double(t)), 12, 31);
-                for (int64_t x = t; step > 0 && x <= ruleYearLast; x += step)
-                    events.push_back({x, std::min(x + h.Mult, ruleYearLast), h});
-            } else {
-                const int64_t first = h.Mult > 0 ? t : t + h.Mult;
-                events.push_back({std::max(first, minDay), first + std::abs(int64_t(h.Mult)), h});
-            }
+            rangeAt.insert(index, found.size());
         }
-    }
+        found.push_back(f);
+        return true;
+    });
+    std::stable_sort(found.begin(), found.end(), [](const TFound &a, const TFound &b) {
+        return a.Listed != b.Listed ? a.Listed < b.Listed : a.Row < b.Row;
+    });
+    QVector<TIcsEvent> events;
+    events.reserve(found.size());
+    for (const TFound &f : found)
+        events.push_back(f.Event);
     return events;
-}
-
-void Line(QByteArray &out, const QByteArray &line)
-{
-    out += IcsFoldLine(line);
 }
 
 }  // namespace
@@ -139,17 +136,18 @@ QByteArray IcsFoldLine(const QByteArray &line)
     return out;
 }
 
-QByteArray IcsCalendar(THolidayCalendar &calendar, int from, int to, const QDateTime &stamp)
+void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, int to, const QDateTime &stamp)
 {
     const int64_t maxDay = dt::DaySerial(dt::MaxYear, 12, 31);
     const QByteArray dtstamp = stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
-    QByteArray out;
-    Line(out, "BEGIN:VCALENDAR");
-    Line(out, "VERSION:2.0");
-    Line(out, "PRODID:-//Tarnevik//Tarnevik " TARNEVIK_VERSION "//DE");
-    Line(out, "CALSCALE:GREGORIAN");
-    Line(out, "METHOD:PUBLISH");
-    Line(out, "X-WR-CALNAME:Tarnevik");
+    // UTF-8 back and forth leaves the bytes and the CRLF line ends as they are.
+    const auto line = [&out](const QByteArray &text) { out << QString::fromUtf8(IcsFoldLine(text)); };
+    line("BEGIN:VCALENDAR");
+    line("VERSION:2.0");
+    line("PRODID:-//Tarnevik//Tarnevik " TARNEVIK_VERSION "//DE");
+    line("CALSCALE:GREGORIAN");
+    line("METHOD:PUBLISH");
+    line("X-WR-CALNAME:Tarnevik");
     QSet<QByteArray> written;
     for (int year = from; year <= to; ++year) {
         for (const TIcsEvent &e : YearEvents(calendar, year)) {
@@ -158,21 +156,20 @@ QByteArray IcsCalendar(THolidayCalendar &calendar, int from, int to, const QDate
             if (written.contains(uid))
                 continue;
             written.insert(uid);
-            Line(out, "BEGIN:VEVENT");
-            Line(out, "UID:" + uid);
-            Line(out, "DTSTAMP:" + dtstamp);
-            Line(out, "DTSTART;VALUE=DATE:" + DateValue(e.First));
+            line("BEGIN:VEVENT");
+            line("UID:" + uid);
+            line("DTSTAMP:" + dtstamp);
+            line("DTSTART;VALUE=DATE:" + DateValue(e.First));
             // The last day of year 9999 has no following day to end on.
             if (last < maxDay)
-                Line(out, "DTEND;VALUE=DATE:" + DateValue(last + 1));
+                line("DTEND;VALUE=DATE:" + DateValue(last + 1));
             else
-                Line(out, "DURATION:P" + QByteArray::number(qint64(last - e.First + 1)) + 'D');
-            Line(out, "SUMMARY:" + IcsEscapeText(e.Rule.Name).toUtf8());
-            Line(out, "CATEGORIES:" + IcsEscapeText(GroupName(e.Rule.HView)).toUtf8());
-            Line(out, "TRANSP:TRANSPARENT");
-            Line(out, "END:VEVENT");
+                line("DURATION:P" + QByteArray::number(qint64(last - e.First + 1)) + 'D');
+            line("SUMMARY:" + IcsEscapeText(THolidayCalendar::ShownName(e.Rule)).toUtf8());
+            line("CATEGORIES:" + IcsEscapeText(GroupName(e.Rule.HView)).toUtf8());
+            line("TRANSP:TRANSPARENT");
+            line("END:VEVENT");
         }
     }
-    Line(out, "END:VCALENDAR");
-    return out;
+    line("END:VCALENDAR");
 }

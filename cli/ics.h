@@ -8,10 +8,13 @@
 #include <QDateTime>
 #include <QString>
 
-// The text of the event lists of the years from ... to, with CRLF line ends and lines folded
-// at 75 octets. Years outside 1 ... 9999 are not asked for (the caller checks them); an event
-// that several years list (a range across New Year) comes once. `stamp` is the DTSTAMP (UTC).
-QByteArray IcsCalendar(THolidayCalendar &calendar, int from, int to, const QDateTime &stamp);
+class QTextStream;
+
+// Writes the event lists of the years from ... to as they are made, with CRLF line ends and
+// lines folded at 75 octets; the stream is to write UTF-8. Years outside 1 ... 9999 are not
+// asked for (the caller checks them); an event that several years list (a range across New
+// Year) comes once. `stamp` is the DTSTAMP (UTC). SUMMARY is the name without state codes.
+void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, int to, const QDateTime &stamp);
 
 // A TEXT value escaped: backslash, semicolon, comma and line breaks; other control
 // characters dropped.

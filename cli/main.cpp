@@ -1,48 +1,15 @@
 // tarnevik-cli: the calendar's answers without a window.
 
-#include "cli/cliargs.h"
 #include "cli/commands.h"
-#include "cli/printcommand.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QTextStream>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-const TCliCommand PrintCommands[] = {{"drucken", Drucken}};
-
-}  // namespace
 
 int main(int argc, char *argv[])
 {
-    // Drawing the calendar needs fonts, which need Qt Gui; the tool has no display, so that
-    // one command runs on the offscreen platform and the others stay Qt Core programs.
-    std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "drucken") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    try {
-        const int rc = RunCliCommand(args, out, PrintCommands);
-        out.flush();
-        // A full disk or a closed pipe must not pass for a complete answer.
-        if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            err << "Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
-            return 1;
-        }
-        return rc;
-    } catch (const ECliError &e) {
-        out.flush();
-        err << QString::fromStdString(e.what()) << '\n' << CliUsage() << '\n';
-        return 2;
-    }
+    // Before the Qt application: "drucken" runs as a program of its own, with the same
+    // arguments, its exit code and output passing through.
+    if (argc > 1 && QByteArrayView(argv[1]) == "drucken")
+        return ExecPrintProgram(argv);
+    QCoreApplication app(argc, argv);
+    return CliMain({});
 }

@@ -1,5 +1,7 @@
 #include "controls/clock.h"
 
+#include "controls/accessible.h"
+
 #include <QPainter>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ TClock::TClock(QWidget *parent) : QWidget(parent)
     Ticker->setInterval(1000);
     connect(Ticker, &QTimer::timeout, this, &TClock::Tick);
     Ticker->start();
+    InstallControlAccessibility();
 }
 
 void TClock::SetClkArrowColor(const QColor &value)

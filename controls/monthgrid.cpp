@@ -1,5 +1,7 @@
 #include "controls/monthgrid.h"
 
+#include "controls/accessible.h"
+
 #include "platform/germanlocale.h"
 
 #include <QKeyEvent>
@@ -10,8 +12,9 @@
 
 namespace {
 
-const QColor clGrey(128, 128, 128);
-const QColor clRed(255, 0, 0);
+// Darker than the classic grey and red, so that text and fill keep a contrast of 4.5 : 1.
+const QColor clGrey(96, 96, 96);
+const QColor clRed(176, 0, 0);
 const QColor clYellow(255, 255, 0);
 const QColor clWhite(255, 255, 255);
 const QColor clNavy(0, 0, 128);
@@ -40,6 +43,7 @@ TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
     FDate = dt::Today();
     TakeFields(FDate);
     UpdateCalendar();
+    InstallControlAccessibility();
 }
 
 void TQorCalendar::TakeFields(TDateTime date)
@@ -331,6 +335,7 @@ void TQorCalendar::FocusCell(int ACol, int ARow)
     FRow = ARow;
     update();
     Click();
+    NotifyCurrentCell(this);
 }
 
 int TQorCalendar::DefaultColWidth() const
@@ -363,31 +368,55 @@ void TQorCalendar::paintEvent(QPaintEvent *)
         }
 }
 
-void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
+double RelativeLuminance(const QColor &c)
 {
-    const int value = GetCellValue(ACol, ARow, today);
-    QFont f = font();
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor &text, const QColor &back, double minimum)
+{
+    if (ContrastRatio(text, back) >= minimum)
+        return text;
+    // The nearest shade keeps the colour's meaning (red stays reddish) as far as it can.
+    const auto mix = [](const QColor &a, const QColor &b, double t) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    };
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor darker = mix(text, Qt::black, t), lighter = mix(text, Qt::white, t);
+        if (ContrastRatio(darker, back) >= minimum)
+            return darker;
+        if (ContrastRatio(lighter, back) >= minimum)
+            return lighter;
+    }
+    return ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+TCellColours TQorCalendar::CellColours(int ACol, int ARow) const
+{
+    return CellColours(ACol, ARow, GetCellValue(ACol, ARow));
+}
+
+TCellColours TQorCalendar::CellColours(int ACol, int ARow, int value) const
+{
     QColor back = FColor;
     QColor text = Qt::black;
-    QString caption;
-
     if (ACol < FixedCols()) {
-        if (ARow == 0) {
-            caption = QStringLiteral("KW");
+        if (ARow == 0)
             back = FFixedColor;
-        } else {
-            caption = QString::number(value);
-        }
         text = clGrey;
-        if (f.pointSizeF() > 0)
-            f.setPointSize(qRound(f.pointSizeF() * 0.8));
-        else
-            f.setPixelSize(qRound(f.pixelSize() * 0.8));
     } else if (ARow == 0) {
-        caption = loc::ShortDayName(value);
         back = FFixedColor;
     } else {
-        caption = QString::number(value & cvDayMask);
         const bool today = value & cvToday;
         if (value & cvMarked) {
             back = palette().color(QPalette::Link);
@@ -416,6 +445,30 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
                     text = clRed;
             }
         }
+    }
+    // Any palette (a dark theme's link colour, a dark control colour) keeps the day readable.
+    return {back, ReadableOn(text, back)};
+}
+
+void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
+{
+    const int value = GetCellValue(ACol, ARow, today);
+    QFont f = font();
+    const TCellColours colours = CellColours(ACol, ARow, value);
+    const QColor back = colours.Back;
+    const QColor text = colours.Text;
+    QString caption;
+
+    if (ACol < FixedCols()) {
+        caption = ARow == 0 ? QStringLiteral("KW") : QString::number(value);
+        if (f.pointSizeF() > 0)
+            f.setPointSize(qRound(f.pointSizeF() * 0.8));
+        else
+            f.setPixelSize(qRound(f.pixelSize() * 0.8));
+    } else if (ARow == 0) {
+        caption = loc::ShortDayName(value);
+    } else {
+        caption = QString::number(value & cvDayMask);
     }
     p.fillRect(rect, back);
     p.setFont(f);
@@ -502,6 +555,13 @@ void TQorCalendar::keyPressEvent(QKeyEvent *event)
         FocusCell(c, r);
 }
 
+void TQorCalendar::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    // The screen reader goes on from the grid to the day the keys will move.
+    NotifyCurrentCell(this);
+}
+
 bool TQorCalendar::CellOfDate(TDateTime date, int &ACol, int &ARow) const
 {
     const int64_t day = dt::WholeDays(date);
@@ -531,5 +591,6 @@ bool TQorCalendar::MoveToDate(TDateTime date)
     FCol = c;
     FRow = r;
     update();
+    NotifyCurrentCell(this);
     return true;
 }

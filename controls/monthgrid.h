@@ -8,6 +8,7 @@
 #include "platform/datetime.h"
 
 #include <QColor>
+#include <QString>
 #include <QFrame>
 
 #include <cstdint>
@@ -19,6 +20,19 @@ enum TBorderStyle : uint8_t { bsNone, bsSingle };
 
 // The keys moved the selection to a day outside the shown month; true when the owner took it.
 using TDateStep = std::function<bool(TDateTime)>;
+
+// The names of a day's entries, read to a screen reader with the day.
+using TDayNames = std::function<QString(TDateTime)>;
+
+// The contrast of two colours as the web accessibility guidelines define it: 1 ... 21.
+double ContrastRatio(const QColor &a, const QColor &b);
+// text, or the nearest darker or lighter shade of it that reaches the minimum on back.
+QColor ReadableOn(const QColor &text, const QColor &back, double minimum = 4.5);
+
+struct TCellColours {
+    QColor Back;
+    QColor Text;
+};
 
 class TQorCalendar : public QFrame {
     Q_OBJECT
@@ -82,6 +96,8 @@ public:
     void SetHolidayView(TDateQuery query);
     // Without it, the arrow keys stop at the grid's own cells.
     void SetStepOut(TDateStep step) { FStepOut = std::move(step); }
+    void SetDayNames(TDayNames names) { FDayNames = std::move(names); }
+    const TDayNames &DayNames() const { return FDayNames; }
 
     // Makes the cell of a day of the shown month the current one, as a click on it does.
     // False when the day is not one of the month or the cell refuses.
@@ -121,6 +137,8 @@ public:
     // Cell under a point in widget coordinates; false outside every cell.
     bool MouseToCell(int X, int Y, int &ACol, int &ARow) const;
     QRect CellRect(int ACol, int ARow) const;  // widget coordinates
+    // Fill and text colour of a cell as painted now.
+    TCellColours CellColours(int ACol, int ARow) const;
 
     void PrevMonth() { ChangeMonth(-1); }
     void NextMonth() { ChangeMonth(1); }
@@ -150,6 +168,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void ChangeMonth(int delta);
@@ -158,6 +177,7 @@ private:
     void ShowFields();
     void FocusCell(int ACol, int ARow);
     bool CellOfDate(TDateTime date, int &ACol, int &ARow) const;
+    TCellColours CellColours(int ACol, int ARow, int value) const;
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
 
     TDateTime FFirstOfMonth = 0;
@@ -174,6 +194,7 @@ private:
     bool FUseCurrentDate = true;
     TDateQuery FHolidayView;
     TDateStep FStepOut;
+    TDayNames FDayNames;
 
     QColor FColor;
     QColor FFixedColor;

@@ -82,6 +82,11 @@ QString FloatText(long double value, TNumFloatFormat format, uint16_t digits, ui
     }
 }
 
+QString ConvertErrorText(const QString &text)
+{
+    return QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text);
+}
+
 bool IsLoneSignOrSpace(const QString &text)
 {
     return text.size() == 1 && (text[0] == u' ' || text[0] == u'+' || text[0] == u'-');
@@ -307,16 +312,18 @@ TNumberEdit::TNumberEdit(QWidget *parent) : TCustomNumEdit(parent)
     setText(QStringLiteral("0"));
 }
 
-int64_t TNumberEdit::Value()
+QValidator::State TNumberEdit::ReadText(int64_t &value) const
 {
     QString s = text().trimmed();
+    QValidator::State state = QValidator::Acceptable;
     // A lone sign or prefix is a number still being typed, not a wrong one.
-    if (s == u"+" || s == u"-" || s == u"$" || s == u"%" || s == u"!")
+    if (s == u"+" || s == u"-" || s == u"$" || s == u"%" || s == u"!") {
         s.clear();
+        state = QValidator::Intermediate;
+    }
     TNumMode mode = FInpNumMd;
     if (FPrefix)
         mode = s.startsWith(u'$') ? nmHex : s.startsWith(u'%') ? nmOctal : s.startsWith(u'!') ? nmBin : nmDecimal;
-    FConvertError = false;
     uint64_t result = 0;  // bytes shift out at the top without complaint
     while (!s.isEmpty()) {
         const int p = int(s.indexOf(u'_'));
@@ -331,13 +338,22 @@ int64_t TNumberEdit::Value()
             default: v = DecStrToInt32(RemoveSpaces(token)); break;
             }
         } catch (const EConvertError &) {
-            numedit::Beep();
-            FConvertError = true;
+            state = QValidator::Invalid;
             v = 0;
         }
         result = result * 256 + uint64_t(v);
     }
-    return int64_t(result);
+    value = int64_t(result);
+    return state;
+}
+
+int64_t TNumberEdit::Value()
+{
+    int64_t v = 0;
+    FConvertError = ReadText(v) == QValidator::Invalid;
+    if (FConvertError)
+        numedit::Beep();
+    return v;
 }
 
 int TNumberEdit::DigitCount() const
@@ -542,24 +558,33 @@ bool TFloatEdit::TryReadText(const QString &text, long double &value) const
     return TryTextToFloat(RemoveSpaces(s), value);
 }
 
-long double TFloatEdit::GetValueFromInput()
+QValidator::State TFloatEdit::ReadText(long double &value) const
 {
-    long double result = FValue;
+    value = FValue;
     const QString t = text();
     if (t.isEmpty() || IsLoneSignOrSpace(t))
-        return result;
-    if (!TryReadText(t, result))
-        throw EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(t));
+        return QValidator::Acceptable;
+    long double read;
+    if (TryReadText(t, read)) {
+        value = read;
+        return QValidator::Acceptable;
+    }
+    return TryReadText(t + u'0', read) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+long double TFloatEdit::GetValueFromInput()
+{
+    long double result;
+    if (ReadText(result) != QValidator::Acceptable)
+        throw EConvertError(ConvertErrorText(text()));
     return result;
 }
 
 long double TFloatEdit::Value()
 {
-    try {
-        return GetValueFromInput();
-    } catch (const EConvertError &) {
-        return FValue;
-    }
+    long double result;
+    // The kind's own reading once the text reads: the angle edit rewrites an unfocused text.
+    return ReadText(result) == QValidator::Acceptable ? GetValueFromInput() : result;
 }
 
 QString TFloatEdit::ValueText(long double value) const
@@ -625,18 +650,22 @@ void TFloatEdit::IncrementValue(int Delta)
 
 void TFloatEdit::ReadInput()
 {
-    try {
-        FValue = GetValueFromInput();
+    long double value;
+    switch (ReadText(value)) {
+    case QValidator::Acceptable:
+        FValue = Value();
         FLastBadText.clear();
-    } catch (const EConvertError &e) {
-        // A number still being typed ("2E", "-,") and a text already complained about
-        // (the caret keys while correcting it) do not open the box again.
-        const QString t = text();
-        long double dummy;
-        if (t == FLastBadText || TryReadText(t + u'0', dummy))
-            return;
-        FLastBadText = t;
-        numedit::ShowError(this, e.Message());
+        break;
+    case QValidator::Intermediate:
+        break;
+    case QValidator::Invalid:
+        // A text already complained about (the caret keys while correcting it) does not open
+        // the box again.
+        if (text() != FLastBadText) {
+            FLastBadText = text();
+            numedit::ShowError(this, ConvertErrorText(text()));
+        }
+        break;
     }
 }
 

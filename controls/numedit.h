@@ -14,6 +14,7 @@
 #include "core/numtext.h"
 
 #include <QLineEdit>
+#include <QValidator>
 
 #include <cstdint>
 
@@ -105,6 +106,10 @@ public:
     // Reads the current text (without storing it): tokens separated by "_" are bytes, highest
     // first. A token that does not convert beeps and counts as 0; CheckError then is true.
     int64_t Value();
+    // The same reading without beep or flag: Acceptable (an empty text is 0), Intermediate for
+    // a lone sign or prefix still being typed (0), Invalid when a token does not convert (the
+    // token counts as 0 in value).
+    QValidator::State ReadText(int64_t &value) const;
     // Stores the value and rewrites the text; marks the edit modified when it changed.
     virtual void SetValue(int64_t Value);
     // The value as last stored (after the last key release, exit, step or SetValue).
@@ -194,6 +199,11 @@ public:
     virtual long double GetValueFromInput();
     // The text's value, or the stored value when the text does not convert; never throws.
     long double Value();
+    // The reading of the key path, never throwing: Acceptable with the text's value (an empty
+    // text or a lone space or sign gives the stored value), Intermediate for a number still
+    // being typed ("2E", "-,": one more digit makes it one), Invalid otherwise. value is the
+    // stored value unless Acceptable.
+    QValidator::State ReadText(long double &value) const;
     virtual void SetValue(long double Value);
     long double StoredValue() const { return FValue; }
 

@@ -93,17 +93,17 @@ QString AddDefaultExt(const QString &name, const QString &ext)
     return base + u'.' + ext;
 }
 
-QString ResolveIniValue(const QString &value, const QString &exeDir)
+QString ResolveIniValue(const QString &value, const QString &baseDir)
 {
     if (QDir::isAbsolutePath(value))
         return value;
-    QString dir = exeDir;
+    QString dir = baseDir;
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return QDir::cleanPath(dir + value);
 }
 
-TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &baseDir)
 {
     TCommandLine r;
     for (const QString &arg : args) {
@@ -114,7 +114,7 @@ TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir)
         if (MatchOption(rest, QStringLiteral("auto")))
             r.InAuto = true;
         else if (MatchOptionValue(rest, QStringLiteral("ini"), value) && !value.isEmpty())
-            r.IniName = AddDefaultExt(ResolveIniValue(value, exeDir), QStringLiteral("ini"));
+            r.IniName = AddDefaultExt(ResolveIniValue(value, baseDir), QStringLiteral("ini"));
     }
     return r;
 }
@@ -140,6 +140,45 @@ TFileVersionInfo ReadVersionInfo()
 QString ProgVersName(const TFileVersionInfo &info)
 {
     return info.InternalName + QStringLiteral(" (") + info.Comment + u')';
+}
+
+QString LicenceLine()
+{
+    return QStringLiteral("Freie Software unter der GNU General Public License, Version 3 oder neuer (GPL-3.0-or-later)");
+}
+
+QString VersionText(const QString &program)
+{
+    const TFileVersionInfo v = ReadVersionInfo();
+    return program + QStringLiteral(" (") + v.InternalName + QStringLiteral(") ") + QStringLiteral(TARNEVIK_VERSION)
+        + u'\n' + v.Copyright + u'\n' + LicenceLine() + QStringLiteral(
+            ".\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung, soweit das Gesetz es zulässt.\n"
+            "Lizenztext: https://www.gnu.org/licenses/gpl-3.0.html\n");
+}
+
+QString WindowHelpText()
+{
+    return QStringLiteral(
+        "Aufruf: tarnevik [/auto] [/ini:DATEI]\n"
+        "Immerwährender Kalender mit Feiertagen, Mondphasen und Sonnenzeiten.\n"
+        "\n"
+        "Optionen beginnen mit / oder - und dürfen abgekürzt werden (/a):\n"
+        "  /auto          Start bei der Anmeldung: mit „als Symbol in Taskleiste“ nur das Symbol\n"
+        "  /ini:DATEI     Einstellungen und eigene Termine in DATEI statt in ~/.config/tarnevik.ini;\n"
+        "                 ein relativer Name gilt im aktuellen Ordner, .ini wird angehängt\n"
+        "  -h, --help     diese Hilfe zeigen und beenden\n"
+        "  --version      Version und Lizenz zeigen und beenden\n");
+}
+
+TInfoRequest FindInfoRequest(const QStringList &args)
+{
+    for (const QString &a : args) {
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-h"))
+            return irHelp;
+        if (a == QStringLiteral("--version"))
+            return irVersion;
+    }
+    return irNone;
 }
 
 QTranslator *InstallQtGermanTranslation(QCoreApplication *app)

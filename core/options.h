@@ -35,7 +35,8 @@ struct TConfig {
 // it for a caller that refuses it with a message.
 enum TPlaceValues : uint8_t { pvChecked, pvAsStored };
 
-// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir. Top and
+// Missing keys and unparsable values take the defaults; DataPath defaults to exeDir (the
+// window gives the user's documents folder). Top and
 // Left outside -100000 ... 100000 take theirs as well.
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place = pvChecked);
 // The same from a file already read, for a caller that reads other sections of it too.
@@ -55,10 +56,11 @@ struct TCommandLine {
     bool InAuto = false;
     QString IniName;  // empty when no "ini" option was given
 };
-// args without the program name; relative "ini" values are taken from exeDir.
-TCommandLine ParseCommandLine(const QStringList &args, const QString &exeDir);
-// An absolute value stays; a relative one is resolved against exeDir and cleaned.
-QString ResolveIniValue(const QString &value, const QString &exeDir);
+// args without the program name; relative "ini" values are taken from baseDir (the window and
+// the command-line tool give the current folder).
+TCommandLine ParseCommandLine(const QStringList &args, const QString &baseDir);
+// An absolute value stays; a relative one is resolved against baseDir and cleaned.
+QString ResolveIniValue(const QString &value, const QString &baseDir);
 // configFolder + "/" + prgName + ".ini", or just the file name without a folder.
 QString DefaultIniName(const QString &configFolder, const QString &prgName);
 
@@ -74,6 +76,17 @@ struct TFileVersionInfo {
 TFileVersionInfo ReadVersionInfo();
 // "Tarnevik (Vers. 4.5.3)"
 QString ProgVersName(const TFileVersionInfo &info);
+// The licence in one line, for the about box and --version.
+QString LicenceLine();
+// The answer to --version of `program`: name, version, copyright, licence.
+QString VersionText(const QString &program);
+// The answer of the window to --help and -h: its options as the manual page lists them.
+QString WindowHelpText();
+// The window's own options besides "auto" and "ini".
+enum TInfoRequest : uint8_t { irNone, irHelp, irVersion };
+// irHelp for "--help" or "-h", irVersion for "--version" among args (without the program
+// name), the first one counting; irNone otherwise.
+TInfoRequest FindInfoRequest(const QStringList &args);
 
 class QCoreApplication;
 class QTranslator;

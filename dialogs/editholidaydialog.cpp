@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -254,6 +256,22 @@ void TEditHolidayDialog::CreateControls()
     lblMult->setBuddy(reMult);
     multRow->addWidget(lblMult);
     multRow->addWidget(mult);
+    multRow->addSpacing(16);
+    const auto yearEdit = [&](const QString &name, const QString &caption, QLineEdit *&edit) {
+        auto *label = new QLabel(caption, details);
+        edit = new QLineEdit(details);
+        edit->setObjectName(name);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+        edit->setPlaceholderText(QStringLiteral("immer"));
+        edit->setMaxLength(4);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+        edit->setToolTip(QStringLiteral("Leer: in jedem Jahr"));
+        label->setBuddy(edit);
+        multRow->addWidget(label);
+        multRow->addWidget(edit);
+    };
+    yearEdit(QStringLiteral("edFromYear"), QStringLiteral("gilt ab Jahr:"), edFromYear);
+    yearEdit(QStringLiteral("edToYear"), QStringLiteral("bis Jahr:"), edToYear);
     multRow->addStretch(1);
     detailsLayout->addLayout(multRow);
     top->addWidget(details);
@@ -312,7 +330,8 @@ void TEditHolidayDialog::EnableControls()
     for (QWidget *w : {static_cast<QWidget *>(btnEdit), static_cast<QWidget *>(btnDelete),
                        static_cast<QWidget *>(rgpType), static_cast<QWidget *>(rgbView),
                        static_cast<QWidget *>(pctType), static_cast<QWidget *>(reMult),
-                       static_cast<QWidget *>(udMult)})
+                       static_cast<QWidget *>(udMult), static_cast<QWidget *>(edFromYear),
+                       static_cast<QWidget *>(edToYear)})
         w->setEnabled(any);
     btnPrevious->setEnabled(any && FLastIndex > 0);
     btnNext->setEnabled(any && FLastIndex < FItems.size() - 1);
@@ -325,6 +344,8 @@ void TEditHolidayDialog::ShowRule(const THoliday &h)
     using namespace holiday_day;
     reMult->SetMinValue(-99);
     reMult->SetMaxValue(99);
+    edFromYear->setText(h.FromYear > 0 ? QString::number(h.FromYear) : QString());
+    edToYear->setText(h.ToYear > 0 ? QString::number(h.ToYear) : QString());
     QWidget *focus = nullptr;
     switch (h.HType) {
     case htFix:
@@ -373,6 +394,11 @@ void TEditHolidayDialog::StoreValues()
     if (FItems.isEmpty() || FLastIndex < 0 || FLastIndex >= FItems.size())
         return;
     THoliday h = FItems[FLastIndex].Data();
+    // Years that CheckYears would refuse keep the stored ones.
+    if (int from = 0, to = 0; ReadYears(from, to, nullptr, nullptr)) {
+        h.FromYear = from;
+        h.ToYear = to;
+    }
     const int kind = rgpTypeGroup->checkedId();
     if (kind < 0) {
         // An unknown kind keeps its fields; only the group can change.
@@ -436,10 +462,61 @@ void TEditHolidayDialog::FocusPage()
         w->setFocus();
 }
 
+bool TEditHolidayDialog::ReadYears(int &from, int &to, QString *error, QLineEdit **wrong) const
+{
+    const auto read = [&](QLineEdit *edit, int &year) {
+        const QString text = edit->text().trimmed();
+        bool ok = true;
+        year = text.isEmpty() ? 0 : text.toInt(&ok);
+        if (ok && (text.isEmpty() || (year >= 1 && year <= 9999)))
+            return true;
+        if (error)
+            *error = QStringLiteral("„%1“ ist kein Jahr von 1 bis 9999; leer lassen heißt: in jedem Jahr.").arg(text);
+        if (wrong)
+            *wrong = edit;
+        return false;
+    };
+    if (!read(edFromYear, from) || !read(edToYear, to))
+        return false;
+    if (from > 0 && to > 0 && from > to) {
+        if (error)
+            *error = QStringLiteral("Das erste Jahr (%1) liegt nach dem letzten (%2). Bitte die Jahre berichtigen.")
+                         .arg(from)
+                         .arg(to);
+        if (wrong)
+            *wrong = edFromYear;
+        return false;
+    }
+    return true;
+}
+
+bool TEditHolidayDialog::CheckYears()
+{
+    if (FItems.isEmpty() || FLastIndex < 0)
+        return true;
+    int from = 0, to = 0;
+    QString error;
+    QLineEdit *wrong = nullptr;
+    if (ReadYears(from, to, &error, &wrong))
+        return true;
+    ErrorDialog(error);
+    if (wrong) {
+        wrong->setFocus();
+        wrong->selectAll();
+    }
+    return false;
+}
+
 void TEditHolidayDialog::cbxHolidaysChange(int i)
 {
-    if (!FFilling && i != FLastIndex)
-        SelectItem(i);
+    if (FFilling || i == FLastIndex)
+        return;
+    if (!CheckYears()) {
+        const QScopedValueRollback filling(FFilling, true);
+        cbxHolidays->setCurrentIndex(FLastIndex);
+        return;
+    }
+    SelectItem(i);
 }
 
 void TEditHolidayDialog::rgpTypeClick(int kind)
@@ -468,7 +545,7 @@ bool TEditHolidayDialog::AskName(const QString &caption, QString &name)
 void TEditHolidayDialog::btnNewClick()
 {
     QString name;
-    if (!AskName(QStringLiteral("Neuer Feiertag oder Termin"), name))
+    if (!CheckYears() || !AskName(QStringLiteral("Neuer Feiertag oder Termin"), name))
         return;
     StoreValues();
     THoliday h;
@@ -488,7 +565,7 @@ void TEditHolidayDialog::btnEditClick()
     if (FItems.isEmpty() || FLastIndex < 0)
         return;
     QString name = FItems[FLastIndex].Data().Name;
-    if (!AskName(QStringLiteral("Feiertag oder Termin umbenennen"), name))
+    if (!CheckYears() || !AskName(QStringLiteral("Feiertag oder Termin umbenennen"), name))
         return;
     StoreValues();
     THoliday h = FItems[FLastIndex].Data();
@@ -519,13 +596,13 @@ void TEditHolidayDialog::btnDeleteClick()
 
 void TEditHolidayDialog::btnNextClick()
 {
-    if (FLastIndex >= 0 && FLastIndex < FItems.size() - 1)
+    if (FLastIndex >= 0 && FLastIndex < FItems.size() - 1 && CheckYears())
         SelectItem(FLastIndex + 1);
 }
 
 void TEditHolidayDialog::btnPreviousClick()
 {
-    if (FLastIndex > 0)
+    if (FLastIndex > 0 && CheckYears())
         SelectItem(FLastIndex - 1);
 }
 
@@ -549,6 +626,8 @@ void TEditHolidayDialog::accept()
             }
         }
     }
+    if (!CheckYears())
+        return;
     StoreValues();
     QDialog::accept();
 }
@@ -557,18 +636,13 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
 {
     FLastIndex = -1;
     FItems.clear();
-    FAutoList.clear();
     FFilling = true;
     cbxHolidays->clear();
     FFilling = false;
     ClearButtonGroup(rgpTypeGroup);
     ClearButtonGroup(rgbViewGroup);
-    for (const THoliday &h : AHolidayCalendar.Holidays()) {
-        if (h.HType == htAuto)
-            FAutoList.push_back(THolidayObject(h));
-        else
-            AddItem(h);
-    }
+    for (const THoliday &h : AHolidayCalendar.Holidays())
+        AddItem(h);
     int first = FItems.isEmpty() ? -1 : 0;
     for (int i = 0; i < FItems.size(); ++i)
         if (FItems[i].Data().Name.compare(AName, Qt::CaseInsensitive) == 0) {
@@ -583,11 +657,8 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
         THolidayList list;
         for (const THolidayObject &o : FItems)
             list.push_back(o.Data());
-        for (const THolidayObject &o : FAutoList)
-            list.push_back(o.Data());
         AHolidayCalendar.AssignHolidayList(list);
     }
     FItems.clear();
-    FAutoList.clear();
     return ok;
 }

@@ -14,6 +14,7 @@ class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -77,9 +78,13 @@ private:
     void EnableControls();
     // A name for a new or renamed rule; false on Cancel or after refusing an empty name.
     bool AskName(const QString &caption, QString &name);
+    // The shown first and last year, 0 for an empty field; false (error and the field to
+    // correct set) for a text that is no year or a first year after the last.
+    bool ReadYears(int &from, int &to, QString *error, QLineEdit **wrong) const;
+    // Refuses the shown years with a message, keeping the focus on the field to correct.
+    bool CheckYears();
 
     QVector<THolidayObject> FItems;    // in the combo box's order
-    QVector<THolidayObject> FAutoList; // the automatic rules, written back unchanged
     int FLastIndex = -1;
     bool FFilling = false;
 
@@ -116,6 +121,8 @@ public:
     TNumUpDown *udFirstWeek = nullptr;
     TRangeEdit *reMult = nullptr;
     TNumUpDown *udMult = nullptr;
+    QLineEdit *edFromYear = nullptr;  // "gilt ab Jahr", empty: always
+    QLineEdit *edToYear = nullptr;    // "bis Jahr", empty: always
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 };

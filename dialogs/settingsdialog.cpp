@@ -186,6 +186,8 @@ QString HolidayDateText(const THoliday &h, TDateTime d)
         text = t(plus(h.Mult)) + u'-' + t(d);
     if (h.HType == htWeek)
         text += QStringLiteral(" (alle ") + QString::number(holiday_day::Period(h.Day)) + QStringLiteral(" Wochen)");
+    if (const QString years = RuleYearsText(h); !years.isEmpty())
+        text += QStringLiteral(" (") + years + u')';
     return text;
 }
 
@@ -438,9 +440,13 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        if (h.HType == htAuto)
-            continue;
-        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, firstDate[i])});
+        // A rule of other years shows its date in the nearest year it applies in.
+        TDateTime date = firstDate[i];
+        if (date == 0 && h.FromYear > cal.Year() + 1)
+            date = cal.RuleDateIn(h, h.FromYear);
+        else if (date == 0 && h.ToYear > 0 && h.ToYear < cal.Year())
+            date = cal.RuleDateIn(h, h.ToYear);
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, date)});
         items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -622,7 +628,7 @@ void TTarnevikSettingsDialog::btnExportClick()
     FPath = FolderOf(file);
     bool any = false;
     for (const THoliday &h : FHolidayCalendar->Holidays())
-        any = any || (h.HView == FSelView && h.HType != htAuto);
+        any = any || h.HView == FSelView;
     if (!any) {
         InfoDialog(QString(), QStringLiteral("Die Gruppe enthält keine Termine; die Datei „%1“ wurde nicht geschrieben.")
                                   .arg(QDir::toNativeSeparators(file)));

@@ -33,12 +33,22 @@ QString DataFile(const QString &name)
         return beside;
     const QStringList candidates = {
         QDir::cleanPath(ExecutableDir() + QStringLiteral("../share/tarnevik/") + name),
+        // The helper programs of tarnevik-cli, in libexec/tarnevik.
+        QDir::cleanPath(ExecutableDir() + QStringLiteral("../../share/tarnevik/") + name),
         QStringLiteral(TARNEVIK_DATA_INSTALL_DIR "/") + name,
     };
     for (const QString &c : candidates)
         if (QFileInfo::exists(c))
             return c;
     return beside;
+}
+
+QString UserDocumentsFolder()
+{
+    const QString documents = GetSpecialFolderPath(5);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return QDir::homePath();
 }
 
 QString GetSpecialFolderPath(int folder)

@@ -15,6 +15,10 @@ QString ProgramName();
 // folder. When neither holds it, the name beside the executable (which then reads as missing).
 QString DataFile(const QString &name);
 
+// Where the user's files start: the documents folder where it exists (it does not without
+// XDG user folders), else the home folder. No trailing "/".
+QString UserDocumentsFolder();
+
 // Shell special folders by number: 5 documents, 7 autostart, 26 user configuration.
 // Empty when the folder cannot be determined or the number is unknown.
 QString GetSpecialFolderPath(int folder);

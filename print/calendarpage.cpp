@@ -1,5 +1,6 @@
 #include "print/calendarpage.h"
 
+#include "calendar/autoentries.h"
 #include "calendar/holidaycalendar.h"
 #include "controls/pictures.h"
 #include "platform/germanlocale.h"
@@ -13,6 +14,10 @@ namespace {
 
 constexpr TColor Black = 0x000000;
 constexpr TColor White = 0xFFFFFF;
+// The smallest name height of layouts 0 and 1 (cm, about 5.5 pt), the gap before a name.
+constexpr double NameFloor = 0.15;
+constexpr double NameGap = 0.05;
+const QString Ellipsis = QStringLiteral("\u2026");
 
 // The sizes of one layout, cm (see DrawPage).
 struct TGeometry {
@@ -107,6 +112,9 @@ private:
     void Day(int month, int day, double left, double width);
     void Lines();
     void RightText(double right, double y, const QString &text, double height);
+    // A day's names in layouts 0 and 1, right-aligned at the cell's edge, made smaller and
+    // then shortened until they fit between the weekday and that edge.
+    void FittedName(double left, double right, int weekday, double moonWidth, double y, const QString &text);
 
     TPlot &P;
     const int Year;
@@ -131,6 +139,44 @@ void TPageDrawer::RightText(double right, double y, const QString &text, double 
     P.SetTextHeight(height);
     P.SetTextStyle(0);
     P.PlotColStr(right, y, text, true, 8, Black);
+}
+
+void TPageDrawer::FittedName(double left, double right, int weekday, double moonWidth, double y, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // The room right of the weekday (and of a moon picture), so that a name never covers the
+    // day's own text nor runs into the next month.
+    P.SetTextStyle(0);
+    P.SetTextHeight(G.BaseText);
+    const double weekdayRight = left + G.DayEdge + 0.1 + P.GetTextWidth(loc::ShortDayName(weekday));
+    const double from = std::max(weekdayRight, moonWidth > 0 ? left + 0.9 + moonWidth : 0.0) + NameGap;
+    const double to = right - 0.1;
+    const double room = to - from;
+    if (room <= 0)
+        return;
+    double height = G.NameText;
+    P.SetTextHeight(height);
+    while (P.GetTextWidth(text) > room && height - 0.01 >= NameFloor - 1e-9) {
+        height -= 0.01;
+        P.SetTextHeight(height);
+    }
+    QString shown = text;
+    if (P.GetTextWidth(shown) > room) {
+        // Shortened from the end; a shorter text never gets wider.
+        int lo = 0, hi = int(text.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (P.GetTextWidth(text.left(mid).trimmed() + Ellipsis) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        shown = lo > 0 ? text.left(lo).trimmed() + Ellipsis : QString();
+        if (shown.isEmpty())
+            return;
+    }
+    P.PlotColStr(to, y, shown, true, 8, Black);
 }
 
 void TPageDrawer::Draw(int page)
@@ -194,25 +240,23 @@ void TPageDrawer::Day(int month, int day, double left, double width)
     const double weekRight = right - (Layout == 3 ? 0.2 : 0.1);
     TColor textColor = Black;
 
-    const int first = Cal.FindNextMatchingHoliday(date, 0, Views);
-    bool hasEntry = first >= 0;
+    // One question to the calendar gives colour, names and moon, as in the window.
+    const TDayEntries entries = Cal.EntriesOn(date, Views);
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(entries);
+    bool hasEntry = deciding != nullptr;
     bool weekly = false;
-    int view = hvNone;
-    if (hasEntry) {
-        int deciding = -1;
-        for (int q = first; q >= 0; q = Cal.FindNextMatchingHoliday(date, q + 1, Views)) {
-            const THoliday h = Cal.Holiday(Cal.GetHolidayIndex(q));
-            weekly = weekly || h.HType == htWeek;
-            if (h.HView == hvHoliday || h.HView == hvOther || h.HView == hvPrivate)
-                deciding = q;
-        }
-        view = Cal.Holiday(Cal.GetHolidayIndex(deciding >= 0 ? deciding : first)).HView;
-        if (Layout != 3 && (view == hvHidden || view == hvMoon) && !S.ShowHidden)
-            hasEntry = false;
+    int phase = -1;
+    for (const TDayEntry &e : entries) {
+        weekly = weekly || e.Rule->HType == htWeek;
+        if (const int p = MoonPhaseOfEntry(*e.Rule); p >= 0)
+            phase = p;
     }
+    const int view = hasEntry ? deciding->Rule->HView : hvNone;
+    if (Layout != 3 && (view == hvHidden || view == hvMoon) && !S.ShowHidden)
+        hasEntry = false;
 
+    TColor fill = White;
     if (hasEntry) {
-        TColor fill = White;
         if (view == hvHoliday) {
             fill = S.HoCol, textColor = S.HoFCol;
         } else if (view == hvPrivate) {
@@ -227,19 +271,32 @@ void TPageDrawer::Day(int month, int day, double left, double width)
             fill = S.HdCol, textColor = S.HdFCol;
         }
         P.PlotRect(left, bottom, right, bottom + G.H, fill);
+    } else if (sunday) {
+        fill = S.SuCol;
+        P.PlotRect(left, bottom, right, bottom + G.H, fill);
+        textColor = S.SuFCol;
+    } else if (monday && S.ShowWeeks) {
+        RightText(weekRight, middle, weekNumber, G.BaseText);
+    } else if (saturday && S.ShowSat) {
+        fill = S.SaCol;
+        P.PlotRect(left, bottom, right, bottom + G.H, fill);
+        textColor = S.SaFCol;
+    }
 
-        double nameShift = 0;
-        const int phase = Cal.ShowMoonCycles() && Layout >= 1 ? Cal.GetMoonPhase(date) : -1;
-        if (phase >= 0) {
-            const double x = Layout == 3 ? 1.75 : left + (Layout == 2 ? 1.0 : 0.9);
-            const double y = Layout == 3 ? bottom + 0.15 : bottom + 0.2 * G.H;
-            const double w = 0.5 * G.H;
-            const int px = int(w * P.DeviceUnitsPerCm() + 0.5);
-            P.PlotBitmap(x, y, w, 0, fill, TColorFromColor(QColor::fromRgb(MoonPhaseBackground)),
-                         MoonImage(phase, px, fill));
-            nameShift = w;
-        }
+    // "Mondphasen ausdrucken" prints every phase where the layout has room for a picture,
+    // whether or not hidden entries are shown.
+    double nameShift = 0;
+    if (phase >= 0 && Cal.ShowMoonCycles() && Layout >= 1) {
+        const double x = Layout == 3 ? 1.75 : left + (Layout == 2 ? 1.0 : 0.9);
+        const double y = Layout == 3 ? bottom + 0.15 : bottom + 0.2 * G.H;
+        const double w = 0.5 * G.H;
+        const int px = int(w * P.DeviceUnitsPerCm() + 0.5);
+        P.PlotBitmap(x, y, w, 0, fill, TColorFromColor(QColor::fromRgb(MoonPhaseBackground)),
+                     MoonImage(phase, px, fill));
+        nameShift = w;
+    }
 
+    if (hasEntry) {
         const QString names = S.ShowNames ? Cal.GetHolidayNames(date, AllButWeekly, Views) : QString();
         const QString weeklyNames = weekly ? Cal.GetHolidayNames(date, WeeklyOnly, Views) : QString();
         if (Layout >= 2) {
@@ -260,16 +317,8 @@ void TPageDrawer::Day(int month, int day, double left, double width)
                     text += QStringLiteral(", ");
                 text += weeklyNames;
             }
-            RightText(right - 0.1, middle, text, G.NameText);
+            FittedName(left, right, weekday, nameShift, middle, text.trimmed());
         }
-    } else if (sunday) {
-        P.PlotRect(left, bottom, right, bottom + G.H, S.SuCol);
-        textColor = S.SuFCol;
-    } else if (monday && S.ShowWeeks) {
-        RightText(weekRight, middle, weekNumber, G.BaseText);
-    } else if (saturday && S.ShowSat) {
-        P.PlotRect(left, bottom, right, bottom + G.H, S.SaCol);
-        textColor = S.SaFCol;
     }
 
     P.SetTextHeight(G.BaseText);

@@ -755,10 +755,7 @@ void TPrintPreviewDialog::btnPrintClick()
 
 QString TPrintPreviewDialog::DefaultPdfName() const
 {
-    QString folder = paths::GetSpecialFolderPath(5);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(CalendarTitle(FYear) + QStringLiteral(".pdf"));
+    return QDir(paths::UserDocumentsFolder()).filePath(CalendarTitle(FYear) + QStringLiteral(".pdf"));
 }
 
 bool TPrintPreviewDialog::SaveCalendarPdf(const QString &fileName, QString *error)

@@ -14,7 +14,7 @@ packages=(
   qt6-translations-l10n
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base
-  trayer tint2 python3 python3-icalendar tzdata
+  trayer tint2 python3 python3-icalendar python3-holidays python3-ephem tzdata
   clang llvm-14 libclang-rt-14-dev
 )
 

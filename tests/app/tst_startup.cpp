@@ -10,6 +10,7 @@
 #include "../common/xserver.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -25,6 +26,13 @@ private slots:
     void cliChecksPlaceFromIniFile();
     void cliRefusesIniFileThatIsNoRegularFile();
     void cliZoneOutsideItsRangeTakesDefault();
+    void cliLoadsQtCoreOnly();
+    void cliPrintsThroughItsHelper();
+    void cliIniFileNamedMustBeReadable_data();
+    void cliIniFileNamedMustBeReadable();
+    void cliMessagesHaveGermanReasons();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void windowSecondInstanceAndExit();
     void terminationSaves();
     void terminationSavesWhileDialogIsOpen_data();
@@ -92,15 +100,16 @@ void TestStartup::cliLists2026()
     };
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
-    for (const char *line : {"Heilige Drei Könige (BW, BY, ST):  6.1.", "Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.",
-                             "Mariä Himmelfahrt (BY, SL):  15.8.", "Allerheiligen (BW, BY, NW, RP, SL):  1.11."})
+    // The list names them without the state codes, which only the settings dialog shows.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
+                             "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
     const QStringList saxony = withState("sn");
-    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag (SN):  18.11.")));
+    QVERIFY(saxony.contains(QString::fromUtf8("Buß- und Bettag:  18.11.")));
     QVERIFY(!saxony.join(u'\n').contains("Fronleichnam"));
 
     // The user's rules replace the shipped ones.
@@ -134,10 +143,15 @@ void TestStartup::cliAstronomy()
     QCOMPARE(run(QStringList{"tag", "2024-06-21"} + berlin), tag);
 
     const QStringList all = run(QStringList{"tag", "21.06.2024", "--alle"} + berlin);
-    QVERIFY(all.contains("SunRise=04:43"));
+    QVERIFY(all.contains("Sonnenaufgang=04:43"));
     QVERIFY(all.contains("Zone=2"));
-    QVERIFY(all.contains("Latitude=52.52"));
-    QVERIFY(all.contains("SunSign=3"));
+    QVERIFY(all.contains("Breite=52.52"));
+    QVERIFY(all.contains("SonneSternzeichen=3"));
+    QCOMPARE(all.size(), 43);
+    // German keys only: none of the astronomy's English field names.
+    const QRegularExpression english("^(Sun|Moon|Civil|Nautical|Astro(Dawn|Dusk)|Latitude|Longitude|DateTime|JD|GMST|LMST|Equation)");
+    for (const QString &l : all)
+        QVERIFY2(!english.match(l).hasMatch(), qPrintable(l));
 
     const QStringList phases = run({"mondphasen", "2024"});
     QCOMPARE(phases.size(), 50);
@@ -263,6 +277,187 @@ void TestStartup::cliZoneOutsideItsRangeTakesDefault()
     QCOMPARE(run("2147483647"), standard);
 }
 
+void TestStartup::cliLoadsQtCoreOnly()
+{
+    const auto libraries = [](const QString &program) {
+        QProcess p;
+        p.start("ldd", {Bin(program)});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString cli = libraries("tarnevik-cli");
+    QVERIFY2(cli.contains("libQt6Core.so"), qPrintable(cli));
+    for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Network"})
+        QVERIFY2(!cli.contains(lib), lib);
+    // The printing helper is the one that needs them.
+    QVERIFY(libraries("tarnevik-drucken").contains("libQt6Gui.so"));
+}
+
+void TestStartup::cliPrintsThroughItsHelper()
+{
+    QTemporaryDir home;
+    const auto run = [&](const QString &program, const QStringList &args, QString *err) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(program, args);
+        p.waitForFinished(60000);
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    QString err;
+    const QString pdf = home.filePath("k.pdf");
+    // Output and exit code pass through the helper, for success and for bad input.
+    auto [rc, out] = run(Bin("tarnevik-cli"), {"drucken", "2026", "--pdf", pdf, "--layout", "3"}, &err);
+    QCOMPARE(rc, 0);
+    QCOMPARE(out, QString::fromUtf8("Jahreskalender 2026: 12 Seiten in „%1“\n").arg(pdf));
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    std::tie(rc, out) = run(Bin("tarnevik-cli"), {"drucken", "2026", "--pdf", pdf, "--layout", "7"}, &err);
+    QCOMPARE(rc, 2);
+    QVERIFY(out.isEmpty());
+    QVERIFY2(err.contains("Das Layout muss 0, 1, 2 oder 3 sein: 7") && err.contains("Aufruf: tarnevik-cli"), qPrintable(err));
+
+    // A tool without its helper says so, in German, and fails.
+    const QString alone = home.filePath("allein");
+    QVERIFY(QDir().mkpath(alone));
+    QVERIFY(QFile::copy(Bin("tarnevik-cli"), alone + "/tarnevik-cli"));
+    std::tie(rc, out) = run(alone + "/tarnevik-cli", {"drucken", "2026", "--pdf", pdf}, &err);
+    QCOMPARE(rc, 1);
+    QVERIFY2(err.contains(QString::fromUtf8("Das Druckprogramm „tarnevik-drucken“ fehlt")), qPrintable(err));
+    std::tie(rc, out) = run(alone + "/tarnevik-cli", {"jahreszeiten", "2026"}, &err);
+    QCOMPARE(rc, 0);
+}
+
+void TestStartup::cliIniFileNamedMustBeReadable_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("ini");  // relative to the temporary home; "" for the empty name
+    QTest::addColumn<QString>("message");
+    for (const QStringList &command : {QStringList{"termine", "2026"}, QStringList{"tag", "1.1.2026"},
+                                       QStringList{"drucken", "2026", "--pdf", "k.pdf"}}) {
+        QTest::addRow("%s empty name", qPrintable(command[0])) << command << "" << "--ini braucht einen Dateinamen";
+        QTest::addRow("%s missing", qPrintable(command[0])) << command << "fehlt.ini"
+                                                           << QString::fromUtf8("Die INI-Datei „%1/fehlt.ini“ gibt es nicht.");
+        QTest::addRow("%s folder", qPrintable(command[0])) << command << "ordner.ini"
+                                                          << QString::fromUtf8("„%1/ordner.ini“ ist ein Ordner");
+        if (::geteuid() != 0)  // root reads every file
+            QTest::addRow("%s unreadable", qPrintable(command[0])) << command << "gesperrt.ini"
+                                                                  << QString::fromUtf8("„%1/gesperrt.ini“ kann nicht gelesen werden");
+    }
+}
+
+void TestStartup::cliIniFileNamedMustBeReadable()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, ini);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("ordner.ini"));
+    QFile locked(home.filePath("gesperrt.ini"));
+    QVERIFY(locked.open(QIODevice::WriteOnly));
+    locked.write("[Config]\n");
+    locked.close();
+    QVERIFY(locked.setPermissions(QFileDevice::WriteOwner));
+    QProcess p;
+    p.setProcessEnvironment(Env(home));
+    p.setWorkingDirectory(home.path());
+    p.start(Bin("tarnevik-cli"), args + QStringList{"--ini", ini});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(message.contains("%1") ? message.arg(home.path()) : message), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(home.filePath("k.pdf")));
+    // The file the user meant is left as it was.
+    QVERIFY(!QFileInfo::exists(home.filePath("fehlt.ini")) && !QFileInfo::exists(home.path() + ".ini"));
+}
+
+void TestStartup::cliMessagesHaveGermanReasons()
+{
+    // The reasons of a failed write come from Qt; in the C locale they must not be English.
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("ordner"));
+    QProcess p;
+    QProcessEnvironment env = Env(home);
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    for (const QString &target : {home.filePath("ordner"), home.filePath("nirgends/k.pdf")}) {
+        p.start(Bin("tarnevik-cli"), {"drucken", "2026", "--pdf", target});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.exitCode() != 0);
+        QString err;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+            if (line.startsWith("Die Datei"))
+                err = line;
+        QVERIFY2(err.startsWith(QString::fromUtf8("Die Datei „%1“").arg(target)), qPrintable(err));
+        for (const char *english : {"directory", "No such", "denied", "Filename", "Permission", "file"})
+            QVERIFY2(!err.contains(english), qPrintable(err));
+    }
+}
+
+void TestStartup::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");  // "help" or "version"
+    for (const char *program : {"tarnevik", "tarnevik-cli"}) {
+        QTest::addRow("%s --help", program) << program << QStringList{"--help"} << "help";
+        QTest::addRow("%s -h", program) << program << QStringList{"-h"} << "help";
+        QTest::addRow("%s --version", program) << program << QStringList{"--version"} << "version";
+    }
+    QTest::addRow("window with its own options") << "tarnevik" << QStringList{"/auto", "--help"} << "help";
+    QTest::addRow("command's help") << "tarnevik-cli" << QStringList{"termine", "2026", "--help"} << "help";
+    QTest::addRow("command's short help") << "tarnevik-cli" << QStringList{"tag", "-h"} << "help";
+}
+
+void TestStartup::helpAndVersion()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = Env(home);
+    // No display: the window must answer without opening one.
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(Bin(program), args);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    if (expected == "version") {
+        QVERIFY2(out.startsWith(program + " (Tarnevik) 4.5.3\n"), qPrintable(out));
+        QVERIFY2(out.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(out));
+        return;
+    }
+    // Every option and command of the help is in the manual page and the other way round.
+    QString page = ReadText(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/desktop/%1.1").arg(program));
+    QVERIFY(!page.isEmpty());
+    page.replace("\\-", "-").replace("\\fB", "").replace("\\fR", "").replace("\\fI", "");
+    const QRegularExpression option("(?<![\\w-])(--[a-z]+(?![\\w-])|-h(?![\\w-])|/auto(?![\\w-])|/ini:)");
+    const auto options = [&](const QString &text) {
+        QSet<QString> r;
+        for (const auto &m : option.globalMatch(text))
+            r.insert(m.captured(1));
+        return r;
+    };
+    QCOMPARE(options(out), options(page));
+    QVERIFY(options(out).contains("--help") && options(out).contains("--version") && options(out).contains("-h"));
+    if (program == "tarnevik-cli") {
+        const QRegularExpression command("^  ([a-z]+) ", QRegularExpression::MultilineOption);
+        int n = 0;
+        for (const auto &m : command.globalMatch(out)) {
+            QVERIFY2(page.contains(".TP\n" + m.captured(1) + " "), qPrintable(m.captured(1)));
+            ++n;
+        }
+        QCOMPARE(n, 7);
+    }
+}
+
 void TestStartup::windowSecondInstanceAndExit()
 {
     QTemporaryDir home;
@@ -321,10 +516,12 @@ void TestStartup::terminationSaves()
 
 void TestStartup::terminationSavesWhileDialogIsOpen_data()
 {
-    QTest::addColumn<QString>("button");  // centre of the button in the window
+    QTest::addColumn<QString>("button");  // centre of the button in the window; empty: none
     QTest::addColumn<QString>("title");
-    QTest::addRow("settings dialog") << "583,383" << QString::fromUtf8("^Kalender-Einstellungen$");
-    QTest::addRow("about box") << "583,433" << QString::fromUtf8("^Informationen$");
+    QTest::addColumn<bool>("fifo");       // the INI file is a FIFO: a box comes at the start
+    QTest::addRow("settings dialog") << "583,383" << QString::fromUtf8("^Kalender-Einstellungen$") << false;
+    QTest::addRow("about box") << "583,433" << QString::fromUtf8("^Informationen$") << false;
+    QTest::addRow("box at the start") << "" << QString::fromUtf8("^Fehler") << true;
 }
 
 void TestStartup::terminationSavesWhileDialogIsOpen()
@@ -333,35 +530,44 @@ void TestStartup::terminationSavesWhileDialogIsOpen()
     // must not keep the program from saving and ending.
     QFETCH(QString, button);
     QFETCH(QString, title);
+    QFETCH(bool, fifo);
     QTemporaryDir home;
     QDir(home.path()).mkpath(".config");
-    QFile f(home.filePath(".config/tarnevik.ini"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
-            "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n");
-    f.close();
+    const QString name = home.filePath(".config/tarnevik.ini");
+    if (fifo) {
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
+                "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n");
+    }
     QProcess app;
     app.setProcessEnvironment(Env(home));
     app.start(Bin("tarnevik"));
-    const QString window = WaitForWindow(app);
-    QVERIFY2(!window.isEmpty(), "the window did not appear");
-    const QStringList at = button.split(u',');
-    FX.Xdotool({"mousemove", "--window", window, at[0], at[1], "click", "1"});
-    QVERIFY2(!FX.WaitForWindow(title, app, 60000).isEmpty(), "the dialog did not open");
-    QElapsedTimer took;
-    took.start();
-    app.terminate();
-    const bool ended = app.waitForFinished(15000);
-    qInfo("ended after %lld ms", took.elapsed());
     const auto stop = qScopeGuard([&] {
         if (app.state() != QProcess::NotRunning) {
             app.kill();
             app.waitForFinished(5000);
         }
     });
-    QVERIFY2(ended, "the program did not end on SIGTERM");
+    if (!button.isEmpty()) {
+        const QString window = WaitForWindow(app);
+        QVERIFY2(!window.isEmpty(), "the window did not appear");
+        const QStringList at = button.split(u',');
+        FX.Xdotool({"mousemove", "--window", window, at[0], at[1], "click", "1"});
+    }
+    app.waitForStarted(10000);
+    QVERIFY2(!FX.WaitForWindow(title, app, 60000).isEmpty(), "the dialog did not open");
+    app.terminate();
+    QVERIFY2(app.waitForFinished(15000), "the program did not end on SIGTERM");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
+    QCOMPARE(app.exitCode(), 0);
+    if (fifo) {
+        QVERIFY(QFileInfo(name).exists() && !QFileInfo(name).isFile());
+        return;
+    }
+    const QString ini = ReadText(name);
     // Written anew: the defaults of the keys the file lacked are there now.
     QVERIFY2(ini.contains("[Config]\nTop=100\nLeft=50\nLocation=Berlin\nOptions=0\n"), qPrintable(ini));
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 using namespace astro;
 
@@ -52,6 +53,92 @@ double NormalizeAngleByAdding(double x)
     while (x <= 0)
         x += TwoPi;
     return FloatMod(x, TwoPi);
+}
+
+// The reference table written by data/make-reference.py from PyEphem (Debian's python3-ephem),
+// an independent ephemeris: season starts and moon phases of 1900 ... 2100 in zone +1, and the
+// moon's rise and set at high latitudes.
+struct TReference {
+    struct TEvent {
+        int year = 0;
+        int index = 0;         // season 0 ... 3, or phase 0, 2, 4, 6
+        TDateTime moment = 0;  // local standard time of the table's zone
+    };
+    struct TPlace {
+        QString name;
+        double lat = 0, lon = 0;
+        int zone = 0;
+    };
+    struct TMoonDay {
+        int place = 0;
+        TDateTime date = 0;
+        bool graze = false;
+        QList<double> rises, sets, transits;  // local hours
+    };
+    struct TSunDay {
+        double lat = 0, lon = 0;
+        int zone = 0;
+        TDateTime date = 0;
+        double rise = 0, transit = 0, set = 0;  // local hours
+    };
+    std::vector<TEvent> seasons, farSeasons, phases;
+    std::vector<TPlace> places;
+    std::vector<TMoonDay> moonDays;
+    std::vector<TSunDay> sunDays;
+
+    const TMoonDay *MoonDay(const QString &place, TDateTime date) const
+    {
+        for (const TMoonDay &d : moonDays)
+            if (places[d.place].name == place && d.date == date)
+                return &d;
+        return nullptr;
+    }
+};
+
+TDateTime ParseMoment(const QString &date, const QString &time)
+{
+    const QStringList d = date.split(u'-');
+    const QStringList t = time.split(u':');
+    return dt::EncodeDate(d[0].toInt(), d[1].toInt(), d[2].toInt()) + dt::EncodeTime(t[0].toInt(), t[1].toInt(), t[2].toInt());
+}
+
+QList<double> ParseHours(const QString &list)
+{
+    QList<double> hours;
+    if (list == u"-")
+        return hours;
+    for (const QString &t : list.split(u',')) {
+        const QStringList p = t.split(u':');
+        hours << p[0].toInt() + p[1].toInt() / 60.0 + p[2].toInt() / 3600.0;
+    }
+    return hours;
+}
+
+const TReference &Reference()
+{
+    static const TReference table = [] {
+        TReference r;
+        QFile file(QStringLiteral(TARNEVIK_TEST_DATA "/reference.txt"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("reference table missing: %s", qPrintable(file.fileName()));
+        while (!file.atEnd()) {
+            const QStringList f = QString::fromUtf8(file.readLine()).simplified().split(u' ');
+            if (f[0] == u"season" || f[0] == u"farseason")
+                (f[0] == u"season" ? r.seasons : r.farSeasons).push_back({f[1].toInt(), f[2].toInt(), ParseMoment(f[3], f[4])});
+            else if (f[0] == u"phase")
+                r.phases.push_back({f[2].left(4).toInt(), f[1].toInt(), ParseMoment(f[2], f[3])});
+            else if (f[0] == u"place")
+                r.places.push_back({f[1], f[2].toDouble(), f[3].toDouble(), f[4].toInt()});
+            else if (f[0] == u"moon")
+                r.moonDays.push_back({int(r.places.size()) - 1, ParseMoment(f[2], QStringLiteral("0:0:0")), f[3] == u"1",
+                                      ParseHours(f[4]), ParseHours(f[5]), ParseHours(f[6])});
+            else if (f[0] == u"sun")
+                r.sunDays.push_back({f[1].toDouble(), f[2].toDouble(), f[3].toInt(), ParseMoment(f[4], QStringLiteral("0:0:0")),
+                                     ParseHours(f[5]).first(), ParseHours(f[6]).first(), ParseHours(f[7]).first()});
+        }
+        return r;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -100,6 +187,8 @@ private slots:
     void moonDaysJanuary2024();
     void moonEventsOnTheirOwnDay_data();
     void moonEventsOnTheirOwnDay();
+    void moonRiseSetAgainstEphemeris_data();
+    void moonRiseSetAgainstEphemeris();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -119,7 +208,9 @@ private slots:
     void moonPhaseCounts();
     void moonPhasesAgainstPublished();
     void lateEveningPhaseMovesToNextDay();
-    void fastMoonSearchEqualsQuarterHourScan();
+    void seasonStartsAgainstEphemeris();
+    void moonPhasesAgainstEphemeris_data();
+    void moonPhasesAgainstEphemeris();
     void daySummary_data();
     void daySummary();
     void moonTextFollowsEventOrder();
@@ -505,6 +596,17 @@ void TestAstro::sunTimes()
     ComputeDayData(zone, d, lat, lon, 0, date, NaN);
     QCOMPARE((QStringList{Text(d.SunRise), Text(d.SunTransit), Text(d.SunSet)}), riseTransitSet);
     const bool polarDay = riseTransitSet.first() == QStringLiteral("--:--");
+    // The pinned times are the reference table's (PyEphem), rounded to the minute.
+    int found = 0;
+    for (const TReference::TSunDay &r : Reference().sunDays)
+        if (r.lat == lat && r.lon == lon && r.zone == zone && r.date == date) {
+            QVERIFY(std::fabs(d.SunRise - r.rise) * 60 < 1);
+            QVERIFY(std::fabs(d.SunTransit - r.transit) * 60 < 1);
+            QVERIFY(std::fabs(d.SunSet - r.set) * 60 < 1);
+            QCOMPARE((QStringList{Text(r.rise), Text(r.transit), Text(r.set)}), riseTransitSet);
+            ++found;
+        }
+    QCOMPARE(found, polarDay ? 0 : 1);
     QCOMPARE(std::isnan(d.CivilDawn) || std::isnan(d.CivilDusk), polarDay);
     QCOMPARE(!std::isnan(d.NauticalDawn) && !std::isnan(d.NauticalDusk), nauticalTwilight);
     QCOMPARE(!std::isnan(d.AstroDawn) && !std::isnan(d.AstroDusk), astronomicalTwilight);
@@ -583,10 +685,11 @@ void TestAstro::moonDaysJanuary2024_data()
 {
     QTest::addColumn<int>("day");
     QTest::addColumn<QStringList>("riseTransitSet");
-    QTest::addRow("3rd, no moonrise") << 3 << QStringList{"--:--", "05:27", "11:32"};
-    QTest::addRow("4th, rise after midnight") << 4 << QStringList{"00:17", "06:06", "11:41"};
-    QTest::addRow("17th, no moonset") << 17 << QStringList{"10:51", "17:37", "--:--"};
-    QTest::addRow("25th, no transit") << 25 << QStringList{"15:56", "--:--", "08:33"};
+    // Berlin, zone 1: the reference table's times (PyEphem) rounded to the minute.
+    QTest::addRow("3rd, no moonrise") << 3 << QStringList{"--:--", "05:26", "11:32"};
+    QTest::addRow("4th, rise after midnight") << 4 << QStringList{"00:16", "06:06", "11:41"};
+    QTest::addRow("17th, no moonset") << 17 << QStringList{"10:51", "17:38", "--:--"};
+    QTest::addRow("25th, no transit") << 25 << QStringList{"15:57", "--:--", "08:32"};
 }
 
 void TestAstro::moonDaysJanuary2024()
@@ -596,6 +699,10 @@ void TestAstro::moonDaysJanuary2024()
     TDayAstroData d;
     ComputeDayData(1, d, 52.52, 13.40, 0, At(2024, 1, day), NaN);
     QCOMPARE((QStringList{Text(d.MoonRise), Text(d.MoonTransit), Text(d.MoonSet)}), riseTransitSet);
+    const TReference::TMoonDay *r = Reference().MoonDay(QStringLiteral("Berlin"), At(2024, 1, day));
+    QVERIFY(r);
+    const auto text = [](const QList<double> &hours) { return hours.isEmpty() ? QStringLiteral("--:--") : Text(hours.first()); };
+    QCOMPARE((QStringList{text(r->rises), text(r->transits), text(r->sets)}), riseTransitSet);
 }
 
 void TestAstro::moonEventsOnTheirOwnDay_data()
@@ -646,6 +753,77 @@ void TestAstro::moonEventsOnTheirOwnDay()
     }
     // About 354 of each kind in 366 days.
     QVERIFY2(events > 3 * 345 && events < 3 * 360, qPrintable(QString::number(events)));
+}
+
+void TestAstro::moonRiseSetAgainstEphemeris_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("grazingOnly");
+    QTest::addRow("Tromsoe 2025") << "Tromsoe" << false;
+    QTest::addRow("Reykjavik 2025") << "Reykjavik" << false;
+    QTest::addRow("Anchorage 2024-2025, grazing days") << "Anchorage" << true;
+    QTest::addRow("Ushuaia 2024-2025, grazing days") << "Ushuaia" << true;
+    QTest::addRow("Flensburg 2024-2025, grazing days") << "Flensburg" << true;
+    QTest::addRow("Anchorage 2024-2025") << "Anchorage" << false;
+    QTest::addRow("Ushuaia 2024-2025") << "Ushuaia" << false;
+    QTest::addRow("Flensburg 2024-2025") << "Flensburg" << false;
+    QTest::addRow("Berlin 2024") << "Berlin" << false;
+}
+
+void TestAstro::moonRiseSetAgainstEphemeris()
+{
+    // The moon's rise, set and transit within six minutes of the reference; on at most three
+    // days a year one of the two has an event that the other has not (where the moon grazes
+    // the horizon, a fraction of its diameter decides).
+    QFETCH(QString, place);
+    QFETCH(bool, grazingOnly);
+    const TReference &ref = Reference();
+    int p = 0;
+    while (p < int(ref.places.size()) && ref.places[p].name != place)
+        ++p;
+    QVERIFY(p < int(ref.places.size()));
+    const TReference::TPlace &where = ref.places[p];
+    int days = 0, events = 0, oneSided = 0;
+    double worst = 0;
+    QStringList report;
+    for (const TReference::TMoonDay &day : ref.moonDays) {
+        if (day.place != p || (grazingOnly && !day.graze))
+            continue;
+        ++days;
+        TDayAstroData d;
+        ComputeDayData(where.zone, d, where.lat, where.lon, 0, day.date, NaN);
+        bool sided = false;
+        // Where the moon neither rises nor sets all day, its transit is not shown, as for the
+        // sun in polar day and night; the reference has it.
+        const QList<double> transits = day.rises.isEmpty() && day.sets.isEmpty() ? QList<double>{} : day.transits;
+        for (const auto &[ours, theirs, kind] : {std::tuple{d.MoonRise, day.rises, "rise"}, std::tuple{d.MoonSet, day.sets, "set"},
+                                                 std::tuple{d.MoonTransit, transits, "transit"}}) {
+            const QString what = QStringLiteral("%1 %2: ours %3, reference %4").arg(loc::FormatShortDate(day.date), QString::fromLatin1(kind), Text(ours))
+                .arg(theirs.isEmpty() ? QStringLiteral("none") : Text(theirs.first()));
+            if (std::isnan(ours) != theirs.isEmpty()) {
+                sided = true;
+                report << what;
+                continue;
+            }
+            if (std::isnan(ours))
+                continue;
+            double nearest = 1e9;
+            for (double t : theirs)
+                nearest = std::min(nearest, std::fabs(t - ours) * 60);
+            if (nearest > 6)
+                report << what;
+            worst = std::max(worst, nearest);
+            ++events;
+        }
+        oneSided += sided;
+    }
+    const int years = grazingOnly || place == u"Tromsoe" || place == u"Reykjavik" || place == u"Berlin" ? 1 : 2;
+    qInfo("%s: %d days, %d events, worst %.1f min, %d one-sided days", qPrintable(place), days, events, worst, oneSided);
+    for (const QString &r : report)
+        qInfo("%s", qPrintable(r));
+    QVERIFY(days > 0);
+    QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    QVERIFY2(oneSided <= 3 * years, qPrintable(QString::number(oneSided)));
 }
 
 void TestAstro::hoursToText_data()
@@ -755,8 +933,7 @@ void TestAstro::summerTimeDayFix()
 
 void TestAstro::seasonStarts_data()
 {
-    // Published equinoxes and solstices (UT); the low-precision sun sampled every half hour
-    // finds them within an hour and a quarter.
+    // Published equinoxes and solstices (UT, rounded to the minute in the almanacs).
     QTest::addColumn<int>("year");
     QTest::addColumn<QList<TDateTime>>("published");
     QTest::addRow("2000") << 2000 << QList<TDateTime>{At(2000, 3, 20, 7, 35), At(2000, 6, 21, 1, 48), At(2000, 9, 22, 17, 28), At(2000, 12, 21, 13, 37)};
@@ -771,10 +948,8 @@ void TestAstro::seasonStarts()
     TSeasonDates utc{};
     ComputeSeasonStarts(Place(51.48, 0, 0, false), uint16_t(year), utc);
     for (int s = 0; s < 4; ++s) {
-        QVERIFY2(MinutesBetween(utc[s], published[s]) <= 75,
+        QVERIFY2(MinutesBetween(utc[s], published[s]) <= 1.5,
                  qPrintable(QStringLiteral("season %1 off by %2 min").arg(s).arg(MinutesBetween(utc[s], published[s]))));
-        // Found on the half-hour grid.
-        QCOMPARE(dt::DecodeTime(utc[s]).Minute % 30, 0);
     }
     // The zone moves the moments by whole hours; the place itself does not matter.
     TSeasonDates berlin{};
@@ -785,20 +960,23 @@ void TestAstro::seasonStarts()
 
 void TestAstro::seasonStartsOutsideTheUsualDays_data()
 {
-    // Far from our era the starts leave the days where they are looked for first. The moments
-    // reproduce our algorithm; years whose starts lie inside those days are pinned as well.
+    // Far from our era the starts move away from their usual days. "expected" pins our own
+    // result to the minute as a regression check; the independent check is the reference
+    // table, within "tolerance" minutes: the truncated series of both ephemerides part over
+    // millennia, and ΔT is a guess there.
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("season");
     QTest::addColumn<QString>("expected");  // UT
-    QTest::addRow("2024 spring, inside") << 2024 << int(ssSpring) << "20.03.2024 03:00";
-    QTest::addRow("2024 winter, inside") << 2024 << int(ssWinter) << "21.12.2024 08:30";
-    QTest::addRow("15 summer, a day late") << 15 << int(ssSummer) << "22.06.0015 07:30";
-    QTest::addRow("15 autumn, on the last half hour") << 15 << int(ssAutumn) << "23.09.0015 23:30";
-    QTest::addRow("8000 spring") << 8000 << int(ssSpring) << "18.03.8000 11:00";
-    QTest::addRow("9000 spring") << 9000 << int(ssSpring) << "18.03.9000 15:30";
-    QTest::addRow("9000 winter") << 9000 << int(ssWinter) << "19.12.9000 21:00";
-    QTest::addRow("9999 spring") << 9999 << int(ssSpring) << "18.03.9999 14:30";
-    QTest::addRow("9999 winter") << 9999 << int(ssWinter) << "19.12.9999 20:00";
+    QTest::addColumn<double>("tolerance");
+    QTest::addRow("2024 spring") << 2024 << int(ssSpring) << "20.03.2024 03:06" << 2.0;
+    QTest::addRow("2024 winter") << 2024 << int(ssWinter) << "21.12.2024 09:20" << 2.0;
+    QTest::addRow("15 summer, two days late") << 15 << int(ssSummer) << "23.06.0015 06:10" << 2.0;
+    QTest::addRow("15 autumn, two days late") << 15 << int(ssAutumn) << "23.09.0015 17:23" << 2.0;
+    QTest::addRow("8000 spring") << 8000 << int(ssSpring) << "18.03.8000 15:12" << 60.0;
+    QTest::addRow("9000 spring") << 9000 << int(ssSpring) << "18.03.9000 08:24" << 60.0;
+    QTest::addRow("9000 winter") << 9000 << int(ssWinter) << "17.12.9000 06:42" << 60.0;
+    QTest::addRow("9999 spring") << 9999 << int(ssSpring) << "17.03.9999 13:51" << 60.0;
+    QTest::addRow("9999 winter") << 9999 << int(ssWinter) << "15.12.9999 21:24" << 60.0;
 }
 
 void TestAstro::seasonStartsOutsideTheUsualDays()
@@ -806,17 +984,18 @@ void TestAstro::seasonStartsOutsideTheUsualDays()
     QFETCH(int, year);
     QFETCH(int, season);
     QFETCH(QString, expected);
+    QFETCH(double, tolerance);
     TSeasonDates utc{};
     ComputeSeasonStarts(Place(51.48, 0, 0, false), uint16_t(year), utc);
     QCOMPARE(loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), utc[season]), expected);
-    // The half hour found is the best of its neighbours.
-    const double targets[4] = {0, 6, 12, 18};
-    const auto deviation = [&](TDateTime m) {
-        const double ra = SunRightAscensionAt(0, 51.48, 0, m, DefaultDeltaT());
-        return season == ssSpring ? (ra <= 12 ? ra : std::fabs(ra - 24)) : std::fabs(ra - targets[season]);
-    };
-    QVERIFY(deviation(utc[season]) <= deviation(utc[season] - 30 / 1440.0));
-    QVERIFY(deviation(utc[season]) <= deviation(utc[season] + 30 / 1440.0));
+    int found = 0;
+    for (const TReference::TEvent &e : Reference().farSeasons)
+        if (e.year == year && e.index == season) {
+            QVERIFY2(MinutesBetween(utc[season], e.moment) <= tolerance,
+                     qPrintable(QStringLiteral("%1 min from the reference").arg(MinutesBetween(utc[season], e.moment))));
+            ++found;
+        }
+    QCOMPARE(found, 1);
 }
 
 void TestAstro::summerTimeShiftsOnlyInsideInterval()
@@ -906,13 +1085,13 @@ void TestAstro::moonPhasesAgainstPublished()
                 nearest = std::min(nearest, MinutesBetween(c.MTime, p.moment));
         worst = std::max(worst, nearest);
     }
-    QVERIFY2(worst <= 75, qPrintable(QStringLiteral("worst %1 min").arg(worst)));
+    QVERIFY2(worst <= 1.5, qPrintable(QStringLiteral("worst %1 min").arg(worst)));
 }
 
 void TestAstro::lateEveningPhaseMovesToNextDay()
 {
-    // A phase recorded at 23:45 standard time in summer is shown at 00:45, so its calendar
-    // entry lands on the next day.
+    // A phase reached in the last hour of the day in standard time in summer is shown in the
+    // first hour of the next day, so its calendar entry lands on the next day.
     int found = 0;
     for (int year = 2000; year <= 2100 && found < 3; ++year) {
         TMoonCycles standard, summer;
@@ -920,9 +1099,9 @@ void TestAstro::lateEveningPhaseMovesToNextDay()
         ComputeMoonCycles(Place(52.52, 13.40, 1, true), uint16_t(year), summer);
         for (size_t i = 0; i < standard.size(); ++i) {
             const dt::THmsm t = dt::DecodeTime(standard[i].MTime);
-            if (t.Hour == 23 && t.Minute == 45 && IsSummerTime(standard[i].MTime)) {
+            if (t.Hour == 23 && IsSummerTime(standard[i].MTime)) {
                 QCOMPARE(dt::DecodeTime(summer[i].MTime).Hour, 0);
-                QCOMPARE(dt::DecodeTime(summer[i].MTime).Minute, 45);
+                QCOMPARE(dt::DecodeTime(summer[i].MTime).Minute, t.Minute);
                 QCOMPARE(dt::DateOf(summer[i].MTime), dt::DateOf(standard[i].MTime) + 1);
                 ++found;
             }
@@ -931,24 +1110,80 @@ void TestAstro::lateEveningPhaseMovesToNextDay()
     QCOMPARE(found, 3);
 }
 
-void TestAstro::fastMoonSearchEqualsQuarterHourScan()
+void TestAstro::seasonStartsAgainstEphemeris()
 {
-    // The elongation does not depend on the place, only on the zone; summer time only shifts.
-    const TPosInfo places[] = {
-        Place(52.52, 13.40, 1, true),
-        Place(40.71, -74.01, -5, false),
-        Place(-33.87, 151.21, 10, true),
-    };
-    for (const TPosInfo &pos : places)
-        for (int year = 1900; year <= 2100; ++year) {
-            TMoonCycles fast, scan;
-            ComputeMoonCycles(pos, uint16_t(year), fast);
-            ComputeMoonCyclesReference(pos, uint16_t(year), scan);
-            const QString where = QStringLiteral("%1, zone %2").arg(year).arg(pos.TimeZone);
-            QVERIFY2(fast.size() == scan.size(), qPrintable(where));
-            for (size_t i = 0; i < fast.size(); ++i)
-                QVERIFY2(fast[i].Phase == scan[i].Phase && SameBits(fast[i].MTime, scan[i].MTime), qPrintable(where));
-        }
+    // Every season start of 1900 ... 2100 within two minutes of the reference and on its day.
+    const TPosInfo pos = Place(52.52, 13.40, 1, false);
+    double worst = 0;
+    int checked = 0;
+    TSeasonDates dates{};
+    int year = 0;
+    for (const TReference::TEvent &e : Reference().seasons) {
+        if (e.year != year)
+            ComputeSeasonStarts(pos, uint16_t(year = e.year), dates);
+        const TDateTime ours = dates[e.index];
+        const QString what = QStringLiteral("%1 season %2: %3, reference %4").arg(e.year).arg(e.index)
+            .arg(loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ours), loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), e.moment));
+        QVERIFY2(MinutesBetween(ours, e.moment) <= 2, qPrintable(what));
+        QVERIFY2(dt::DateOf(ours) == dt::DateOf(e.moment), qPrintable(what));
+        worst = std::max(worst, MinutesBetween(ours, e.moment));
+        ++checked;
+    }
+    QCOMPARE(checked, 201 * 4);
+    qInfo("season starts: worst %.2f min", worst);
+}
+
+void TestAstro::moonPhasesAgainstEphemeris_data()
+{
+    // The phases are geocentric: the place does not matter, the zone shifts by whole hours.
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<int>("zone");
+    QTest::addRow("Berlin, zone 1") << 52.52 << 13.40 << 1;
+    QTest::addRow("Tromsoe, zone 1") << 69.65 << 18.96 << 1;
+    QTest::addRow("New York, zone -5") << 40.71 << -74.01 << -5;
+    QTest::addRow("Sydney, zone 10") << -33.87 << 151.21 << 10;
+}
+
+void TestAstro::moonPhasesAgainstEphemeris()
+{
+    // Every principal phase of 1900 ... 2100 within two minutes of the reference and on its day
+    // in the zone; none missing, none added.
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(int, zone);
+    const TPosInfo pos = Place(lat, lon, zone, false);
+    const std::vector<TReference::TEvent> &reference = Reference().phases;
+    const TDateTime shift = (zone - 1) / 24.0;
+    std::vector<TMoonCycle> ours;
+    for (int year = 1900; year <= 2100; ++year) {
+        TMoonCycles cycles;
+        ComputeMoonCycles(pos, uint16_t(year), cycles);
+        ours.insert(ours.end(), cycles.begin(), cycles.end());
+    }
+    // The reference's first and last phases may fall into the neighbouring year in this zone.
+    size_t r = 0;
+    while (r < reference.size() && dt::YearOf(reference[r].moment + shift) < 1900)
+        ++r;
+    double worst = 0;
+    size_t i = 0;
+    for (; i < ours.size() && r < reference.size() && dt::YearOf(reference[r].moment + shift) <= 2100; ++i, ++r) {
+        const TDateTime expected = reference[r].moment + shift;
+        const QString what = QStringLiteral("phase %1: %2, reference %3").arg(reference[r].index)
+            .arg(loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ours[i].MTime), loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), expected));
+        QVERIFY2(int(ours[i].Phase) == reference[r].index, qPrintable(what));
+        QVERIFY2(MinutesBetween(ours[i].MTime, expected) <= 2, qPrintable(what));
+        // Outside the table's own zone a moment may lie seconds from midnight, closer than the
+        // two ephemerides and their ΔT agree; there either day is right.
+        const double fromMidnight = std::min(expected - std::floor(expected), std::ceil(expected) - expected) * 86400;
+        if (zone == 1 || fromMidnight > 30)
+            QVERIFY2(dt::DateOf(ours[i].MTime) == dt::DateOf(expected), qPrintable(what));
+        worst = std::max(worst, MinutesBetween(ours[i].MTime, expected));
+    }
+    QCOMPARE(i, ours.size());
+    QVERIFY(r == reference.size() || dt::YearOf(reference[r].moment + shift) > 2100);
+    QVERIFY(ours.size() > 201 * 49);
+    qInfo("moon phases: worst %.2f min", worst);
 }
 
 void TestAstro::daySummary_data()

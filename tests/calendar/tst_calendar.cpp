@@ -1,7 +1,10 @@
 #include "calendar/autoentries.h"
+#include "calendar/federalstates.h"
+#include "calendar/shippedmerge.h"
 #include "calendar/holidaycalendar.h"
 #include "calendar/yearlist.h"
 #include "platform/inifile.h"
+#include "../common/rule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,20 +20,6 @@ namespace {
 TDateTime D(int y, int m, int d)
 {
     return dt::EncodeDate(y, m, d);
-}
-
-THoliday Rule(const QString &name, int type, int32_t day, int32_t mult = 0, int32_t offset = 0,
-              int view = hvHoliday, bool active = true)
-{
-    THoliday h;
-    h.Name = name;
-    h.Active = active;
-    h.HView = view;
-    h.HType = type;
-    h.Day = day;
-    h.Mult = mult;
-    h.Offset = offset;
-    return h;
 }
 
 THolidayCalendar Calendar(int year, const THolidayList &rules)
@@ -72,6 +61,13 @@ QByteArray ReadBytes(const QString &path)
 class TestCalendar : public QObject {
     Q_OBJECT
 private slots:
+    void yearsOfARule_data();
+    void yearsOfARule();
+    void yearsInFiles();
+    void lawYears_data();
+    void lawYears();
+    void mergeIntoRulesOfTheOldVersion();
+    void mergeLaterVersions();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
     void easterAndAdvent_data();
@@ -190,7 +186,7 @@ void TestCalendar::ruleDates()
     QFETCH(int, offset);
     QFETCH(int, year);
     QFETCH(QDate, expected);
-    const THolidayCalendar c = Calendar(year, {Rule("R", type, day, 0, offset)});
+    const THolidayCalendar c = Calendar(year, {Rule("R").Kind(type).Day(day).Offset(offset)});
     if (!expected.isValid()) {
         for (const THolidayRef &r : c.Dates())
             QVERIFY2(dt::YearOf(r.Date) != year, "a row for a day that does not exist");
@@ -241,7 +237,7 @@ void TestCalendar::weeklyRuleOccurrences()
     QFETCH(int, tableYear);
     QFETCH(int, year);
     QFETCH(QList<QDate>, firstDates);
-    const THolidayCalendar c = Calendar(tableYear, {Rule("W", htWeek, day, 0, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(tableYear, {Rule("W").Kind(htWeek).Day(day).View(hvPrivate)});
     QList<QDate> found;
     for (QDate q(year, 1, 1); q.year() == year && found.size() < firstDates.size(); q = q.addDays(1))
         if (c.GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
@@ -254,12 +250,12 @@ void TestCalendar::coverage_data()
     QTest::addColumn<THoliday>("rule");
     QTest::addColumn<QDate>("day");
     QTest::addColumn<bool>("covered");
-    const THoliday r0 = Rule("A", htFix, holiday_day::Fix(10, 6));
-    const THoliday r2 = Rule("A", htFix, holiday_day::Fix(10, 6), 2);
-    const THoliday rm2 = Rule("A", htFix, holiday_day::Fix(10, 6), -2);
-    const THoliday silvester = Rule("A", htFix, holiday_day::Fix(31, 12), 2);
-    const THoliday weekly1 = Rule("W", htWeek, holiday_day::Week(2, 2, 1), 1);
-    const THoliday weeklyNeg = Rule("W", htWeek, holiday_day::Week(2, 2, 1), -1);
+    const THoliday r0 = Rule("A").Fix(10, 6);
+    const THoliday r2 = Rule("A").Fix(10, 6).Mult(2);
+    const THoliday rm2 = Rule("A").Fix(10, 6).Mult(-2);
+    const THoliday silvester = Rule("A").Fix(31, 12).Mult(2);
+    const THoliday weekly1 = Rule("W").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).Mult(1);
+    const THoliday weeklyNeg = Rule("W").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).Mult(-1);
     QTest::addRow("single day itself") << r0 << QDate(2025, 6, 10) << true;
     QTest::addRow("single day next") << r0 << QDate(2025, 6, 11) << false;
     QTest::addRow("+2 last day") << r2 << QDate(2025, 6, 12) << true;
@@ -288,16 +284,16 @@ void TestCalendar::coverage()
 void TestCalendar::viewPriority()
 {
     const int day = holiday_day::Fix(5, 3);
-    THolidayCalendar c = Calendar(2024, {Rule("versteckt", htFix, day, 0, 0, hvHidden),
-                                         Rule("privat", htFix, day, 0, 0, hvPrivate),
-                                         Rule("nur versteckt", htFix, holiday_day::Fix(6, 3), 0, 0, hvHidden),
-                                         Rule("aus", htFix, holiday_day::Fix(7, 3), 0, 0, hvHoliday, false),
-                                         Rule("Feiertag", htFix, holiday_day::Fix(8, 3)),
-                                         Rule("privat später", htFix, holiday_day::Fix(8, 3), 0, 0, hvPrivate),
-                                         Rule("versteckt 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvHidden),
-                                         Rule("ohne Gruppe 9.", htFix, holiday_day::Fix(9, 3), 0, 0, hvNone),
-                                         Rule("ohne Gruppe 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvNone),
-                                         Rule("versteckt 10.", htFix, holiday_day::Fix(10, 3), 0, 0, hvHidden)});
+    THolidayCalendar c = Calendar(2024, {Rule("versteckt").Day(day).View(hvHidden),
+                                         Rule("privat").Day(day).View(hvPrivate),
+                                         Rule("nur versteckt").Fix(6, 3).View(hvHidden),
+                                         Rule("aus").Fix(7, 3).Active(false),
+                                         Rule("Feiertag").Fix(8, 3),
+                                         Rule("privat später").Fix(8, 3).View(hvPrivate),
+                                         Rule("versteckt 9.").Fix(9, 3).View(hvHidden),
+                                         Rule("ohne Gruppe 9.").Fix(9, 3).View(hvNone),
+                                         Rule("ohne Gruppe 10.").Fix(10, 3).View(hvNone),
+                                         Rule("versteckt 10.").Fix(10, 3).View(hvHidden)});
     QCOMPARE(c.GetHolidayView(D(2024, 3, 5)), hvPrivate);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 6)), hvHidden);
     QCOMPARE(c.GetHolidayView(D(2024, 3, 7)), hvNone);
@@ -322,8 +318,8 @@ void TestCalendar::rangeAcrossNewYear_data()
 void TestCalendar::rangeAcrossNewYear()
 {
     QFETCH(int, year);
-    const THolidayCalendar c = Calendar(year, {Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
-                                               Rule("Urlaub", htFix, holiday_day::Fix(30, 12), 4, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(year, {Rule("Neujahr").Fix(1, 1),
+                                               Rule("Urlaub").Fix(30, 12).Mult(4).View(hvPrivate)});
     // Urlaub of 2026 runs from 30 December to 3 January; the holiday of the year itself wins.
     QCOMPARE(c.GetHolidayView(D(2027, 1, 1)), hvHoliday);
     QCOMPARE(c.GetHolidayView(D(2027, 1, 2)), hvPrivate);
@@ -356,16 +352,16 @@ void TestCalendar::rangeAcrossNewYear()
 void TestCalendar::namesAndSeparators()
 {
     const int day = holiday_day::Fix(1, 5);
-    const THolidayCalendar c = Calendar(2024, {Rule("Tag der Arbeit", htFix, day),
-                                               Rule("Geheim", htFix, day, 0, 0, hvHidden),
-                                               Rule("Maifeier", htFix, day, 0, 0, hvOther),
-                                               Rule("#4", htFix, day, 0, 0, hvOther),
-                                               Rule("", htFix, day, 0, 0, hvOther),
-                                               Rule("Chor", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
-                                               Rule("Turnen", htWeek, holiday_day::Week(2, 1, 1), 0, 0, hvPrivate),
-                                               Rule("Einheit", htFix, holiday_day::Fix(3, 10)),
-                                               Rule("Zweiter Feiertag", htFix, holiday_day::Fix(3, 10)),
-                                               Rule("Ferien", htFix, holiday_day::Fix(4, 10), -1, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(2024, {Rule("Tag der Arbeit").Day(day),
+                                               Rule("Geheim").Day(day).View(hvHidden),
+                                               Rule("Maifeier").Day(day).View(hvOther),
+                                               Rule("#4").Day(day).View(hvOther),
+                                               Rule("").Day(day).View(hvOther),
+                                               Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvPrivate),
+                                               Rule("Turnen").Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvPrivate),
+                                               Rule("Einheit").Fix(3, 10),
+                                               Rule("Zweiter Feiertag").Fix(3, 10),
+                                               Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
     // 1 May 2024 is a Wednesday.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
              QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
@@ -382,9 +378,9 @@ void TestCalendar::namesAndSeparators()
 void TestCalendar::findNextAndIndexQueries()
 {
     const int day = holiday_day::Fix(24, 12);
-    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1)),
-                                               Rule("B", htFix, day, 0, 0, hvOther),
-                                               Rule("C", htFix, day, 0, 0, hvPrivate)});
+    const THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 1),
+                                               Rule("B").Day(day).View(hvOther),
+                                               Rule("C").Day(day).View(hvPrivate)});
     const TDateTime x = D(2024, 12, 24);
     const int first = c.FindNextMatchingHoliday(x, 0, AllHolidayViews);
     QCOMPARE(c.GetHolidayIndex(first), 1);
@@ -403,14 +399,14 @@ void TestCalendar::findNextAndIndexQueries()
 
 void TestCalendar::rebuildOnlyWhenAsked()
 {
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
-    c.SetHoliday(0, Rule("A", htFix, holiday_day::Fix(2, 1)));
+    THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 1)});
+    c.SetHoliday(0, Rule("A").Fix(2, 1));
     c.ChangeYear(2024);
     QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvHoliday);  // stale until a rebuild
     c.Update();
     QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
     QCOMPARE(c.GetHolidayView(D(2024, 1, 2)), hvHoliday);
-    c.SetHoliday(5, Rule("ignored", htFix, 257));
+    c.SetHoliday(5, Rule("ignored").Day(257));
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(5).Name, QString());
     c.SetHolidayCount(3);
@@ -430,11 +426,11 @@ void TestCalendar::dayMonthText()
 
 void TestCalendar::copyAndAssign()
 {
-    THolidayCalendar a = Calendar(2024, {Rule("A", htFix, holiday_day::Fix(1, 1))});
+    THolidayCalendar a = Calendar(2024, {Rule("A").Fix(1, 1)});
     a.SetPosInfo("Berlin", 52.52, 13.4, 1, true);
     a.InitData("/nonexistent/x.ini", false, false, hvHoliday);
     THolidayCalendar b(a);
-    b.SetHoliday(0, Rule("B", htFix, holiday_day::Fix(2, 1)));
+    b.SetHoliday(0, Rule("B").Fix(2, 1));
     QCOMPARE(a.Holiday(0).Name, QString("A"));
     QCOMPARE(b.PosInfo().LocName, QString("Berlin"));
     QCOMPARE(b.IniName(), QString("/nonexistent/x.ini"));
@@ -458,12 +454,12 @@ void TestCalendar::readerDefaultsAndDuplicates()
         "[Holiday008]\nName=Jenseits\nActive=1\n");                 // beyond Count
     const THolidayCalendar c(TPosInfo{}, 2024, f);
     QCOMPARE(c.HolidayCount(), 6);
-    QCOMPARE(c.Holiday(0), Rule("Fest", htFix, 257, 0, 0, hvHoliday, true));
-    QCOMPARE(c.Holiday(1), Rule("Woche", htWeek, 1040, 0, 0, hvPrivate, true));
-    QCOMPARE(c.Holiday(2), Rule("Ostern", htEaster, 257, 0, 0, hvHoliday, true));
+    QCOMPARE(c.Holiday(0), Rule("Fest").Day(257).Build());
+    QCOMPARE(c.Holiday(1), Rule("Woche").Kind(htWeek).Day(1040).View(hvPrivate).Build());
+    QCOMPARE(c.Holiday(2), Rule("Ostern").Kind(htEaster).Day(257).Build());
     QCOMPARE(c.Holiday(3).Mult, 1);
-    QCOMPARE(c.Holiday(4), Rule("Zahl", htFix, 257, 0, 0, hvHoliday, false));
-    QCOMPARE(c.Holiday(5), Rule("Advent", htAdvent, 257, 0, 0, hvOther, true));
+    QCOMPARE(c.Holiday(4), Rule("Zahl").Day(257).Active(false).Build());
+    QCOMPARE(c.Holiday(5), Rule("Advent").Kind(htAdvent).Day(257).View(hvOther).Build());
     QCOMPARE(c.GetHolidayDate(5), D(2024, 12, 1));
     QCOMPARE(c.GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
     QCOMPARE(c.GetHolidayView(D(2024, 3, 31)), hvHoliday);
@@ -485,7 +481,7 @@ void TestCalendar::initDataReplacesShippedRules()
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
     QCOMPARE(c.Holiday(0).HView, int(hvPrivate));
-    QCOMPARE(c.Holiday(1), Rule("a", htFix, 257, 0, 0, hvOther, false));
+    QCOMPARE(c.Holiday(1), Rule("a").Day(257).View(hvOther).Active(false).Build());
     QCOMPARE(c.IniName(), user);
 }
 
@@ -507,8 +503,8 @@ void TestCalendar::initDataCountZeroKeepsShipped()
 void TestCalendar::importSkipsDuplicates()
 {
     QTemporaryDir tmp;
-    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate),
-                                         Rule("Ostern", htEaster, 257, 0, 0)});
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate),
+                                         Rule("Ostern").Kind(htEaster).Day(257)});
     const QString f = WriteFile(tmp, "t.trv",
         "[Holidays]\nCount=4\n[Holiday000]\nName=GEBURTSTAG\nActive=0\nView=1\nType=0\nMult=0\nDay=1027\n"
         "[Holiday001]\nName=ostern\nActive=1\nView=3\nType=1\nMult=0\nDay=0\n"
@@ -529,10 +525,10 @@ void TestCalendar::importSkipsDuplicates()
         "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
     c.ImportData(sigma, hvPrivate);
     QCOMPARE(c.HolidayCount(), 4);
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ"), htFix, 1028), Rule(QString::fromUtf8("οδος"), htFix, 1028)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htEaster, 257, 0, 1), Rule("A", htEaster, 257, 0, 2)));
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A", htEaster, 1, 0, 2, hvOther, false), Rule("a", htEaster, 2, 0, 2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A", htFix, 257, 1), Rule("A", htFix, 257, 0)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).View(hvOther).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
 }
 
 void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
@@ -541,8 +537,8 @@ void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
     const QString ini = tmp.filePath("p.ini");
     THolidayList rules;
     for (int i = 0; i < 12; ++i)
-        rules << Rule(QString("R%1").arg(i), htFix, holiday_day::Fix(i + 1, 1));
-    rules << Rule("Frühlingsanfang", htAuto, holiday_day::Fix(20, 3), 0, 2024, hvOther);
+        rules << Rule(QString("R%1").arg(i)).Fix(i + 1, 1).Build();
+    rules << Rule("Frühlingsanfang").Kind(htAuto).Day(holiday_day::Fix(20, 3)).Offset(2024).View(hvOther).Build();
     THolidayCalendar c = Calendar(2024, rules);
     c.InitData(ini, false, false, hvHoliday);
     QVERIFY(c.SaveData());
@@ -563,7 +559,7 @@ void TestCalendar::saveFailureReported()
 {
     QTemporaryDir tmp;
     const QString blocker = WriteFile(tmp, "file", "x");
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257)});
+    THolidayCalendar c = Calendar(2024, {Rule("A").Day(257)});
     c.InitData(blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
     QString error;
     QVERIFY(!c.SaveData(&error));
@@ -575,9 +571,9 @@ void TestCalendar::exportKeepsOtherContent()
 {
     QTemporaryDir tmp;
     const QString ini = WriteFile(tmp, "p.ini", "[Config]\nTop=5\n[Holidays]\nCount=9\n");
-    const THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
-                                               Rule("B", htFix, 258, 0, 0, hvHoliday),
-                                               Rule("C", htEaster, 257, 0, 3, hvPrivate)});
+    const THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
+                                               Rule("B").Day(258),
+                                               Rule("C").Kind(htEaster).Day(257).Offset(3).View(hvPrivate)});
     QVERIFY(c.ExportData(ini, hvPrivate));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Config", "Top", 0), 5);
@@ -623,10 +619,10 @@ void TestCalendar::hostileValues()
 
 void TestCalendar::deleteByGroupAndKind()
 {
-    THolidayCalendar c = Calendar(2024, {Rule("A", htFix, 257, 0, 0, hvPrivate),
-                                         Rule("B", htEaster, 257, 0, 0, hvHoliday),
-                                         Rule("C", htFix, 258, 0, 0, hvPrivate),
-                                         Rule("D", htEaster, 257, 0, 1, hvOther)});
+    THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
+                                         Rule("B").Kind(htEaster).Day(257),
+                                         Rule("C").Day(258).View(hvPrivate),
+                                         Rule("D").Kind(htEaster).Day(257).Offset(1).View(hvOther)});
     c.DeleteData(hvPrivate);
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
@@ -641,7 +637,7 @@ void TestCalendar::umlautRoundTrip()
     QTemporaryDir tmp;
     const QString ini = tmp.filePath("u.ini");
     const QString name = QString::fromUtf8("Mariä Himmelfahrt – Grüße");
-    THolidayCalendar c = Calendar(2024, {Rule(name, htFix, holiday_day::Fix(15, 8))});
+    THolidayCalendar c = Calendar(2024, {Rule(name).Fix(15, 8)});
     c.InitData(ini, false, false, hvHoliday);
     QVERIFY(c.SaveData());
     THolidayCalendar d = Calendar(2024, {});
@@ -653,21 +649,22 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
 {
     const TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
     THolidayCalendar c(berlin, 2024, QString());
-    c.AssignHolidayList({Rule("Neujahr", htFix, 257)});
+    c.AssignHolidayList({Rule("Neujahr").Day(257)});
     c.SetOptions(true, true);
     QCOMPARE(c.HolidayCount(), 1);  // nothing until the next rebuild
     c.Update();
+    // Computed entries beside the rules: the list of rules stays the user's.
+    QCOMPARE(c.HolidayCount(), 1);
     int seasons = 0, phases = 0;
-    for (int i = 1; i < c.HolidayCount(); ++i) {
-        const THoliday h = c.Holiday(i);
+    for (const THoliday &h : c.AutoEntries()) {
         QCOMPARE(h.HType, int(htAuto));
         QVERIFY(h.Active);
         h.HView == hvMoon ? ++phases : ++seasons;
     }
     QCOMPARE(seasons, 8);
     QCOMPARE(phases, 50 + 49);
-    QCOMPARE(c.Holiday(1).Name, QString::fromUtf8("Frühlingsanfang"));
-    QCOMPARE(c.GetHolidayDate(1), D(2024, 3, 20));
+    QCOMPARE(c.AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
+    QCOMPARE(c.GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
     QCOMPARE(c.GetHolidayView(D(2024, 6, 20)), hvOther);
     QCOMPARE(c.GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
 
@@ -697,8 +694,9 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("anfang"));
     // Nor into an exported file: the seasons' group exports only its stored rules, the moon's
     // group has none.
-    c.AssignHolidayList({Rule("Neujahr", htFix, 257), Rule("Markt", htFix, 258, 0, 0, hvOther)});
-    QVERIFY(c.HolidayCount() > 2);
+    c.AssignHolidayList({Rule("Neujahr").Day(257), Rule("Markt").Day(258).View(hvOther)});
+    QCOMPARE(c.HolidayCount(), 2);
+    QVERIFY(!c.AutoEntries().isEmpty());
     QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
     const TIniFile o(tmp.filePath("o.trv"));
     QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);
@@ -710,16 +708,16 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
 
 void TestCalendar::yearListTexts()
 {
-    THolidayCalendar c = Calendar(2023, {Rule("Heiligabend", htFix, holiday_day::Fix(24, 12), 0, 0, hvOther),
-                                         Rule("Weihnachtsferien", htFix, holiday_day::Fix(24, 12), 2, 0, hvPrivate),
-                                         Rule("Zwei", htFix, holiday_day::Fix(1, 5), 1, 0, hvPrivate),
-                                         Rule("Rückwärts", htFix, holiday_day::Fix(10, 5), -3, 0, hvPrivate),
-                                         Rule("Chor", htWeek, holiday_day::Week(2, 2, 1), 0, 0, hvPrivate),
-                                         Rule("Versteckt", htFix, holiday_day::Fix(2, 1), 0, 0, hvHidden),
-                                         Rule("Aus", htFix, holiday_day::Fix(3, 1), 0, 0, hvHoliday, false),
-                                         Rule("Neujahr", htFix, holiday_day::Fix(1, 1)),
-                                         Rule("Vorabend", htFix, holiday_day::Fix(1, 6), -1, 0, hvOther),
-                                         Rule("Kurs", htWeek, holiday_day::Week(0, 3, 40), 1, 0, hvPrivate)});
+    THolidayCalendar c = Calendar(2023, {Rule("Heiligabend").Fix(24, 12).View(hvOther),
+                                         Rule("Weihnachtsferien").Fix(24, 12).Mult(2).View(hvPrivate),
+                                         Rule("Zwei").Fix(1, 5).Mult(1).View(hvPrivate),
+                                         Rule("Rückwärts").Fix(10, 5).Mult(-3).View(hvPrivate),
+                                         Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate),
+                                         Rule("Versteckt").Fix(2, 1).View(hvHidden),
+                                         Rule("Aus").Fix(3, 1).Active(false),
+                                         Rule("Neujahr").Fix(1, 1),
+                                         Rule("Vorabend").Fix(1, 6).Mult(-1).View(hvOther),
+                                         Rule("Kurs").Kind(htWeek).Day(holiday_day::Week(0, 3, 40)).Mult(1).View(hvPrivate)});
     const QVector<TYearListItem> items = BuildYearList(c, 2024);
     QCOMPARE(c.Year(), 2024);
     QStringList texts;
@@ -803,7 +801,10 @@ void TestCalendar::shippedRuleGroups()
     }
     QCOMPARE(nationwide, QStringList({"Neujahr", "Karfreitag", "Ostermontag", "Tag der Arbeit", "Christi Himmelfahrt",
                                       "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
-                                      "2. Weihnachtstag"}));
+                                      "2. Weihnachtstag", "Reformationstag", "Buß- und Bettag"}));
+    // The last two are nationwide in their years only: 2017, and until 1994.
+    QCOMPARE(c.GetHolidayNames(D(2026, 10, 31), AllHolidayTypes), QString());
+    QCOMPARE(c.GetHolidayNames(D(2026, 11, 18), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
 }
 
@@ -847,8 +848,7 @@ void TestCalendar::yearListAgreesWithTheDayByDayWalk()
             else if (type == htWeek)
                 day = holiday_day::Week(pick(0, 6), pick(0, 5), pick(0, 53));
             const int32_t mult = pick(0, 3) == 0 ? pick(-400, 400) : pick(-3, 3);
-            rules << Rule(QString("R%1").arg(i), type, day, mult, type == htAuto ? pick(2023, 2026) : pick(-30, 30),
-                          pick(0, 5) == 0 ? pick(0, 6) : pick(1, 3), pick(0, 4) != 0);
+            rules << Rule(QString("R%1").arg(i)).Kind(type).Day(day).Mult(mult).Offset(type == htAuto ? pick(2023, 2026) : pick(-30, 30)).View(pick(0, 5) == 0 ? pick(0, 6) : pick(1, 3)).Active(pick(0, 4) != 0).Build();
         }
         THolidayCalendar c = Calendar(2024, rules);
         for (int year : {2023, 2024, 2025}) {
@@ -873,7 +873,7 @@ void TestCalendar::refusedRuleFilesKeepTheRules()
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = tmp.filePath("zero.ini");
     QVERIFY(QFile::link("/dev/zero", zero));
-    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag", htFix, holiday_day::Fix(3, 4), 0, 0, hvPrivate)});
+    THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate)});
     for (const QString &name : {fifo, zero}) {
         QString error;
         QVERIFY(!c.ImportData(name, hvPrivate, &error));
@@ -927,3 +927,306 @@ void TestCalendar::moonPhaseEntries()
 
 QTEST_GUILESS_MAIN(TestCalendar)
 #include "tst_calendar.moc"
+
+// ---------------------------------------------------------------- years of rules
+
+void TestCalendar::yearsOfARule_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<bool>("applies");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("no limit") << 0 << 0 << 1 << true << "";
+    QTest::addRow("year before the first") << 2019 << 0 << 2018 << false << "ab 2019";
+    QTest::addRow("first year") << 2019 << 0 << 2019 << true << "ab 2019";
+    QTest::addRow("last year") << 0 << 1994 << 1994 << true << "bis 1994";
+    QTest::addRow("year after the last") << 0 << 1994 << 1995 << false << "bis 1994";
+    QTest::addRow("one-off day") << 2017 << 2017 << 2017 << true << "2017";
+    QTest::addRow("one-off day, next year") << 2017 << 2017 << 2018 << false << "2017";
+    QTest::addRow("range") << 1995 << 2030 << 2030 << true << "1995–2030";
+}
+
+void TestCalendar::yearsOfARule()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, year);
+    QFETCH(bool, applies);
+    QFETCH(QString, text);
+    THoliday h = Rule("Tag").Fix(8, 3);
+    h.FromYear = from;
+    h.ToYear = to;
+    QCOMPARE(RuleYearsText(h), text);
+    // Every query sees the rule in the years it applies in only.
+    THolidayCalendar c = Calendar(year, {h});
+    QCOMPARE(c.GetHolidayView(D(year, 3, 8)), applies ? hvHoliday : hvNone);
+    QCOMPARE(c.GetHolidayNames(D(year, 3, 8), AllHolidayTypes), applies ? QString(" Tag") : QString());
+    QCOMPARE(c.GetHolidayIndex(D(year, 3, 8), AllHolidayViews), applies ? 0 : -1);
+    QCOMPARE(BuildYearList(c, year).size(), applies ? 1 : 0);
+    QCOMPARE(c.RuleDateIn(h, year), applies ? D(year, 3, 8) : 0.0);
+}
+
+void TestCalendar::yearsInFiles()
+{
+    QTemporaryDir dir;
+    // A range that starts in its last year still covers the first days of the next one.
+    THoliday range = Rule("Ferien").Fix(30, 12).Mult(3).View(hvPrivate);
+    range.FromYear = range.ToYear = 2024;
+    THoliday once = Rule("Jubiläum").Fix(31, 10);
+    once.FromYear = once.ToYear = 2017;
+    THoliday again = once;
+    again.FromYear = again.ToYear = 2025;
+    THoliday plain = Rule("Neujahr").Day(257);
+    plain.Key = QStringLiteral("neujahr");
+    plain.Origin = THolidayCalendar::ShippedOrigin(plain);
+    THolidayCalendar c = Calendar(2025, {range, once, again, plain});
+    QCOMPARE(c.GetHolidayView(D(2025, 1, 2)), hvPrivate);
+    QCOMPARE(c.GetHolidayView(D(2025, 12, 31)), hvNone);
+    QVERIFY(!THolidayCalendar::IsDuplicate(once, again));
+
+    // Years are written only when set; the key and origin only into the program INI file.
+    const QString iniName = dir.filePath("user.ini");
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(c.SaveData());
+    const QByteArray saved = ReadBytes(iniName);
+    QVERIFY(saved.contains("Day=3102\nFromYear=2024\nToYear=2024\n"));
+    QVERIFY(saved.contains("Name=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\nKey=neujahr\nOrigin="));
+    THolidayCalendar back(TPosInfo{}, 2025, QString());
+    QVERIFY(back.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(back.Holidays(), c.Holidays());
+
+    const QString exported = dir.filePath("export.trv");
+    QVERIFY(c.ExportData(exported, hvHoliday));
+    const QByteArray text = ReadBytes(exported);
+    QVERIFY(!text.contains("Key=") && !text.contains("Origin="));
+    QVERIFY(text.contains("FromYear=2017\nToYear=2017\n") && text.contains("FromYear=2025\nToYear=2025\n"));
+    // Importing into a list that has the 2017 day adds the 2025 one only; imported rules are the
+    // user's own, without a key.
+    THolidayCalendar target = Calendar(2025, {once});
+    QVERIFY(target.ImportData(exported, hvPrivate));
+    QCOMPARE(target.HolidayCount(), 3);
+    QCOMPARE(target.Holiday(1).FromYear, 2025);
+    QVERIFY(target.Holiday(2).Key.isEmpty());
+
+    // An older file without years reads as before; years outside 1 ... 9999 mean no limit.
+    const QString odd = WriteFile(dir, "odd.ini", "[Holidays]\nCount=2\n[Holiday000]\nName=A\nActive=1\nView=1\nDay=257\n"
+                                                  "[Holiday001]\nName=B\nActive=1\nView=1\nDay=258\nFromYear=-5\nToYear=12000\n");
+    THolidayCalendar o(TPosInfo{}, 2025, odd);
+    QCOMPARE(o.HolidayCount(), 2);
+    for (const THoliday &h : o.Holidays())
+        QVERIFY(h.FromYear == 0 && h.ToYear == 0);
+}
+
+namespace {
+
+// The shipped rules with a Bundesland chosen, asked as the window and termine ask them.
+bool ShippedHoliday(const QString &state, TDateTime day)
+{
+    THolidayCalendar c(TPosInfo{}, dt::YearOf(day), QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
+    THolidayList list = c.Holidays();
+    if (!ApplyFederalState(list, state))
+        return false;
+    c.AssignHolidayList(list);
+    if (c.FindNextMatchingHoliday(day, 0, SetOf(hvHoliday)) < 0)
+        return false;
+    // The year list, which termine prints, agrees.
+    for (const TYearListItem &item : BuildYearList(c, dt::YearOf(day)))
+        if (item.DaySerial == dt::WholeDays(day) && c.GetHolidayView(day) == hvHoliday)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TestCalendar::lawYears_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("holiday");
+    const auto row = [](const char *state, int y, int m, int d, bool holiday, const char *law) {
+        QTest::addRow("%s %04d-%02d-%02d %s", state, y, m, d, law) << QString::fromLatin1(state) << QDate(y, m, d) << holiday;
+    };
+    // Einigungsvertrag Art. 2 Abs. 2: 3 October from 1990 on.
+    row("BY", 1989, 10, 3, false, "Einheit");
+    row("BY", 1990, 10, 3, true, "Einheit");
+    // Berlin's holiday act: Frauentag from 2019; Mecklenburg-Vorpommern's from 2023.
+    row("BE", 2015, 3, 8, false, "Frauentag");
+    row("BE", 2018, 3, 8, false, "Frauentag");
+    row("BE", 2019, 3, 8, true, "Frauentag");
+    row("BE", 2026, 3, 8, true, "Frauentag");
+    row("MV", 2022, 3, 8, false, "Frauentag");
+    row("MV", 2023, 3, 8, true, "Frauentag");
+    row("MV", 2019, 3, 8, false, "Frauentag nur BE");
+    // Berlin's one-off days of liberation.
+    row("BE", 2019, 5, 8, false, "Befreiung");
+    row("BE", 2020, 5, 8, true, "Befreiung");
+    row("BE", 2021, 5, 8, false, "Befreiung");
+    row("BE", 2024, 5, 8, false, "Befreiung");
+    row("BE", 2025, 5, 8, true, "Befreiung");
+    row("BE", 2026, 5, 8, false, "Befreiung");
+    row("BB", 2020, 5, 8, false, "Befreiung nur BE");
+    // Reformationstag: the five eastern states since 1990, nationwide in 2017 only, the four
+    // northern states from 2018.
+    row("SN", 1990, 10, 31, true, "Reformationstag");
+    row("TH", 2016, 10, 31, true, "Reformationstag");
+    row("ST", 2018, 10, 31, true, "Reformationstag");
+    row("NI", 2015, 10, 31, false, "Reformationstag");
+    row("NI", 2016, 10, 31, false, "Reformationstag");
+    row("BY", 2016, 10, 31, false, "Reformationstag");
+    row("BY", 2017, 10, 31, true, "Reformationstag 500 Jahre");
+    row("BE", 2017, 10, 31, true, "Reformationstag 500 Jahre");
+    row("HE", 2018, 10, 31, false, "Reformationstag");
+    row("HB", 2017, 10, 31, true, "Reformationstag 500 Jahre");
+    row("HH", 2018, 10, 31, true, "Reformationstag");
+    row("SH", 2018, 10, 31, true, "Reformationstag");
+    row("NI", 2100, 10, 31, true, "Reformationstag");
+    // Thuringia's Weltkindertag from 2019.
+    row("TH", 2010, 9, 20, false, "Weltkindertag");
+    row("TH", 2018, 9, 20, false, "Weltkindertag");
+    row("TH", 2019, 9, 20, true, "Weltkindertag");
+    // Buss- und Bettag: every state until 1994, Saxony alone from 1995.
+    row("BY", 1990, 11, 21, true, "Buss- und Bettag");
+    row("NW", 1994, 11, 16, true, "Buss- und Bettag");
+    row("NW", 1995, 11, 22, false, "Buss- und Bettag");
+    row("SN", 1994, 11, 16, true, "Buss- und Bettag");
+    row("SN", 1995, 11, 22, true, "Buss- und Bettag");
+    row("SN", 2026, 11, 18, true, "Buss- und Bettag");
+    // Sachsen-Anhalt: Heilige Drei Koenige from 1993.
+    row("ST", 1992, 1, 6, false, "Drei Koenige");
+    row("ST", 1993, 1, 6, true, "Drei Koenige");
+    row("BW", 1991, 1, 6, true, "Drei Koenige");
+    // Brandenburg's act lists Easter and Whit Sunday, since 1991.
+    row("BB", 1990, 4, 15, false, "Ostersonntag");
+    row("BB", 1991, 3, 31, true, "Ostersonntag");
+    row("BB", 2026, 5, 24, true, "Pfingstsonntag");
+    row("BE", 2026, 5, 24, false, "Pfingstsonntag nur BB");
+    // Local holidays are no state's: 15 August in Bavaria, Augsburg's 8 August.
+    row("BY", 2026, 8, 15, false, "Mariae Himmelfahrt oertlich");
+    row("SL", 2026, 8, 15, true, "Mariae Himmelfahrt");
+    row("BY", 2026, 8, 8, false, "Friedensfest Augsburg");
+}
+
+void TestCalendar::lawYears()
+{
+    QFETCH(QString, state);
+    QFETCH(QDate, day);
+    QFETCH(bool, holiday);
+    QCOMPARE(ShippedHoliday(state, D(day.year(), day.month(), day.day())), holiday);
+}
+
+namespace {
+
+int IndexOf(const THolidayList &list, const QString &name, int year = 0)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].Name == name && (year == 0 || AppliesInYear(list[i], year)))
+            return i;
+    return -1;
+}
+
+const QString Shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+
+}  // namespace
+
+void TestCalendar::mergeIntoRulesOfTheOldVersion()
+{
+    // The program INI file of a Berlin user of the version before years: the old shipped rules,
+    // Frauentag checked, an own rule, Valentinstag deleted, Tag der Arbeit renamed.
+    QTemporaryDir dir;
+    const QString iniName = dir.filePath("tarnevik.ini");
+    {
+        THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_TEST_DATA "/Holidays-before-years.ini"));
+        THolidayList list = old.Holidays();
+        QVERIFY(ApplyFederalState(list, QStringLiteral("BE")));
+        list.removeAt(IndexOf(list, QStringLiteral("Valentinstag")));
+        list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
+        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
+        old.AssignHolidayList(list);
+        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
+        QVERIFY(old.SaveData());
+        TIniFile ini(iniName);
+        ini.DeleteKey(QStringLiteral("Holidays"), QStringLiteral("DataVersion"));  // the old version wrote none
+        QVERIFY(ini.UpdateFile());
+        QVERIFY(!ReadBytes(iniName).contains("Key="));
+    }
+    const auto start = [&](int year, QStringList *changes) {
+        auto c = std::make_unique<THolidayCalendar>(TPosInfo{}, year, Shipped);
+        c->InitData(iniName, false, false, hvHoliday);
+        *changes = MergeShippedRules(*c, Shipped);
+        return c;
+    };
+    QStringList changes;
+    auto c = start(2015, &changes);
+    QVERIFY(!changes.isEmpty());
+    QVERIFY2(changes.join('\n').contains(QString::fromUtf8("„Internationaler Frauentag (BE, MV)“ heißt jetzt „Internationaler Frauentag (BE)“")),
+             qPrintable(changes.join('\n')));
+    QCOMPARE(c->DataVersion(), TIniFile(Shipped).ReadInteger("Holidays", "DataVersion", 0));
+    const THolidayList &rules = c->Holidays();
+    // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
+    QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
+    c->ChangeYear(2026);
+    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
+    // The Bundesland stays Berlin: the new days of Berlin on, those of other states off.
+    QCOMPARE(MatchingFederalState(rules), QString("BE"));
+    QVERIFY(rules[IndexOf(rules, "Tag der Befreiung (BE)", 2025)].Active);
+    QVERIFY(!rules[IndexOf(rules, "Internationaler Frauentag (MV)")].Active);
+    QVERIFY(!rules[IndexOf(rules, "Reformationstag (BB, MV, SN, ST, TH)")].Active);
+    QVERIFY(rules[IndexOf(rules, "Reformationstag", 2017)].Active);
+    // Own rule, deletion and rename stay.
+    QCOMPARE(IndexOf(rules, "Valentinstag"), -1);
+    QVERIFY(IndexOf(rules, "Geburtstag Oma") >= 0);
+    QVERIFY(IndexOf(rules, "Tag der Arbeit") < 0);
+    QCOMPARE(rules[IndexOf(rules, "Maifeiertag")].Day, holiday_day::Fix(1, 5));
+    QVERIFY(rules[IndexOf(rules, "Maifeiertag")].Key == "tag-der-arbeit");
+    // Year limits of kept rules taken over.
+    QCOMPARE(rules[IndexOf(rules, "Buß- und Bettag (SN)")].FromYear, 1995);
+    c->ChangeYear(1994);
+    QCOMPARE(c->GetHolidayNames(D(1994, 11, 16), AllHolidayTypes), QString::fromUtf8(" Buß- und Bettag"));
+    QVERIFY(c->SaveData());
+
+    // The next start has nothing to tell and changes nothing.
+    const THolidayList merged = c->Holidays();
+    auto again = start(2026, &changes);
+    QCOMPARE(changes, QStringList());
+    QCOMPARE(again->Holidays(), merged);
+}
+
+void TestCalendar::mergeLaterVersions()
+{
+    // Shipped data of a later version corrects Neujahr's day, gives Karfreitag a last year and
+    // Ostermontag a first one, and adds a rule. The user had changed Neujahr's day and
+    // Ostermontag's years himself, left Karfreitag as shipped and deleted a rule.
+    QTemporaryDir dir;
+    const auto shippedFile = [&](int version, const QString &rules) {
+        return WriteFile(dir, QString("shipped%1.ini").arg(version),
+                         QString("[Holidays]\nCount=4\nDataVersion=%1\n").arg(version).toUtf8() + rules.toUtf8());
+    };
+    const QString v1 = shippedFile(1, "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nDay=257\nKey=neujahr\n"
+                                      "[Holiday001]\nName=Karfreitag\nActive=1\nView=1\nType=1\nDay=-2\nKey=karfreitag\n"
+                                      "[Holiday002]\nName=Ostermontag\nActive=1\nView=1\nType=1\nDay=1\nKey=ostermontag\n"
+                                      "[Holiday003]\nName=Weg (BY)\nActive=0\nView=1\nDay=770\nKey=weg\n");
+    const QString v2 = shippedFile(2, "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nDay=258\nKey=neujahr\n"
+                                      "[Holiday001]\nName=Karfreitag\nActive=1\nView=1\nType=1\nDay=-2\nToYear=2030\nKey=karfreitag\n"
+                                      "[Holiday002]\nName=Ostermontag\nActive=1\nView=1\nType=1\nDay=1\nFromYear=2000\nKey=ostermontag\n"
+                                      "[Holiday003]\nName=Neu (BY)\nActive=0\nView=1\nDay=771\nKey=neu\nAdded=2\n");
+    THolidayCalendar user(TPosInfo{}, 2026, v1);
+    THolidayList list = user.Holidays();
+    QCOMPARE(list[0].Key, QString("neujahr"));
+    list[0].Day = holiday_day::Fix(2, 1);  // the user's own correction
+    list[2].FromYear = 1990;                // the user's own years
+    list.removeAt(3);                       // deleted
+    user.AssignHolidayList(list);
+    QCOMPARE(MergeShippedRules(user, v1), QStringList());  // same version: nothing
+    const QStringList changes = MergeShippedRules(user, v2);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(user.DataVersion(), 2);
+    const THolidayList &r = user.Holidays();
+    QCOMPARE(r.size(), 4);
+    QCOMPARE(r[0].Day, holiday_day::Fix(2, 1));  // the user's change stays...
+    QCOMPARE(r[1].ToYear, 2030);                 // ...the shipped one reaches an unchanged rule
+    QCOMPARE(r[2].FromYear, 1990);
+    QCOMPARE(r[3].Name, QString("Neu (BY)"));
+    QVERIFY(!r[3].Active);  // a state rule and no Bundesland chosen
+    QVERIFY(IndexOf(r, "Weg (BY)") < 0);
+}

@@ -13,25 +13,46 @@
 
 #include <functional>
 
-// Calls act with the topmost modal widget once one of type T is up. Gives up after 10 s.
+// Calls act with the topmost modal widget once one of type T is up, while the returned guard
+// lives: a poll left over from a test whose dialog never came must not act on the next test's
+// dialog. Ran() tells whether act was called; a test checks it after the dialog's loop, for
+// a check inside act proves nothing when act never ran. Without a dialog within the time the
+// poll gives up and says so.
 template <class T>
-void WhenModal(std::function<void(T *)> act)
+class TWhenModal {
+public:
+    explicit TWhenModal(std::function<void(T *)> act, int timeoutMs = 10000)
+    {
+        FStarted.start();
+        FPoll.setInterval(10);
+        QObject::connect(&FPoll, &QTimer::timeout, [this, act, timeoutMs] {
+            auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (w && w->isVisible()) {
+                FPoll.stop();
+                FRan = true;
+                act(w);
+            } else if (FStarted.elapsed() >= timeoutMs) {
+                FPoll.stop();
+                qWarning("WhenModal: no %s came up within %d ms", T::staticMetaObject.className(), timeoutMs);
+            }
+        });
+        FPoll.start();
+    }
+    TWhenModal(const TWhenModal &) = delete;
+    TWhenModal &operator=(const TWhenModal &) = delete;
+
+    bool Ran() const { return FRan; }
+
+private:
+    QElapsedTimer FStarted;
+    QTimer FPoll;
+    bool FRan = false;
+};
+
+template <class T>
+[[nodiscard]] TWhenModal<T> WhenModal(std::function<void(T *)> act)
 {
-    QElapsedTimer started;
-    started.start();
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, started] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        const bool up = w && w->isVisible();
-        if (up || started.elapsed() >= 10000) {
-            poll->stop();
-            poll->deleteLater();
-        }
-        if (up)
-            act(w);
-    });
-    poll->start();
+    return TWhenModal<T>(std::move(act));
 }
 
 // Answers every message box that opens while it lives with the given button (OK where the

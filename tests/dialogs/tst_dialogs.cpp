@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include "../common/modal.h"
+#include "../common/rule.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -41,19 +42,6 @@ void WhenShown(const std::function<void()> &body)
 THolidayCalendar Shipped(int year = 2026)
 {
     return THolidayCalendar(TPosInfo{}, year, ShippedRules);
-}
-
-THoliday Rule(const QString &name, int type, int32_t day, int32_t offset = 0, int32_t mult = 0, int view = hvPrivate)
-{
-    THoliday h;
-    h.Name = name;
-    h.Active = true;
-    h.HView = view;
-    h.HType = type;
-    h.Day = day;
-    h.Offset = offset;
-    h.Mult = mult;
-    return h;
 }
 
 THolidayCalendar WithRules(const THolidayList &rules)
@@ -194,25 +182,25 @@ void TestDialogs::editorShowsAndStoresEachKind_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("shown");  // objectName=value of the page's controls
 
-    QTest::addRow("fixed 24 December, 2 days") << Rule("Weihnachten", htFix, holiday_day::Fix(24, 12), 0, 2)
+    QTest::addRow("fixed 24 December, 2 days") << Rule("Weihnachten").Fix(24, 12).Mult(2).View(hvPrivate).Build()
                                                << "tshDate" << QStringList{"edtDay=24", "cbMonth1=11", "reMult=2"};
-    QTest::addRow("Easter -2") << Rule("Karfreitag", htEaster, 257, -2) << "tshOffset"
+    QTest::addRow("Easter -2") << Rule("Karfreitag").Kind(htEaster).Day(257).Offset(-2).View(hvPrivate).Build() << "tshOffset"
                                << QStringList{"reOffs=-2", "reMult=0"};
-    QTest::addRow("Advent -11") << Rule("Buß- und Bettag", htAdvent, 257, -11, 0) << "tshOffset"
+    QTest::addRow("Advent -11") << Rule("Buß- und Bettag").Kind(htAdvent).Day(257).Offset(-11).View(hvPrivate).Build() << "tshOffset"
                                 << QStringList{"reOffs=-11"};
-    QTest::addRow("first Monday in September") << Rule("Labour Day", htMonth, holiday_day::Month(0, 0, 9))
+    QTest::addRow("first Monday in September") << Rule("Labour Day").Kind(htMonth).Day(holiday_day::Month(0, 0, 9)).View(hvPrivate).Build()
                                                << "tshMonth" << QStringList{"cbMonth2=8", "cbMWeekday=0", "rbFirst=1"};
-    QTest::addRow("last Monday in May") << Rule("Memorial Day", htMonth, holiday_day::Month(0, 1, 5)) << "tshMonth"
+    QTest::addRow("last Monday in May") << Rule("Memorial Day").Kind(htMonth).Day(holiday_day::Month(0, 1, 5)).View(hvPrivate).Build() << "tshMonth"
                                         << QStringList{"cbMonth2=4", "cbMWeekday=0", "rbLast=1"};
-    QTest::addRow("second Sunday in May") << Rule("Muttertag", htMonth, holiday_day::Month(6, 2, 5)) << "tshMonth"
+    QTest::addRow("second Sunday in May") << Rule("Muttertag").Kind(htMonth).Day(holiday_day::Month(6, 2, 5)).View(hvPrivate).Build() << "tshMonth"
                                           << QStringList{"cbMWeekday=6", "rbSecond=1"};
-    QTest::addRow("second-to-last Friday, 3 days") << Rule("Markt", htMonth, holiday_day::Month(4, 3, 11), 0, -3)
+    QTest::addRow("second-to-last Friday, 3 days") << Rule("Markt").Kind(htMonth).Day(holiday_day::Month(4, 3, 11)).Mult(-3).View(hvPrivate).Build()
                                                    << "tshMonth" << QStringList{"cbMonth2=10", "rbNextLast=1", "reMult=-3"};
     QTest::addRow("Wednesday every 2 weeks from week 3, 1 day")
-        << Rule("Chor", htWeek, holiday_day::Week(2, 2, 3), 0, 1) << "tshWeek"
+        << Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 3)).Mult(1).View(hvPrivate).Build() << "tshWeek"
         << QStringList{"cbWeekday=2", "reWeekDist=2", "reFirstWeek=3", "reMult=1"};
     QTest::addRow("Monday every 52 weeks from week 53")
-        << Rule("Jahrestreffen", htWeek, holiday_day::Week(0, 52, 53)) << "tshWeek"
+        << Rule("Jahrestreffen").Kind(htWeek).Day(holiday_day::Week(0, 52, 53)).View(hvPrivate).Build() << "tshWeek"
         << QStringList{"reWeekDist=52", "reFirstWeek=53"};
 }
 
@@ -304,7 +292,7 @@ void TestDialogs::editorEncodesControls()
     QFETCH(int, offset);
     QFETCH(int, mult);
     const int32_t startDay = kind == htWeek ? holiday_day::Week(0, 4, 1) : 257;
-    THolidayCalendar cal = WithRules({Rule("R", kind, startDay)});
+    THolidayCalendar cal = WithRules({Rule("R").Kind(kind).Day(startDay).View(hvPrivate)});
     TEditHolidayDialog dlg;
     QString name = "R";
     WhenShown([&] {
@@ -321,12 +309,14 @@ void TestDialogs::editorEncodesControls()
 
 void TestDialogs::editorSortsAndKeepsAutomaticRules()
 {
-    THolidayCalendar cal = WithRules({Rule("zahnarzt", htFix, 300), Rule("Äpfel", htFix, 301), Rule("Apfel", htFix, 302),
-                                      Rule("Birne", htFix, 303)});
+    THolidayCalendar cal = WithRules({Rule("zahnarzt").Day(300).View(hvPrivate), Rule("Äpfel").Day(301).View(hvPrivate), Rule("Apfel").Day(302).View(hvPrivate),
+                                      Rule("Birne").Day(303).View(hvPrivate)});
     cal.SetOptions(true, false);  // season starts as automatic rules
     cal.Update();
-    const int autos = cal.HolidayCount() - 4;
+    // The season starts are computed entries beside the rules, not rules the editor sees.
+    const int autos = cal.AutoEntries().size();
     QVERIFY(autos > 0);
+    QCOMPARE(cal.HolidayCount(), 4);
     TEditHolidayDialog dlg;
     QString name = "birne";
     QString shown;
@@ -341,13 +331,14 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
     for (int i = 0; i < 4; ++i)
         order << cal.Holiday(i).Name;
     QCOMPARE(order, (QStringList{"Apfel", "Äpfel", "Birne", "zahnarzt"}));
-    QCOMPARE(cal.HolidayCount(), 4 + autos);
-    QCOMPARE(cal.Holiday(4).HType, int(htAuto));
+    QCOMPARE(cal.HolidayCount(), 4);
+    QCOMPARE(cal.AutoEntries().size(), autos);
+    QCOMPARE(cal.AutoEntries().front().HType, int(htAuto));
 }
 
 void TestDialogs::editorNewRenameDelete()
 {
-    THolidayCalendar cal = WithRules({Rule("Anna", htFix, 257), Rule("Bert", htFix, 258), Rule("Carl", htFix, 259)});
+    THolidayCalendar cal = WithRules({Rule("Anna").Day(257).View(hvPrivate), Rule("Bert").Day(258).View(hvPrivate), Rule("Carl").Day(259).View(hvPrivate)});
     TEditHolidayDialog dlg;
     QStringList answers;
     TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
@@ -403,7 +394,7 @@ void TestDialogs::editorRefusesEmptyName()
 {
     QFETCH(bool, rename);
     QFETCH(QString, typed);
-    const THolidayList before = {Rule("Anna", htFix, 257)};
+    const THolidayList before = {Rule("Anna").Day(257).View(hvPrivate)};
     THolidayCalendar cal = WithRules(before);
     TEditHolidayDialog dlg;
     TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &, const QString &, QString &value) {
@@ -430,11 +421,11 @@ void TestDialogs::editorRefusesNumberOutOfRange_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::addRow("day 32") << Rule("R", htFix, 257) << "edtDay" << "32" << "Fehler bei Bereichsprüfung (1 .. 31)";
-    QTest::addRow("day empty") << Rule("R", htFix, 257) << "edtDay" << "" << "Fehler bei Bereichsprüfung (1 .. 31)";
-    QTest::addRow("weekly extent 9") << Rule("R", htWeek, 1040) << "reMult" << "9" << "Fehler bei Bereichsprüfung (0 .. 5)";
-    QTest::addRow("offset 401") << Rule("R", htEaster, 257) << "reOffs" << "401" << "Fehler bei Bereichsprüfung (-400 .. 400)";
-    QTest::addRow("week 54") << Rule("R", htWeek, 1040) << "reFirstWeek" << "54" << "Fehler bei Bereichsprüfung (1 .. 53)";
+    QTest::addRow("day 32") << Rule("R").Day(257).View(hvPrivate).Build() << "edtDay" << "32" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("day empty") << Rule("R").Day(257).View(hvPrivate).Build() << "edtDay" << "" << "Fehler bei Bereichsprüfung (1 .. 31)";
+    QTest::addRow("weekly extent 9") << Rule("R").Kind(htWeek).Day(1040).View(hvPrivate).Build() << "reMult" << "9" << "Fehler bei Bereichsprüfung (0 .. 5)";
+    QTest::addRow("offset 401") << Rule("R").Kind(htEaster).Day(257).View(hvPrivate).Build() << "reOffs" << "401" << "Fehler bei Bereichsprüfung (-400 .. 400)";
+    QTest::addRow("week 54") << Rule("R").Kind(htWeek).Day(1040).View(hvPrivate).Build() << "reFirstWeek" << "54" << "Fehler bei Bereichsprüfung (1 .. 53)";
 }
 
 void TestDialogs::editorRefusesNumberOutOfRange()
@@ -461,7 +452,7 @@ void TestDialogs::editorRefusesNumberOutOfRange()
 
 void TestDialogs::editorKindSwitchShowsStoredRule()
 {
-    THolidayCalendar cal = WithRules({Rule("Neujahr", htFix, 257)});
+    THolidayCalendar cal = WithRules({Rule("Neujahr").Day(257).View(hvPrivate)});
     TEditHolidayDialog dlg;
     QString name;
     int monthPageWeekday = -1, monthPageMonth = -1;
@@ -483,12 +474,12 @@ void TestDialogs::editorKindSwitchShowsStoredRule()
     QCOMPARE(monthPageMonth, 0);
     QVERIFY(first);
     QCOMPARE(dayAfter, 1);
-    QCOMPARE(cal.Holiday(0), Rule("Neujahr", htFix, 257));
+    QCOMPARE(cal.Holiday(0), Rule("Neujahr").Day(257).View(hvPrivate).Build());
 }
 
 void TestDialogs::editorDeletesLastAndOnly()
 {
-    THolidayCalendar cal = WithRules({Rule("A", htFix, 257), Rule("B", htFix, 258)});
+    THolidayCalendar cal = WithRules({Rule("A").Day(257).View(hvPrivate), Rule("B").Day(258).View(hvPrivate)});
     cal.SetOptions(true, false);
     cal.Update();
     const int autos = cal.HolidayCount() - 2;
@@ -517,12 +508,15 @@ void TestDialogs::editorCancelChangesNothing()
     TEditHolidayDialog dlg;
     TBoxAnswerer yes;
     QString name = "Neujahr";
+    bool cancelled = false;
     WhenShown([&] {
         dlg.edtDay->SetValue(2);
         dlg.btnDelete->click();
         dlg.CancelBtn->click();
+        cancelled = true;
     });
     QVERIFY(!dlg.Execute(cal, name));
+    QVERIFY(cancelled);  // else an editor that never opened would pass as well
     QCOMPARE(name, QString("Neujahr"));
     QCOMPARE(cal.Holidays(), before);
 }
@@ -585,17 +579,17 @@ void TestDialogs::dateTexts_data()
     QTest::addColumn<THoliday>("rule");
     QTest::addColumn<QString>("text");
     const int32_t xmas = holiday_day::Fix(24, 12);
-    QTest::addRow("single day") << Rule("X", htFix, xmas) << "24.12.";
-    QTest::addRow("Mult 1") << Rule("X", htFix, xmas, 0, 1) << "24.12./25.12.";
-    QTest::addRow("Mult 2") << Rule("X", htFix, xmas, 0, 2) << "24.12.-26.12.";
-    QTest::addRow("Mult -1") << Rule("X", htFix, xmas, 0, -1) << "23.12./24.12.";
-    QTest::addRow("Mult -3") << Rule("X", htFix, xmas, 0, -3) << "21.12.-24.12.";
-    QTest::addRow("Mult 2 over the year's end") << Rule("X", htFix, holiday_day::Fix(31, 12), 0, 2) << "31.12.-2.1.";
+    QTest::addRow("single day") << Rule("X").Day(xmas).View(hvPrivate).Build() << "24.12.";
+    QTest::addRow("Mult 1") << Rule("X").Day(xmas).Mult(1).View(hvPrivate).Build() << "24.12./25.12.";
+    QTest::addRow("Mult 2") << Rule("X").Day(xmas).Mult(2).View(hvPrivate).Build() << "24.12.-26.12.";
+    QTest::addRow("Mult -1") << Rule("X").Day(xmas).Mult(-1).View(hvPrivate).Build() << "23.12./24.12.";
+    QTest::addRow("Mult -3") << Rule("X").Day(xmas).Mult(-3).View(hvPrivate).Build() << "21.12.-24.12.";
+    QTest::addRow("Mult 2 over the year's end") << Rule("X").Fix(31, 12).Mult(2).View(hvPrivate).Build() << "31.12.-2.1.";
     // Wednesdays every 2 weeks from week 1: 2026 starts with 31 December 2025, so 14 January.
-    QTest::addRow("weekly every 2 weeks") << Rule("X", htWeek, holiday_day::Week(2, 2, 1)) << "14.1. (alle 2 Wochen)";
-    QTest::addRow("weekly with extent") << Rule("X", htWeek, holiday_day::Week(0, 1, 2), 0, 1)
+    QTest::addRow("weekly every 2 weeks") << Rule("X").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate).Build() << "14.1. (alle 2 Wochen)";
+    QTest::addRow("weekly with extent") << Rule("X").Kind(htWeek).Day(holiday_day::Week(0, 1, 2)).Mult(1).View(hvPrivate).Build()
                                         << "5.1./6.1. (alle 1 Wochen)";
-    QTest::addRow("Easter Monday 2026") << Rule("X", htEaster, 257, 1) << "6.4.";
+    QTest::addRow("Easter Monday 2026") << Rule("X").Kind(htEaster).Day(257).Offset(1).View(hvPrivate).Build() << "6.4.";
 }
 
 void TestDialogs::dateTexts()
@@ -658,7 +652,7 @@ void TestDialogs::federalStateChecksItsHolidays()
     QFETCH(int, state);
     const QString code = QLatin1String(FederalStates()[state].Code);
     const QHash<QString, QStringList> codes = ShippedStateCodes();
-    QCOMPARE(codes.size(), 8);
+    QCOMPARE(codes.size(), 14);  // the rules with state codes, one-off days of one name counted once
     THolidayCalendar cal = Shipped();
     const THolidayList before = cal.Holidays();
     TTarnevikSettingsDialog dlg;
@@ -928,7 +922,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     QVERIFY(dlg.Execute(path, cal, options));
     QVERIFY(privateSelected);
     for (const THoliday &h : cal.Holidays())
-        if (h.HView == hvOther && h.HType != htAuto)
+        if (h.HView == hvOther)
             QVERIFY2(!h.Active, qPrintable(h.Name));
     QVERIFY(cal.Holiday(0).Active);
     QCOMPARE(cal.PosInfo().LocName, QString("Flensburg"));
@@ -940,10 +934,9 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     QCOMPARE(options, (1u << toSunMoon) | (1u << toSystray) | (1u << toSeasons));
     QCOMPARE(path, QString("/old/"));
     // The season starts are there, and not in the list of the next run.
-    bool seasons = false;
+    QVERIFY(!cal.AutoEntries().isEmpty());
     for (const THoliday &h : cal.Holidays())
-        seasons = seasons || h.HType == htAuto;
-    QVERIFY(seasons);
+        QVERIFY2(h.HType != htAuto, qPrintable(h.Name));
     int listed = 0;
     WhenShown([&] {
         listed = dlg.lvHolidays->topLevelItemCount();

@@ -121,7 +121,9 @@ class IcsTest(unittest.TestCase):
         fronleichnam = [e for e in events if e["name"].startswith("Fronleichnam")]
         self.assertEqual([e["first"] for e in fronleichnam], [datetime.date(2026, 6, 4)])
         self.assertEqual(fronleichnam[0]["cats"], ["Feiertag"])
-        self.assertTrue(any(e["name"].startswith("Mariä Himmelfahrt") for e in events))
+        # In Bavaria 15 August is a holiday of the mainly Catholic communities only, no state one.
+        self.assertFalse(any(e["name"].startswith("Mariä Himmelfahrt") for e in events))
+        self.assertTrue(any(e["name"].startswith("Allerheiligen") for e in events))
         self.assertFalse(any(e["name"].startswith("Reformationstag") for e in events))
         # Without the state, no state holiday of Bavaria's is switched on by the shipped rules.
         plain = self.check_against_termine(2026)

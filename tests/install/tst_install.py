@@ -39,6 +39,15 @@ class InstalledTree:
         for prog in ("tarnevik", "tarnevik-cli"):
             path = os.path.join(usr, "bin", prog)
             self.assertTrue(os.access(path, os.X_OK), path)
+        # The printing helper of tarnevik-cli is no command of the user's.
+        helper = os.path.join(usr, "libexec", "tarnevik", "tarnevik-drucken")
+        self.assertTrue(os.access(helper, os.X_OK), helper)
+        self.assertFalse(os.path.exists(os.path.join(usr, "bin", "tarnevik-drucken")))
+        # Only the helper loads Qt Gui; the tool's other commands load Qt Core alone.
+        libs = run(["ldd", os.path.join(usr, "bin", "tarnevik-cli")]).stdout.decode()
+        self.assertIn("libQt6Core", libs)
+        for lib in ("libQt6Gui", "libQt6Widgets", "libQt6PrintSupport"):
+            self.assertNotIn(lib, libs)
         data = os.path.join(usr, "share", "tarnevik")
         self.assertTrue(os.path.isfile(os.path.join(data, "Holidays.ini")))
         # Every data file the build puts beside the programs is installed, whoever added it.
@@ -127,6 +136,13 @@ class InstalledTree:
             f.write(text.replace("Name=Neujahr\n", "Name=Neujahr im Baum\n", 1))
         p = run([cli, "termine", "2026"], env=env, cwd=home)
         self.assertIn("Neujahr im Baum:  1.1.", p.stdout.decode().splitlines())
+        # The installed tool prints through the installed helper, with the tree's rules.
+        pdf = os.path.join(home, "k.pdf")
+        p = run([cli, "drucken", "2026", "--pdf", pdf, "--layout", "3"], env=env, cwd=home)
+        self.assertEqual(p.returncode, 0, p.stderr.decode())
+        self.assertEqual(p.stdout.decode(), f"Jahreskalender 2026: 12 Seiten in „{pdf}“\n")
+        text = run(["pdftotext", pdf, "-"]).stdout.decode()
+        self.assertIn("im Baum", text)
         # So does the window: started and ended by a signal, it saves the rules it read.
         gui = subprocess.Popen([os.path.join(usr, "bin", "tarnevik")], cwd=home,
                                env=dict(env, QT_QPA_PLATFORM="offscreen"),
@@ -194,8 +210,8 @@ class InstallTest(unittest.TestCase, InstalledTree):
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
         # Every library the programs link directly comes from a package the package depends on.
-        for prog in ("tarnevik", "tarnevik-cli"):
-            path = os.path.join(root, "usr", "bin", prog)
+        for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken"):
+            path = os.path.join(root, "usr", prog)
             needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
                       if l.strip().startswith("NEEDED")]
             self.assertIn("libQt6Core.so.6", needed)

@@ -11,6 +11,7 @@
 #include "dialogs/settingsdialog.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
+#include "print/printpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +209,9 @@ private slots:
     void tabOrder();
     void aboutBoxCreditsSources();
     void dateCalculationMarksResult();
+    void relativeIniNameMeansCurrentFolder();
+    void dataFolderIsTheUsersOwn_data();
+    void dataFolderIsTheUsersOwn();
 
 private:
     QTemporaryDir FConfig;
@@ -1145,11 +1149,12 @@ void TestMainWindow::failedWriteOnClosingAsks()
     const QString ini = dir.filePath("Ordner/tarnevik.ini");
     TWindowFixture f(2024, 5, 15, {}, {}, ini);
     QString asked;
-    WhenModal<QMessageBox>([&](QMessageBox *box) {
+    const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
         asked = box->text();
         QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
     });
     f.Window->close();
+    QVERIFY(modal.Ran());
     QVERIFY2(asked.contains(ini) && asked.endsWith("Trotzdem beenden?"), qPrintable(asked));
     QCOMPARE(f.Window->isVisible(), !closed);
     QVERIFY(!QFile::exists(ini));
@@ -1232,7 +1237,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
         return true;
     };
     f.Click("btnQPlus");  // the view moves on; OK shows the quarter of the shown day again
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         const int bayern = dlg->cxFederalState->findText("Bayern");
         dlg->cxFederalState->setCurrentIndex(bayern);
         dlg->cxFederalState->activated(bayern);
@@ -1241,6 +1246,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
         dlg->OKBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal.Ran());
     TTarnevikSettingsDialog::LocalityQuery = oldQuery;
 
     QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
@@ -1253,16 +1259,17 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QVERIFY(f.Window->HolidayCalendar().PosInfo().UseDaylightSaving);  // as stored before
     QCOMPARE(f.Child<QLineEdit>("edSun")->text(), sun);
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
-    QVERIFY(f.ListIndexOf("Fronleichnam (BW, BY, HE, NW, RP, SL):  4.6.") >= 0);
+    QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
     QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
 
     // Switching the panel off shrinks the window at once.
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         dlg->cbSunMoon->setChecked(false);
         dlg->OKBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal2.Ran());
     QVERIFY(!f.Child<QWidget>("paSunMoon")->isVisible());
     QVERIFY(f.Window->height() < TfrmTarnevik::DesignHeight);
     QVERIFY(!HasOption(f.Window->Options(), toSunMoon));
@@ -1273,7 +1280,7 @@ void TestMainWindow::settingsCancelChangesNothing()
     TWindowFixture f(2026, 5, 15, Berlin);
     const THolidayList before = f.Window->HolidayCalendar().Holidays();
     const int listed = f.List()->Count();
-    WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+    const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
         dlg->bbUncheckGroup->click();
         dlg->rbHol->click();
         dlg->bbUncheckGroup->click();
@@ -1281,6 +1288,7 @@ void TestMainWindow::settingsCancelChangesNothing()
         dlg->CancelBtn->click();
     });
     f.Click("bbSettings");
+    QVERIFY(modal.Ran());
     QCOMPARE(f.Window->HolidayCalendar().Holidays(), before);
     QCOMPARE(f.List()->Count(), listed);
     QVERIFY(f.Child<QWidget>("paSunMoon")->isVisible());
@@ -1293,13 +1301,14 @@ void TestMainWindow::ctrlClickEditsTheRule()
     const int item = f.ListIndexOf("Neujahr:  1.1.");
     QVERIFY(item >= 0);
     QString shown;
-    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+    const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
         shown = dlg->cbxHolidays->currentText();
         dlg->edtDay->SetValue(2);
         dlg->OKBtn->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
     QCOMPARE(shown, QString("Neujahr"));
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  1.1."), -1);
@@ -1309,13 +1318,14 @@ void TestMainWindow::ctrlClickEditsTheRule()
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
     bool cancelled = false;
-    WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
+    const auto modal2 = WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
         dlg->edtDay->SetValue(5);
         dlg->CancelBtn->click();
         cancelled = true;
     });
     f.List()->SetTopIndex(again);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(again).center());
+    QVERIFY(modal2.Ran());
     QVERIFY(cancelled);  // else an editor that never opened would pass as well
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  5.1."), -1);
@@ -1325,15 +1335,72 @@ void TestMainWindow::aboutBoxCreditsSources()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
     QString caption, text;
-    WhenModal<QMessageBox>([&](QMessageBox *box) {
+    const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
         caption = box->windowTitle();
         text = box->text();
         box->done(QMessageBox::Ok);
     });
     f.Click("btnInfo");
+    QVERIFY(modal.Ran());
     QCOMPARE(caption, QString("Informationen"));
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
+    QVERIFY2(text.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(text));
+}
+
+void TestMainWindow::relativeIniNameMeansCurrentFolder()
+{
+    QTemporaryDir cwd;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    for (const QString &arg : {QString("meine"), QString("sub/../meine.ini")}) {
+        TWindowFixture f(2024, 5, 15, Berlin, {}, arg);
+        QCOMPARE(f.Window->IniName(), QDir(cwd.path()).filePath("meine.ini"));
+    }
+}
+
+void TestMainWindow::dataFolderIsTheUsersOwn_data()
+{
+    QTest::addColumn<bool>("documents");   // whether ~/Dokumente exists
+    QTest::addColumn<QByteArray>("stored"); // DataPath in the INI file; "EXE" for the program's folder
+    QTest::addColumn<QString>("expected");  // relative to the home folder
+    QTest::addRow("no key, no documents folder") << false << QByteArray() << "";
+    QTest::addRow("no key, documents folder") << true << QByteArray() << "Dokumente/";
+    QTest::addRow("program's folder stored") << true << QByteArray("EXE") << "Dokumente/";
+    QTest::addRow("folder that is gone") << false << QByteArray("/nirgends/da/") << "";
+    QTest::addRow("user's own folder kept") << true << QByteArray("HOME/eigen/") << "eigen/";
+}
+
+void TestMainWindow::dataFolderIsTheUsersOwn()
+{
+    QFETCH(bool, documents);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir("eigen"));
+    // The user folders as xdg-user-dirs writes them; the documents folder may be missing.
+    QVERIFY(QDir(FConfig.path()).mkpath("."));
+    QFile dirs(FConfig.filePath("user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dirs.close();
+    if (documents)
+        QVERIFY(QDir(home.path()).mkdir("Dokumente"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        QFile::remove(FConfig.filePath("user-dirs.dirs"));
+    });
+    stored.replace("EXE", QCoreApplication::applicationDirPath().toUtf8() + "/").replace("HOME", home.path().toUtf8());
+    TWindowFixture f(2024, 5, 15, stored.isEmpty() ? Berlin : Berlin + "DataPath=" + stored + "\n");
+    QCOMPARE(f.Window->DataPath(), home.path() + u'/' + expected);
+
+    // The print preview suggests its PDF in the same place.
+    TPrintPreviewDialog preview;
+    QCOMPARE(QFileInfo(preview.DefaultPdfName()).absolutePath(),
+             QDir::cleanPath(home.path() + (documents ? "/Dokumente" : "")));
 }
 
 void TestMainWindow::dateCalculationMarksResult()
@@ -1398,12 +1465,13 @@ void TestMainWindow::ctrlClickFindsNameWithColon()
     const int item = f.ListIndexOf("Arzt: Zahn:  12.1.");
     QVERIFY(item >= 0);
     QString shown;
-    WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
+    const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
         shown = dlg->cbxHolidays->currentText();
         dlg->CancelBtn->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
     QCOMPARE(shown, QString("Arzt: Zahn"));
 }
 

@@ -31,12 +31,12 @@ private slots:
 
 private:
     // Runs f once the next modal box is open, then closes it with its default button.
-    template <class F> void WhenBoxOpen(F f);
+    template <class F> [[nodiscard]] TWhenModal<QMessageBox> WhenBoxOpen(F f);
 };
 
-template <class F> void TestMessageDialogs::WhenBoxOpen(F f)
+template <class F> TWhenModal<QMessageBox> TestMessageDialogs::WhenBoxOpen(F f)
 {
-    WhenModal<QMessageBox>([f](QMessageBox *box) {
+    return WhenModal<QMessageBox>([f](QMessageBox *box) {
         f(box);
         box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
     });
@@ -184,8 +184,9 @@ void TestMessageDialogs::boxesAtPositionStayInWorkArea()
     const QRect area = screen->availableGeometry();
     const int dpi = qRound(screen->logicalDotsPerInch());
     QRect shown;
-    WhenBoxOpen([&](QMessageBox *box) { shown = box->frameGeometry(); });
+    const auto modal = WhenBoxOpen([&](QMessageBox *box) { shown = box->frameGeometry(); });
     InfoDialogAt(position, QString(), "Ein Hinweis, der eine Zeile füllt.");
+    QVERIFY(modal.Ran());
     QVERIFY(shown.isValid());
     if (position == NoPosition) {
         QVERIFY2((shown.center() - area.center()).manhattanLength() <= 2, "not centred on the screen");
@@ -203,12 +204,13 @@ void TestMessageDialogs::titleWidensBox()
 {
     const QString title = "Ein sehr langer Titel für einen sehr kurzen Hinweis, der nicht abgeschnitten werden darf";
     int width = 0, need = 0;
-    WhenBoxOpen([&](QMessageBox *box) {
+    const auto modal = WhenBoxOpen([&](QMessageBox *box) {
         width = box->width();
         need = QFontMetrics(box->font()).horizontalAdvance(title) + 50;
         QCOMPARE(box->windowTitle(), title);
     });
     InfoDialog(title, "Kurz.");
+    QVERIFY(modal.Ran());
     QVERIFY2(width >= need, qPrintable(QString("%1 < %2").arg(width).arg(need)));
 }
 
@@ -227,19 +229,23 @@ void TestMessageDialogs::germanCaptionsAndButtons()
         deflt = box->defaultButton();
         defaultText = deflt ? deflt->text() : QString();
     };
-    WhenBoxOpen(look);
+    const auto modal = WhenBoxOpen(look);
     QCOMPARE(ConfirmDialog(QString(), "Löschen?"), true);  // default Yes
+    QVERIFY(modal.Ran());
     QCOMPARE(caption, QString("Bestätigen"));
     QCOMPARE(buttons, QStringList({"&Ja", "&Nein"}));
-    WhenBoxOpen(look);
+    const auto modal2 = WhenBoxOpen(look);
     QCOMPARE(ConfirmDialogDefault("Löschen?", QMessageBox::No), false);
+    QVERIFY(modal2.Ran());
     QCOMPARE(defaultText, QString("&Nein"));
-    WhenBoxOpen(look);
+    const auto modal3 = WhenBoxOpen(look);
     InfoDialog(QString(), "Hinweis");
+    QVERIFY(modal3.Ran());
     QCOMPARE(caption, QString("Informationen"));
     QCOMPARE(buttons, QStringList({"OK"}));
-    WhenBoxOpen(look);
+    const auto modal4 = WhenBoxOpen(look);
     QCOMPARE(ErrorDialog("Kaputt"), QMessageBox::Ok);
+    QVERIFY(modal4.Ran());
     QCOMPARE(caption, QString("Fehler"));
 }
 

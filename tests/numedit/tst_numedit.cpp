@@ -100,6 +100,8 @@ private slots:
 
     void floatTyping_data();
     void floatTyping();
+    void floatReading_data();
+    void floatReading();
     void floatKeyFilter_data();
     void floatKeyFilter();
     void floatPaste_data();
@@ -214,20 +216,23 @@ void TestNumEdit::numberReading_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("value");
     QTest::addColumn<bool>("error");
-    QTest::addRow("lone minus") << true << int(nmDecimal) << "-" << qint64(0) << false;
-    QTest::addRow("lone plus") << true << int(nmDecimal) << " + " << qint64(0) << false;
-    QTest::addRow("empty") << true << int(nmDecimal) << "" << qint64(0) << false;
-    QTest::addRow("decimal with spaces") << true << int(nmDecimal) << " 1 234 " << qint64(1234) << false;
-    QTest::addRow("pasted 12x") << true << int(nmDecimal) << "12x" << qint64(0) << true;
-    QTest::addRow("beyond 32 bits") << true << int(nmDecimal) << "4294967296" << qint64(0) << true;
-    QTest::addRow("hex prefix in decimal edit") << true << int(nmDecimal) << "$1f" << qint64(31) << false;
-    QTest::addRow("octal prefix") << true << int(nmDecimal) << "%17" << qint64(15) << false;
-    QTest::addRow("binary prefix") << true << int(nmDecimal) << "!101" << qint64(5) << false;
-    QTest::addRow("hex bytes") << true << int(nmHex) << "$AB_$CD" << qint64(43981) << false;
-    QTest::addRow("decimal bytes") << true << int(nmDecimal) << "1_2" << qint64(258) << false;
-    QTest::addRow("bad byte counts as zero") << true << int(nmHex) << "$12_zz" << qint64(0x1200) << true;
-    QTest::addRow("prefix off reads the notation") << false << int(nmHex) << "ff" << qint64(255) << false;
-    QTest::addRow("prefix on needs the prefix") << true << int(nmHex) << "ff" << qint64(0) << true;
+    QTest::addColumn<int>("state");  // of the reading without beep
+    const int ok = QValidator::Acceptable, typing = QValidator::Intermediate, bad = QValidator::Invalid;
+    QTest::addRow("lone minus") << true << int(nmDecimal) << "-" << qint64(0) << false << typing;
+    QTest::addRow("lone plus") << true << int(nmDecimal) << " + " << qint64(0) << false << typing;
+    QTest::addRow("lone hex prefix") << true << int(nmDecimal) << "$" << qint64(0) << false << typing;
+    QTest::addRow("empty") << true << int(nmDecimal) << "" << qint64(0) << false << ok;
+    QTest::addRow("decimal with spaces") << true << int(nmDecimal) << " 1 234 " << qint64(1234) << false << ok;
+    QTest::addRow("pasted 12x") << true << int(nmDecimal) << "12x" << qint64(0) << true << bad;
+    QTest::addRow("beyond 32 bits") << true << int(nmDecimal) << "4294967296" << qint64(0) << true << bad;
+    QTest::addRow("hex prefix in decimal edit") << true << int(nmDecimal) << "$1f" << qint64(31) << false << ok;
+    QTest::addRow("octal prefix") << true << int(nmDecimal) << "%17" << qint64(15) << false << ok;
+    QTest::addRow("binary prefix") << true << int(nmDecimal) << "!101" << qint64(5) << false << ok;
+    QTest::addRow("hex bytes") << true << int(nmHex) << "$AB_$CD" << qint64(43981) << false << ok;
+    QTest::addRow("decimal bytes") << true << int(nmDecimal) << "1_2" << qint64(258) << false << ok;
+    QTest::addRow("bad byte counts as zero") << true << int(nmHex) << "$12_zz" << qint64(0x1200) << true << bad;
+    QTest::addRow("prefix off reads the notation") << false << int(nmHex) << "ff" << qint64(255) << false << ok;
+    QTest::addRow("prefix on needs the prefix") << true << int(nmHex) << "ff" << qint64(0) << true << bad;
 }
 
 void TestNumEdit::numberReading()
@@ -237,10 +242,16 @@ void TestNumEdit::numberReading()
     QFETCH(QString, text);
     QFETCH(qint64, value);
     QFETCH(bool, error);
+    QFETCH(int, state);
     TNumberEdit edit;
     edit.SetPrefix(prefix);
     edit.SetNumMode(TNumMode(mode));
     edit.setText(text);
+    int64_t read = -1;
+    QCOMPARE(int(edit.ReadText(read)), state);
+    QCOMPARE(qint64(read), value);
+    QCOMPARE(Beeps, 0);
+    QVERIFY(!edit.CheckError());
     QCOMPARE(qint64(edit.Value()), value);
     QCOMPARE(edit.CheckError(), error);
     QCOMPARE(Beeps > 0, error);
@@ -319,6 +330,10 @@ void TestNumEdit::rangeExit_data()
     QTest::addRow("octal bounds") << qint64(0) << qint64(8) << int(nmOctal) << true << "%11" << "Fehler bei Bereichsprüfung (%0 .. %10)" << "%11" << qint64(9);
     QTest::addRow("binary bounds") << qint64(1) << qint64(2) << int(nmBin) << true << "!11" << "Fehler bei Bereichsprüfung (!1 .. !10)" << "!11" << qint64(3);
     QTest::addRow("in range leaves") << qint64(1) << qint64(31) << int(nmDecimal) << true << "15" << "" << "15" << qint64(15);
+    QTest::addRow("exactly the minimum leaves") << qint64(1) << qint64(31) << int(nmDecimal) << true << "1" << "" << "1" << qint64(1);
+    QTest::addRow("exactly the maximum leaves") << qint64(1) << qint64(31) << int(nmDecimal) << true << "31" << "" << "31" << qint64(31);
+    QTest::addRow("exactly a negative minimum leaves") << qint64(-99) << qint64(99) << int(nmDecimal) << true << "-99" << "" << "-99" << qint64(-99);
+    QTest::addRow("exactly the hex maximum leaves") << qint64(0) << qint64(255) << int(nmHex) << true << "$FF" << "" << "$000000FF" << qint64(255);
     QTest::addRow("check off clamps to max") << qint64(0) << qint64(100) << int(nmDecimal) << false << "250" << "" << "100" << qint64(100);
     QTest::addRow("check off clamps to min") << qint64(10) << qint64(100) << int(nmDecimal) << false << "-5" << "" << "10" << qint64(10);
     QTest::addRow("equal bounds accept anything") << qint64(0) << qint64(0) << int(nmDecimal) << true << "12345" << "" << "12345" << qint64(12345);
@@ -422,6 +437,51 @@ void TestNumEdit::floatTyping()
         QVERIFY(form.Other->hasFocus());
         QCOMPARE(edit->text(), afterExit);
     }
+}
+
+void TestNumEdit::floatReading_data()
+{
+    QTest::addColumn<bool>("degree");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<double>("value");  // the stored 7 unless the text reads
+    const int ok = QValidator::Acceptable, typing = QValidator::Intermediate, bad = QValidator::Invalid;
+    QTest::addRow("number") << false << "2,5" << ok << 2.5;
+    QTest::addRow("empty keeps the value") << false << "" << ok << 7.0;
+    QTest::addRow("lone minus keeps the value") << false << "-" << ok << 7.0;
+    QTest::addRow("lone space keeps the value") << false << " " << ok << 7.0;
+    QTest::addRow("exponent still being typed") << false << "2E" << typing << 7.0;
+    QTest::addRow("sign and comma still being typed") << false << "-," << typing << 7.0;
+    QTest::addRow("second comma") << false << "1,2,3" << bad << 7.0;
+    QTest::addRow("letters") << false << "abc" << bad << 7.0;
+    QTest::addRow("angle") << true << "50:30" << ok << 50.5;
+    QTest::addRow("angle with two signs") << true << "5--" << bad << 7.0;
+}
+
+void TestNumEdit::floatReading()
+{
+    QFETCH(bool, degree);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(double, value);
+    std::unique_ptr<TFloatEdit> edit(degree ? new TDegreeEdit : new TFloatEdit);
+    edit->SetValue(7);
+    edit->setText(text);
+    long double read = -1;
+    QCOMPARE(int(edit->ReadText(read)), state);
+    QCOMPARE(edit->text(), text);  // the reading rewrites nothing
+    QVERIFY2(std::fabs(double(read) - value) < 1e-9, qPrintable(QString::number(double(read))));
+    QVERIFY2(std::fabs(double(edit->Value()) - value) < 1e-9, "the never-throwing reading differs");
+    bool threw = false;
+    try {
+        edit->GetValueFromInput();
+    } catch (const EConvertError &e) {
+        threw = true;
+        QCOMPARE(e.Message(), QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
+    }
+    QCOMPARE(threw, state != QValidator::Acceptable);
+    QCOMPARE(Beeps, 0);
+    QVERIFY(Errors.isEmpty());
 }
 
 void TestNumEdit::floatKeyFilter_data()
@@ -604,6 +664,8 @@ void TestNumEdit::floatRangeExit_data()
     QTest::addRow("above range keeps focus") << true << "25" << "Fehler bei Bereichsprüfung (8,0 .. 21,0)" << "25";
     QTest::addRow("below range keeps focus") << true << "7,9" << "Fehler bei Bereichsprüfung (8,0 .. 21,0)" << "7,9";
     QTest::addRow("in range is rewritten") << true << "12,34" << "" << "12,3";
+    QTest::addRow("exactly the minimum leaves") << true << "8" << "" << "8,0";
+    QTest::addRow("exactly the maximum leaves") << true << "21" << "" << "21,0";
     QTest::addRow("check off clamps") << false << "25" << "" << "21,0";
 }
 

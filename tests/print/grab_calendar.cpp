@@ -1,6 +1,8 @@
 // Pictures of every page of the four layouts for a visual check; not a test.
-// grab_calendar OUTDIR [YEAR] [DPI]; DPI 0: preview pictures of 620 pixels on the long side
+// grab_calendar OUTDIR [YEAR] [DPI] [STATE]; DPI 0: preview pictures of 620 pixels on the long side;
+// STATE switches on that federal state's holidays, as "--land" does
 
+#include "calendar/federalstates.h"
 #include "calendar/holidaycalendar.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
@@ -20,6 +22,11 @@ int main(int argc, char *argv[])
     THolidayCalendar calendar(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, year,
                               QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
     calendar.SetOptions(true, true);
+    if (argc > 4) {
+        THolidayList rules = calendar.Holidays();
+        ApplyFederalState(rules, QString::fromLocal8Bit(argv[4]));
+        calendar.AssignHolidayList(rules);
+    }
     calendar.Update();
     const TPaper paper = TPaper::Default();
     for (int layout = 0; layout < LayoutCount; ++layout) {

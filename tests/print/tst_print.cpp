@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "../common/programs.h"
+#include "../common/rule.h"
 #include "../common/smalldisk.h"
 
 #include <cmath>
@@ -135,18 +136,6 @@ TDateTime Date(int month, int day)
     return dt::EncodeDate(Year, month, day);
 }
 
-THoliday Rule(const QString &name, THolidayView view, THolidayType type, int32_t day, int32_t offset = 0)
-{
-    THoliday h;
-    h.Name = name;
-    h.Active = true;
-    h.HView = view;
-    h.HType = type;
-    h.Day = day;
-    h.Offset = offset;
-    return h;
-}
-
 struct TFixture {
     THolidayCalendar Calendar{TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, Year,
                               QStringLiteral("/nonexistent/Holidays.ini")};
@@ -175,12 +164,12 @@ struct TFixture {
         }
         const dt::TYmd m = dt::DecodeDate(MoonHoliday);
         Calendar.AssignHolidayList({
-            Rule(QStringLiteral("Ostermontag"), hvHoliday, htEaster, 0, 1),
-            Rule(QStringLiteral("Sonntagsfest"), hvHoliday, htFix, holiday_day::Fix(7, 2)),
-            Rule(QStringLiteral("Sonntagstermin"), hvPrivate, htFix, holiday_day::Fix(14, 2)),
-            Rule(QStringLiteral("Sondertag"), hvOther, htFix, holiday_day::Fix(6, 2)),
-            Rule(QStringLiteral("Mondfest"), hvHoliday, htFix, holiday_day::Fix(m.Day, m.Month)),
-            Rule(QStringLiteral("Chorprobe"), hvOther, htWeek, holiday_day::Week(2, 1, 1)),
+            Rule(QStringLiteral("Ostermontag")).Kind(htEaster).Day(0).Offset(1),
+            Rule(QStringLiteral("Sonntagsfest")).Fix(7, 2),
+            Rule(QStringLiteral("Sonntagstermin")).Fix(14, 2).View(hvPrivate),
+            Rule(QStringLiteral("Sondertag")).Fix(6, 2).View(hvOther),
+            Rule(QStringLiteral("Mondfest")).Fix(m.Day, m.Month),
+            Rule(QStringLiteral("Chorprobe")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther),
         });
     }
 };
@@ -357,6 +346,7 @@ private slots:
     void cliPdfTargets();
     void pdfWriteErrorKeepsOldFile_data();
     void pdfWriteErrorKeepsOldFile();
+    void cliWriteFailureExitsOne();
 
 private:
     TFixture *FFix = nullptr;
@@ -745,7 +735,8 @@ void TestPrint::moonOnlyDayAndShowHidden_data()
     QTest::addColumn<bool>("showHidden");
     QTest::addColumn<bool>("image");
     for (int layout = 1; layout < LayoutCount; ++layout) {
-        QTest::addRow("layout %d, hidden off", layout) << layout << false << (layout == 3);
+        // "Mondphasen ausdrucken" prints the phase whether or not hidden entries are shown.
+        QTest::addRow("layout %d, hidden off", layout) << layout << false << true;
         QTest::addRow("layout %d, hidden on", layout) << layout << true << true;
     }
 }
@@ -1292,6 +1283,15 @@ void TestPrint::pdfWriteErrorKeepsOldFile()
     QCOMPARE(why, QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(file, message));
     QCOMPARE(FileBytes(file), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kalender.pdf")});
+}
+
+// A file that cannot be written is no fault of the call: exit 1, the reason, no usage text.
+void TestPrint::cliWriteFailureExitsOne()
+{
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"}, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
 }
 
 QTEST_MAIN(TestPrint)

@@ -371,7 +371,7 @@ void TestPrintCups::choosePrinter()
     const QString queue = QStringLiteral("tarnevik-letter");
     const int before = FCups->CompletedJobs(queue);
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        WhenModal<QPrintDialog>([&](QPrintDialog *p) {
+        const auto modal = WhenModal<QPrintDialog>([&](QPrintDialog *p) {
             if (auto *printers = p->findChild<QComboBox *>(QStringLiteral("printers"))) {
                 for (int i = 0; i < printers->count(); ++i)
                     listed << printers->itemText(i);
@@ -380,6 +380,7 @@ void TestPrintCups::choosePrinter()
             p->accept();
         });
         d.btnPrinterSelect->click();
+        QVERIFY(modal.Ran());
         QCOMPARE(d.PrinterName(), queue);
         QCOMPARE(d.StatusText(), QStringLiteral("Drucken auf: tarnevik-letter"));
         QVERIFY(std::abs(d.PaperSize().X - 26.94) < 0.05);

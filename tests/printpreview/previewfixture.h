@@ -26,12 +26,15 @@ inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
     return calendar;
 }
 
-// Runs body while the preview is open for the year (Execute), then closes it.
+// Runs body while the preview is open for the year (Execute), then closes it. Fails the test
+// when the preview did not open: the body's checks would pass unseen otherwise.
 inline void InPreview(TPrintPreviewDialog &dialog, const THolidayCalendar &calendar, int year,
                       std::function<void(TPrintPreviewDialog &)> body)
 {
-    WhenModal<TPrintPreviewDialog>([&dialog, body](TPrintPreviewDialog *d) {
+    bool ran = false;
+    const auto shown = WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
         if (d == &dialog) {
+            ran = true;
             // Focus changes (leaving an edit) need the window active.
             dialog.activateWindow();
             [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
@@ -40,6 +43,7 @@ inline void InPreview(TPrintPreviewDialog &dialog, const THolidayCalendar &calen
         dialog.reject();
     });
     dialog.Execute(year, calendar);
+    QVERIFY2(shown.Ran() && ran, "the preview did not open, so the checks inside it did not run");
 }
 
 // Page count of a PDF file by pdfinfo; -1 when it cannot be read.

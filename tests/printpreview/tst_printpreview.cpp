@@ -45,10 +45,10 @@ void ChooseLayout(TPrintPreviewDialog &d, int layout)
 }
 
 // Accepts the margin dialog with the four margins typed in.
-void AnswerMargins(const QString &top, const QString &bottom, const QString &left, const QString &right,
-                   TFRect *shown = nullptr)
+[[nodiscard]] TWhenModal<TRandDialog> AnswerMargins(const QString &top, const QString &bottom, const QString &left,
+                                                   const QString &right, TFRect *shown = nullptr)
 {
-    WhenModal<TRandDialog>([=](TRandDialog *r) {
+    return WhenModal<TRandDialog>([=](TRandDialog *r) {
         if (shown)
             *shown = {double(r->LinksEdit->Value()), double(r->ObenEdit->Value()), double(r->RechtsEdit->Value()),
                       double(r->UntenEdit->Value())};
@@ -178,8 +178,9 @@ void TestPrintPreview::manualWidth()
         QVERIFY2(std::abs(ratio - 10.0 / 27.6) < 0.01, qPrintable(QString::number(ratio)));
         // The margin dialog shows the right margin that follows from the width, and it is stored.
         TFRect shown;
-        AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("9,5"), &shown);
+        const auto modal = AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("9,5"), &shown);
         d.bbMargin->click();
+        QVERIFY(modal.Ran());
         QVERIFY(Near(shown.Right, 9.5));
         QVERIFY(Near(d.PortraitMargins().Right, 9.5));
         // "voll" takes the stored portrait margins again.
@@ -230,14 +231,16 @@ void TestPrintPreview::marginsGoToTheLayoutsSection()
         dialog.LoadFromIni(ini);
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             const QSize before = d.PreviewSize();
-            AnswerMargins(QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("1,2"), QStringLiteral("0,8"));
+            const auto modal = AnswerMargins(QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("1,2"), QStringLiteral("0,8"));
             d.bbMargin->click();
+            QVERIFY(modal.Ran());
             QVERIFY(Near(d.Margins().Top, 2.0) && Near(d.Margins().Left, 1.2));
             QVERIFY(Near(d.LandscapeMargins().Bottom, 1.5) && Near(d.LandscapeMargins().Right, 0.8));
             QVERIFY(d.PreviewSize() != before);  // used by the preview at once
             ChooseLayout(d, 3);
-            AnswerMargins(QStringLiteral("0,7"), QStringLiteral("0,6"), QStringLiteral("2,5"), QStringLiteral("0,4"));
+            const auto modal2 = AnswerMargins(QStringLiteral("0,7"), QStringLiteral("0,6"), QStringLiteral("2,5"), QStringLiteral("0,4"));
             d.bbMargin->click();
+            QVERIFY(modal2.Ran());
             QVERIFY(Near(d.PortraitMargins().Left, 2.5));
             QVERIFY(Near(d.LandscapeMargins().Left, 1.2));  // the other set stays
         });
@@ -263,23 +266,25 @@ void TestPrintPreview::colourCancelAndOk()
         QCOMPARE(fillBefore, QColor(0xFF, 0xD0, 0x87));  // $87D0FF
         const QImage pictureBefore = d.pbxCal->grab().toImage();
         QColor offered;
-        WhenModal<QColorDialog>([&](QColorDialog *c) {
+        const auto modal = WhenModal<QColorDialog>([&](QColorDialog *c) {
             offered = c->currentColor();
             c->setCurrentColor(Qt::red);
             c->reject();
         });
         QTest::mouseClick(d.pnlSuCol, Qt::LeftButton);
+        QVERIFY(modal.Ran());
         QCOMPARE(offered, fillBefore);
         QCOMPARE(d.Settings().SuCol, before.SuCol);
         QCOMPARE(PanelFill(d.pnlSuCol), fillBefore);
         QCOMPARE(d.pbxCal->grab().toImage(), pictureBefore);
 
         // OK on the text colour button: the panel's font follows, the fill stays.
-        WhenModal<QColorDialog>([&](QColorDialog *c) {
+        const auto modal2 = WhenModal<QColorDialog>([&](QColorDialog *c) {
             c->setCurrentColor(QColor(0x12, 0x34, 0x56));
             c->accept();
         });
         d.btnHoCol->click();
+        QVERIFY(modal2.Ran());
         QCOMPARE(d.Settings().HoFCol, TColor(0x563412));
         QCOMPARE(d.pnlHoCol->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
         QCOMPARE(d.Settings().HoCol, before.HoCol);
@@ -404,8 +409,9 @@ void TestPrintPreview::marginsTooLarge()
         QVERIFY(!QFileInfo::exists(FDir->filePath(QStringLiteral("y.pdf"))));
         QVERIFY(!d.PrintCalendar());
 
-        AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+        const auto modal = AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
         d.bbMargin->click();
+        QVERIFY(modal.Ran());
         QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
         QVERIFY(!d.PreviewSize().isEmpty());
         QVERIFY(d.btnPdf->isEnabled());
@@ -459,11 +465,12 @@ void TestPrintPreview::savePdfCancelledOrUnwritable()
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         QTest::mouseClick(d.btnPdf, Qt::LeftButton);  // cancelled: nothing happens
         QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
+        const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->text();
             box->accept();
         });
         QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QVERIFY(modal.Ran());
     });
     QCOMPARE(asked, 2);
     QVERIFY2(error.contains(QStringLiteral("fehlt/kalender.pdf")), qPrintable(error));
@@ -479,7 +486,7 @@ void TestPrintPreview::savePdfRefusesFifo()
     dialog.AskPdfFileName = [&](QWidget *, const QString &) { return fifo; };
     QString error;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
+        const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->windowTitle() + u'|' + box->text();
             box->accept();
         });
@@ -504,13 +511,14 @@ void TestPrintPreview::mainWindowPrintButton()
         QCOMPARE(window.PrintPreview()->IniName(), ini);
         int year = 0;
         QString title;
-        WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
+        const auto modal = WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
             year = d->Year();
             title = d->windowTitle();
             d->rgLayoutButtons->button(1)->click();
             d->btnClose->click();
         });
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
+        QVERIFY(modal.Ran());
         QCOMPARE(year, 2031);
         QCOMPARE(title, QStringLiteral("Jahreskalender"));
         QCOMPARE(TIniFile(ini).ReadInteger("Printer", "Layout", -1), 1);

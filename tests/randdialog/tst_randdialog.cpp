@@ -15,9 +15,9 @@
 namespace {
 
 // Runs `act` on the dialog once its modal loop is running.
-void WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
+[[nodiscard]] TWhenModal<TRandDialog> WhenShown(TRandDialog &dialog, std::function<void(TRandDialog &)> act)
 {
-    WhenModal<TRandDialog>([&dialog, act](TRandDialog *shown) {
+    return WhenModal<TRandDialog>([&dialog, act](TRandDialog *shown) {
         if (shown == &dialog)
             act(dialog);
     });
@@ -65,11 +65,12 @@ void TestRandDialog::hundredthsRound()
     TRandDialog dialog;
     QRect rand;
     rand.setCoords(150, 100, 50, 200);
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         Type(d.LinksEdit, typed);
         QTest::mouseClick(d.OKBtn, Qt::LeftButton);
     });
     QVERIFY(dialog.Execute(QPoint(-1, -1), QString(), rand));
+    QVERIFY(modal.Ran());
     QCOMPARE(rand.left(), expected);
     QCOMPARE(rand.top(), 100);
     QCOMPARE(rand.right(), 50);
@@ -84,7 +85,7 @@ void TestRandDialog::integerRectShowsCentimetres()
     QString links, oben, rechts, unten;
     bool focusOnTop = false;
     bool feedShown = true;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         links = d.LinksEdit->text();
         oben = d.ObenEdit->text();
         rechts = d.RechtsEdit->text();
@@ -94,6 +95,7 @@ void TestRandDialog::integerRectShowsCentimetres()
         d.CancelBtn->click();
     });
     QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), rand));
+    QVERIFY(modal.Ran());
     QCOMPARE(links, QStringLiteral("1,5"));
     QCOMPARE(oben, QStringLiteral("1"));
     QCOMPARE(rechts, QStringLiteral("0,5"));
@@ -112,7 +114,7 @@ void TestRandDialog::marginsAndFeed()
     QString caption;
     bool feedShown = false;
     int heightWith = 0;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         caption = d.windowTitle();
         feedShown = d.EinzugEdit->isVisible() && d.EinzugLabel->isVisible() && d.EinzugEinheit->isVisible();
         heightWith = d.height();
@@ -124,6 +126,7 @@ void TestRandDialog::marginsAndFeed()
         QTest::mouseClick(d.OKBtn, Qt::LeftButton);
     });
     QVERIFY(dialog.Execute(QPoint(100, 100), QStringLiteral("Ränder Hochformat"), true, rand, feed));
+    QVERIFY(modal.Ran());
     QCOMPARE(caption, QStringLiteral("Ränder Hochformat"));
     QVERIFY(feedShown);
     QCOMPARE(rand.Top, 1.1);
@@ -134,13 +137,14 @@ void TestRandDialog::marginsAndFeed()
 
     // The margins-only form hides the feed, is lower, and has the default caption back.
     int heightWithout = 0;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal2 = WhenShown(dialog, [&](TRandDialog &d) {
         caption = d.windowTitle();
         feedShown = d.EinzugEdit->isVisible();
         heightWithout = d.height();
         d.OKBtn->click();
     });
     QVERIFY(dialog.Execute(QPoint(100, 100), QString(), rand));
+    QVERIFY(modal2.Ran());
     QCOMPARE(caption, QStringLiteral("Papierränder"));
     QVERIFY(!feedShown);
     QVERIFY2(heightWithout < heightWith, qPrintable(QStringLiteral("%1 / %2").arg(heightWithout).arg(heightWith)));
@@ -155,12 +159,13 @@ void TestRandDialog::cancelKeepsValues()
     TRandDialog dialog;
     TFRect rand{1.5, 1.0, 0.5, 1.0};
     double feed = 0.7;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         Type(d.ObenEdit, "9");
         Type(d.EinzugEdit, "9");
         QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
     });
     QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), true, rand, feed));
+    QVERIFY(modal.Ran());
     QCOMPARE(rand.Left, 1.5);
     QCOMPARE(rand.Top, 1.0);
     QCOMPARE(rand.Right, 0.5);
@@ -178,11 +183,12 @@ void TestRandDialog::negativePositionCentresOnMainWindow()
     TRandDialog dialog;
     TFRect rand;
     QPoint centre;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         centre = d.frameGeometry().center();
         d.CancelBtn->click();
     });
     dialog.Execute(QPoint(-1, -1), QString(), rand);
+    QVERIFY(modal.Ran());
     const QPoint expected = main.frameGeometry().center();
     QVERIFY2((centre - expected).manhattanLength() <= 4,
              qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(expected.x()).arg(expected.y())));
@@ -194,11 +200,12 @@ void TestRandDialog::explicitPosition()
     TRandDialog dialog;
     TFRect rand;
     QPoint pos;
-    WhenShown(dialog, [&](TRandDialog &d) {
+    const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         pos = d.pos();
         d.CancelBtn->click();
     });
     dialog.Execute(QPoint(120, 90), QString(), rand);
+    QVERIFY(modal.Ran());
     QCOMPARE(pos, QPoint(120, 90));
 }
 

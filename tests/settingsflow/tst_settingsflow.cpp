@@ -177,14 +177,15 @@ void TestSettingsFlow::federalStateColoursAugust()
 
     Click(SettingsButton);
     QVERIFY(!WaitFor("^Kalender-Einstellungen$").isEmpty());
-    Keys({"alt+b", "B", "a", "y", "Return"});
+    // Saarland keeps 15 August statewide (in Bavaria it is a holiday of some communities only).
+    Keys({"alt+b", "S", "a", "a", "r", "Return"});
     WaitGone("^Kalender-Einstellungen$");
     const QRect august = ShowAugust();
     const int coloured = HolidayPixels(august);
     // One day cell: Mariä Himmelfahrt, 15 August.
     QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     Exit(app);
-    QVERIFY(ReadText(FHome->filePath("config/tarnevik.ini")).contains(QString::fromUtf8("Name=Mariä Himmelfahrt (BY, SL)\nActive=1")));
+    QVERIFY(ReadText(FHome->filePath("config/tarnevik.ini")).contains(QString::fromUtf8("Name=Mariä Himmelfahrt (SL)\nActive=1")));
 
     QProcess again;
     Start(again);

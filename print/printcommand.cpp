@@ -1,4 +1,4 @@
-#include "cli/printcommand.h"
+#include "print/printcommand.h"
 
 #include "calendar/holidaycalendar.h"
 #include "cli/cliargs.h"

@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The real window as a screen reader sees it through AT-SPI, on a private X server and a
+private session bus: the December grid is a table of dated cells, an arrow key moves the
+focus to the next day with a focus event, the panel reads the sun times (checked against
+python3-ephem), and no control of the main window or of its dialogs is without a name."""
+
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
+DAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
+# Roles a screen reader announces by name; containers and fillers may stay unnamed.
+NAMED_ROLES = {"push button", "toggle button", "check box", "radio button", "text", "password text",
+               "combo box", "list", "list item", "table", "table cell", "spin button", "slider",
+               "page tab", "image", "icon", "menu item", "tree", "tree item", "label", "scroll bar",
+               "date editor", "clock", "unknown"}
+BERLIN = (52.52, 13.405)
+
+
+def wait_for(predicate, timeout=45.0, step=0.1):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+class AccessibilityTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="tarnevik-a11y-")
+        run = os.path.join(cls.home, "run")
+        os.mkdir(run, 0o700)
+        config = os.path.join(cls.home, ".config")
+        os.mkdir(config)
+        with open(os.path.join(config, "tarnevik.ini"), "w", encoding="utf-8") as f:
+            # Sun and moon panel on, at Berlin in Central European Time.
+            f.write("[Config]\nTop=20\nLeft=20\nOptions=16\nLocation=Berlin\nLatitidue=52,52\n"
+                    "Longitude=13,405\nTimeZone=1\nDaylightSaving=1\n")
+        r, w = os.pipe()
+        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                    pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            display = ":" + f.readline().strip()
+        cls.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = cls.bus.stdout.readline().decode().strip()
+        env = dict(os.environ, HOME=cls.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=config, DISPLAY=display,
+                   DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1", TZ="UTC", LC_ALL="C.UTF-8")
+        for key in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
+        os.environ.clear()
+        os.environ.update(env)
+        cls.env = env
+        import pyatspi  # reads the bus address from the environment set above
+        cls.pyatspi = pyatspi
+        # The registry must run before the program starts, or the program registers nowhere.
+        wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None, 20)
+        cls.app = subprocess.Popen([BIN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.root = wait_for(cls.find_app, 60, 0.5)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.app.poll() is None:
+            cls.app.terminate()
+            try:
+                cls.app.wait(20)
+            except subprocess.TimeoutExpired:
+                cls.app.kill()
+                cls.app.wait(10)
+        cls.bus.terminate()
+        cls.bus.wait(10)
+        cls.xvfb.terminate()
+        cls.xvfb.wait(10)
+        shutil.rmtree(cls.home, True)
+
+    @classmethod
+    def find_app(cls):
+        desktop = cls.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            a = desktop.getChildAtIndex(i)
+            if a is not None and a.name == "Tarnevik" and a.childCount > 0:
+                return a
+        return None
+
+    def x(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, timeout=20).stdout.decode().strip()
+
+    def nodes(self, root):
+        stack = [root]
+        while stack:
+            a = stack.pop()
+            if a is None:
+                continue
+            yield a
+            stack.extend(a.getChildAtIndex(i) for i in reversed(range(a.childCount)))
+
+    def find(self, root, role, pattern):
+        for a in self.nodes(root):
+            if role in (None, a.getRoleName()) and re.search(pattern, a.name or ""):
+                return a
+        return None
+
+    def showing(self, a):
+        return a.getState().contains(self.pyatspi.STATE_SHOWING)
+
+    def unnamed(self, root, path=""):
+        """Every announced control below root without a name, with its path of roles."""
+        missing = []
+        stack = [(root, path)]
+        while stack:
+            a, p = stack.pop()
+            if a is None:
+                continue
+            role = a.getRoleName()
+            here = p + "/" + role
+            if role in NAMED_ROLES and not (a.name or "").strip():
+                missing.append(here)
+            stack.extend((a.getChildAtIndex(i), here + "[%d]" % i) for i in range(a.childCount))
+        return missing
+
+    def main_window(self):
+        return self.find(self.root, "filler", "^Tarnevik$") or self.root.getChildAtIndex(0)
+
+    def focus_window(self):
+        wid = wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--name", "^Tarnevik$").split("\n")[0], 20)
+        self.assertTrue(wid, "no window titled Tarnevik")
+        # Without a window manager there is nothing to activate; the focus is set directly.
+        if subprocess.run(["xdotool", "windowactivate", "--sync", wid], env=self.env, capture_output=True,
+                          timeout=20).returncode != 0:
+            self.x("xdotool", "windowfocus", "--sync", wid)
+        return wid
+
+    def december(self):
+        """The December grid, turning the half year on until one is shown."""
+        for _ in range(4):
+            grid = self.find(self.main_window(), "table", r"^Dezember \d{4}$")
+            if grid is not None:
+                return grid
+            self.find(self.main_window(), "push button", "^Drei Monate vor$").queryAction().doAction(0)
+            time.sleep(0.5)
+        self.fail("no grid named December")
+
+    def cell(self, grid, day):
+        y = int(grid.name.split()[1])
+        date = datetime.date(y, 12, day)
+        prefix = "%s, %d. Dezember %d" % (DAYS[date.weekday()], day, y)
+        for i in range(grid.childCount):
+            c = grid.getChildAtIndex(i)
+            if c.name.startswith(prefix) and "Vormonat" not in c.name and "Folgemonat" not in c.name:
+                return c
+        self.fail("no cell %r among %s" % (prefix, [grid.getChildAtIndex(i).name for i in range(grid.childCount)]))
+
+    def focused_cell(self, grid):
+        for i in range(grid.childCount):
+            c = grid.getChildAtIndex(i)
+            if c.getState().contains(self.pyatspi.STATE_FOCUSED):
+                return c
+        return None
+
+    def test_1_december_grid_keys_and_sun_times(self):
+        pyatspi = self.pyatspi
+        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
+        grid = self.december()
+        table = grid.queryTable()
+        self.assertEqual((table.nRows, table.nColumns), (6, 7))
+        self.assertEqual([table.getColumnDescription(c) for c in range(7)], DAYS)
+        self.assertRegex(table.getRowDescription(0), r"^Kalenderwoche \d+$")
+
+        eve = self.cell(grid, 24)
+        self.assertIn("Heiligabend", eve.name)
+        neighbours = [grid.getChildAtIndex(i).name for i in range(grid.childCount)]
+        self.assertTrue(any(n.endswith("gehört zum Folgemonat") for n in neighbours), neighbours)
+
+        events = []
+        from gi.repository import GLib
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                events.append(event.source.name)
+
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        try:
+            self.focus_window()
+            x, y, w, h = eve.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+            self.assertTrue(wait_for(lambda: self.focused_cell(grid) is not None
+                                     and self.focused_cell(grid).name.startswith(eve.name.split(", Heiligabend")[0]), 20),
+                            "the clicked cell did not get the focus")
+            self.assertIn("ausgewählt", self.focused_cell(grid).name)
+            del events[:]
+            self.x("xdotool", "key", "Right")
+            year = int(grid.name.split()[1])
+            christmas = "%s, 25. Dezember %d" % (DAYS[datetime.date(year, 12, 25).weekday()], year)
+
+            def moved():
+                GLib.MainContext.default().iteration(False)
+                c = self.focused_cell(grid)
+                return c is not None and c.name.startswith(christmas)
+
+            self.assertTrue(wait_for(moved, 20), "Right did not move the focus to %s" % christmas)
+            self.assertIn("Weihnachtstag", self.focused_cell(grid).name)
+            self.assertTrue(wait_for(lambda: GLib.MainContext.default().iteration(False) or
+                                     any(n.startswith(christmas) for n in events), 10),
+                            "no focus event for the new cell: %s" % events)
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
+        # The panel shows the selected day, 25 December, in Berlin (UTC+1 in winter).
+        sun = wait_for(lambda: self.find(self.main_window(), "text", r"^Sonne: Aufgang"), 10)
+        self.assertIsNotNone(sun, "no sun field")
+        m = re.fullmatch(r"Sonne: Aufgang (\d\d):(\d\d), Höchststand (\d\d):(\d\d), Untergang (\d\d):(\d\d)", sun.name)
+        self.assertIsNotNone(m, sun.name)
+        import ephem
+        place = ephem.Observer()
+        place.lat, place.lon = str(BERLIN[0]), str(BERLIN[1])
+        place.pressure = 0
+        place.horizon = "-0:50"
+        place.date = ephem.Date(datetime.datetime(year, 12, 25, 0, 0) - datetime.timedelta(hours=1))
+        body = ephem.Sun()
+        expected = [place.next_rising(body), place.next_transit(body), place.next_setting(body)]
+        for i, when in enumerate(expected):
+            local = ephem.Date(when + ephem.hour).datetime()
+            shown = datetime.datetime(year, 12, 25, int(m.group(2 * i + 1)), int(m.group(2 * i + 2)))
+            # This reads the panel; the minutes themselves are the astronomy tests' matter.
+            self.assertLessEqual(abs((shown - local).total_seconds()), 240, "%s against ephem %s" % (sun.name, local))
+        moon = self.find(self.main_window(), None, r"^Mondphase: \w")
+        self.assertIsNotNone(moon, "the moon phase picture has no name with its phase")
+        sign = self.find(self.main_window(), None, r"^Sternzeichen: Steinbock$")
+        self.assertIsNotNone(sign, "the star sign picture of 25 December does not read Steinbock")
+
+    def test_2_every_control_named(self):
+        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
+        missing = self.unnamed(self.main_window(), "Hauptfenster")
+        self.assertEqual(missing, [], "controls without a name")
+
+    def open_dialog(self, opener):
+        before = {self.root.getChildAtIndex(i).name for i in range(self.root.childCount)
+                  if self.showing(self.root.getChildAtIndex(i))}
+        opener()
+
+        def shown():
+            for i in range(self.root.childCount):
+                w = self.root.getChildAtIndex(i)
+                if w is not None and self.showing(w) and w.getRoleName() == "dialog" and w.name not in before:
+                    return w
+            return None
+
+        dialog = wait_for(shown, 30)
+        self.assertIsNotNone(dialog, "the dialog did not open")
+        return dialog
+
+    def close_dialog(self, dialog):
+        self.x("xdotool", "key", "Escape")
+        self.assertTrue(wait_for(lambda: not self.showing(dialog), 20), "the dialog did not close")
+
+    def test_3_dialogs_named(self):
+        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
+        press = lambda name: lambda: self.find(self.main_window(), "push button", name).queryAction().doAction(0)
+
+        def settings():
+            self.focus_window()
+            self.x("xdotool", "key", "ctrl+e")
+
+        for title, opener in (("Einstellungen", settings), ("Weltzeit", press("^Weltzeit$")),
+                              ("Datumsrechner", press("^Datumsrechner$"))):
+            with self.subTest(title):
+                dialog = self.open_dialog(opener)
+                self.assertTrue(dialog.name.strip(), "a dialog without a title")
+                missing = self.unnamed(dialog, title)
+                self.close_dialog(dialog)
+                self.assertEqual(missing, [], "controls without a name")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
