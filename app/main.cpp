@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "core/options.h"
 #include "app/singleinstance.h"
+#include "app/desktopsession.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,12 +43,15 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtGermanTranslation(&app);
 
+    // A second start hands its activation token on; the first start's own token Qt uses when
+    // the window first shows.
     TSingleInstance instance;
-    if (!instance.Start())
+    if (!instance.Start(qgetenv("XDG_ACTIVATION_TOKEN")))
         return 0;
 
     TfrmTarnevik window(QApplication::arguments().mid(1));
-    QObject::connect(&instance, &TSingleInstance::activationRequested, &window, &TfrmTarnevik::Activate);
+    QObject::connect(&instance, &TSingleInstance::activationRequested, &window,
+                     [&window](const QByteArray &token) { BringForward(&window, token); });
 
     // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
     bool terminated = false;

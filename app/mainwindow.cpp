@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/autostart.h"
+#include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
@@ -100,6 +101,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     if (!QFileInfo(FDataPath).isDir() || QDir(FDataPath) == QDir(paths::ExecutableDir()))
         FDataPath = paths::UserDocumentsFolder() + u'/';
     move(config.Left, config.Top);
+    FStoredPos = QPoint(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
     const QRect titleBar(config.Left, config.Top, DesignWidth, 20);
@@ -863,8 +865,10 @@ void TfrmTarnevik::btnInfoClick()
 bool TfrmTarnevik::WriteSettings(QString *error)
 {
     TConfig c;
-    c.Top = pos().y();
-    c.Left = pos().x();
+    // Wayland tells no position: the stored one stays as it was.
+    const QPoint at = WindowPositionsKnown() ? pos() : FStoredPos;
+    c.Top = at.y();
+    c.Left = at.x();
     c.Options = FOptions;
     c.DataPath = FDataPath;
     c.Pos = FHolidayCalendar->PosInfo();

@@ -115,6 +115,7 @@ private:
                             void (TfrmTarnevik::*handler)());
 
     QString FIniName;
+    QPoint FStoredPos;  // Left and Top as read; written back where the platform tells none
     QString FIniError;  // why FIniName was not read; then nothing is written into it
     QString FPrgName;
     QString FProgVersName;

@@ -190,7 +190,7 @@ public:
             && ReadLocalityNumber(NextField(line, pos), p.Longitude) && std::abs(p.Latitude) <= 90
             && std::abs(p.Longitude) <= 180;
         if (!ok) {
-            Messages.push_back({FLine, QStringLiteral("Fehlerhaft Koordinate: ") + name});
+            Messages.push_back({FLine, QStringLiteral("Fehlerhafte Koordinate: ") + name});
             return;
         }
         Places.push_back({name, p, FLine});

@@ -518,12 +518,13 @@ QString TTarnevikSettingsDialog::GroupText() const
     switch (FSelView) {
     case hvHoliday:
         return QStringLiteral("Feiertage");
+    // The buttons' texts may end in a space ("Private "); the title has one between the words.
     case hvOther:
-        return rbOther->text() + QStringLiteral(" Termine");
+        return rbOther->text().trimmed() + QStringLiteral(" Termine");
     case hvHidden:
-        return rbHidden->text() + QStringLiteral(" Termine");
+        return rbHidden->text().trimmed() + QStringLiteral(" Termine");
     default:
-        return rbPriv->text() + QStringLiteral(" Termine");
+        return rbPriv->text().trimmed() + QStringLiteral(" Termine");
     }
 }
 

@@ -475,7 +475,9 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(second.waitForFinished(15000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(app.state(), QProcess::Running);
-    QCOMPARE(FX.Xdotool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).split(u'\n').size(), 1);
+    // The second start has ended, so no window of its own can come later.
+    QCOMPARE(FX.Xdotool({"search", "--onlyvisible", "--name", "^Tarnevik$"}).split(u'\n', Qt::SkipEmptyParts),
+             QStringList{window});
 
     // The exit button sits at 560, 460 (46 x 46) in the window.
     FX.Xdotool({"mousemove", "--window", window, "583", "483", "click", "1"});
@@ -595,8 +597,9 @@ void TestStartup::keyboardWalksFromToday()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[Config]\nOptions=16\n");  // the sun and moon panel, whose title names the day
     f.close();
-    const QDate today = QDate::currentDate();
+    const QDate today(2026, 5, 12);
     QProcessEnvironment env = Env(home);
+    PinToday(env, today);
     env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
     QProcess app;
     app.setProcessEnvironment(env);
@@ -607,6 +610,7 @@ void TestStartup::keyboardWalksFromToday()
     });
     const QString window = WaitForWindow(app);
     QVERIFY2(!window.isEmpty(), "the window did not appear");
+    QVERIFY2(FX.WaitSettled(window), "the window did not finish its first paint");
     // The bottom panel's pixels, raw.
     const auto panel = [&] {
         QProcess import;
@@ -615,28 +619,40 @@ void TestStartup::keyboardWalksFromToday()
         import.waitForFinished(20000);
         return import.readAllStandardOutput();
     };
+    // Until the panel shows something else than before and then stays as it is.
+    const auto changedFrom = [&](const QByteArray &before) {
+        QByteArray now;
+        const bool changed = QTest::qWaitFor([&] { return (now = panel()) != before && !now.isEmpty(); }, 15000);
+        const bool settled = QTest::qWaitFor([&] {
+            QTest::qWait(100);
+            const QByteArray again = panel();
+            const bool same = again == now;
+            now = again;
+            return same;
+        }, 15000);
+        return changed && settled ? now : QByteArray();
+    };
+    const QByteArray atStart = panel();
     FX.Xdotool({"windowfocus", "--sync", window});
     FX.Xdotool({"key", "--clearmodifiers", "--delay", "100", "ctrl+Home", "Right", "Right", "Right"});
-    QTest::qWait(500);
-    const QByteArray walked = panel();
+    const QByteArray walked = changedFrom(atStart);
     QCOMPARE(walked.size(), 611 * 51 * 3);
 
     // The same panel as after a click on the day three days on; a click on today differs.
+    // The two clicks hit different cells, so they make no double click however close.
     const QDate target = today.addDays(3);
     QDate first(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
     if (target >= first.addMonths(6))
         first = first.addMonths(3);  // walking past the half year turns it a quarter on
-    const auto click = [&](const QDate &day) {
+    const auto click = [&](const QDate &day, const QByteArray &before) {
         const QPoint at = DayCell(first, day);
         FX.Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
-        QTest::qWait(700);  // apart from the next click, which must not make a double click
-        return panel();
+        return changedFrom(before);
     };
-    if (QDate::currentDate() != today)
-        QSKIP("midnight passed during the test");
-    const QByteArray atOther = click(target.day() > 1 ? target.addDays(-1) : target.addDays(1));
-    const QByteArray atTarget = click(target);
-    QVERIFY(atOther != atTarget);
+    const QByteArray atOther = click(target.day() > 1 ? target.addDays(-1) : target.addDays(1), walked);
+    QVERIFY2(!atOther.isEmpty(), "a click on the day before did not change the panel");
+    const QByteArray atTarget = click(target, atOther);
+    QVERIFY2(!atTarget.isEmpty(), "a click on the day three days on did not change the panel");
     QVERIFY2(walked == atTarget, "after Ctrl+Home and Right x 3 the panel does not show the day three days after today");
 }
 

@@ -362,12 +362,12 @@ void TestCalendar::namesAndSeparators()
                                                Rule("Einheit").Fix(3, 10),
                                                Rule("Zweiter Feiertag").Fix(3, 10),
                                                Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
-    // 1 May 2024 is a Wednesday.
+    // 1 May 2024 is a Wednesday. Every name is set off by ", ", weekly ones too.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
-             QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString("Chor,Turnen"));
+             QString(" Tag der Arbeit, Maifeier, Chor, Turnen, Geheim"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
     // Two public holidays in list order; a range is named even on its extra day. 3 October 2024

@@ -620,8 +620,8 @@ void TestDialogs::groupTexts_data()
                               << "Feiertage im Kalender anzeigen";
     QTest::addRow("other") << int(hvOther) << "Sonstige Termine löschen?" << "Sonstige Termine exportieren"
                            << "Sonstige Termine im Kalender anzeigen";
-    QTest::addRow("private") << int(hvPrivate) << "Private  Termine löschen?" << "Private  Termine exportieren"
-                             << "Private  Termine im Kalender anzeigen";
+    QTest::addRow("private") << int(hvPrivate) << "Private Termine löschen?" << "Private Termine exportieren"
+                             << "Private Termine im Kalender anzeigen";
     QTest::addRow("hidden") << int(hvHidden) << "Versteckte Termine löschen?" << "Versteckte Termine exportieren"
                             << "Versteckte Termine im Kalender anzeigen";
 }

@@ -202,6 +202,7 @@ private slots:
     void placementInSmallWorkArea();
     void arrowsWalkAcrossGrids();
     void focusFrameInTextColour();
+    void focusFrameLeavesWithTheView();
     void listKeysActAsClicks();
     void shortcutsDoWhatTheButtonsDo_data();
     void shortcutsDoWhatTheButtonsDo();
@@ -708,6 +709,27 @@ void TestMainWindow::focusFrameInTextColour()
     QVERIFY(frameColours().contains(qRgb(255, 255, 0)));
     f.Child<QPushButton>("btnToday")->setFocus();
     QVERIFY(!frameColours().contains(qRgb(255, 255, 0)));
+}
+
+void TestMainWindow::focusFrameLeavesWithTheView()
+{
+    TWindowFixture f(2026, 3, 10, Berlin);
+    f.Activate();
+    TQorCalendar *grid = f.Grid(3);
+    f.ClickDay(grid, 2026, 3, 10);
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
+    QVERIFY(grid->hasFocus());
+    // No cell of the new month is framed: the picture is the same as without the focus.
+    const QImage focused = grid->grab().toImage();
+    QCOMPARE(grid->Col(), -1);
+    f.Child<QPushButton>("btnToday")->setFocus();
+    QCOMPARE(grid->grab().toImage(), focused);
+    // The keys go on from the month's first day.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->GetCellDate(grid->Col(), grid->Row()), dt::EncodeDate(2026, 6, 1));
 }
 
 void TestMainWindow::listKeysActAsClicks()
