@@ -331,16 +331,13 @@ void TestDateCalc::typedEndDate()
     TDateTime date = D(2026, 12, 21);
     QString hint, message, span;
     QString got;
+    TBoxAnswerer answerer(QMessageBox::Ok);
     WhileOpen(dlg, [&] {
         auto *end = dlg.findChild<QDateEdit *>("dtpEnd");
         end->setFocus();
         if (!QTest::qWaitFor([end] { return end->hasFocus(); }))
             qWarning("the end date did not get the focus");
         QTest::keyClick(end, Qt::Key_Home);
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
-            message = box->text();
-            box->done(QMessageBox::Ok);
-        });
         QTest::keyClicks(end, keys);
         if (tabAfter)
             QTest::keyClick(end, Qt::Key_Tab);
@@ -350,6 +347,9 @@ void TestDateCalc::typedEndDate()
         span = dlg.findChild<QLineEdit *>("edSpan")->text();
     });
     dlg.Execute(date, hint);
+    // The keys sent after a refusal start a new date, which may be refused again: the first
+    // box is the one for the typed text.
+    message = answerer.Texts.value(0);
     QCOMPARE(got, expected);
     QCOMPARE(!message.isEmpty(), refused);
     if (refused)
