@@ -713,6 +713,7 @@ void TestCalendar::yearListTexts()
                                          Rule("Weihnachtsferien").Fix(24, 12).Mult(2).View(hvPrivate),
                                          Rule("Zwei").Fix(1, 5).Mult(1).View(hvPrivate),
                                          Rule("Rückwärts").Fix(10, 5).Mult(-3).View(hvPrivate),
+                                         Rule("Kurz zurück").Fix(10, 5).Mult(-2).View(hvPrivate),
                                          Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate),
                                          Rule("Versteckt").Fix(2, 1).View(hvHidden),
                                          Rule("Aus").Fix(3, 1).Active(false),
@@ -725,7 +726,7 @@ void TestCalendar::yearListTexts()
     for (const TYearListItem &i : items)
         texts << i.Text;
     QCOMPARE(texts, QStringList({"Neujahr:  1.1.", "Chor:  3.1. (2 W)", "Zwei:  1.5./2.5.",
-                                 "Rückwärts:  7.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
+                                 "Rückwärts:  7.5.-10.5.", "Kurz zurück:  8.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
                                  "Heiligabend:  24.12.", "Weihnachtsferien:  24.12.-26.12."}));
     QCOMPARE(items[1].DaySerial, int64_t(D(2024, 1, 3)));
     QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));

@@ -663,6 +663,7 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("Mult 1") << Rule("X").Day(xmas).Mult(1).View(hvPrivate).Build() << "24.12./25.12.";
     QTest::addRow("Mult 2") << Rule("X").Day(xmas).Mult(2).View(hvPrivate).Build() << "24.12.-26.12.";
     QTest::addRow("Mult -1") << Rule("X").Day(xmas).Mult(-1).View(hvPrivate).Build() << "23.12./24.12.";
+    QTest::addRow("Mult -2") << Rule("X").Day(xmas).Mult(-2).View(hvPrivate).Build() << "22.12.-24.12.";
     QTest::addRow("Mult -3") << Rule("X").Day(xmas).Mult(-3).View(hvPrivate).Build() << "21.12.-24.12.";
     QTest::addRow("Mult 2 over the year's end") << Rule("X").Fix(31, 12).Mult(2).View(hvPrivate).Build() << "31.12.-2.1.";
     // Wednesdays every 2 weeks from week 1: 2026 starts with 31 December 2025, so 14 January.
