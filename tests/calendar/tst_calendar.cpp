@@ -68,6 +68,7 @@ private slots:
     void lawYears();
     void mergeIntoRulesOfTheOldVersion();
     void mergeLaterVersions();
+    void mergeLeavesAnOwnListAlone();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
     void easterAndAdvent_data();
@@ -1230,4 +1231,21 @@ void TestCalendar::mergeLaterVersions()
     QCOMPARE(r[3].Name, QString("Neu (BY)"));
     QVERIFY(!r[3].Active);  // a state rule and no Bundesland chosen
     QVERIFY(IndexOf(r, "Weg (BY)") < 0);
+}
+
+void TestCalendar::mergeLeavesAnOwnListAlone()
+{
+    // A user of the old version who kept only Neujahr of the shipped holidays made his own list:
+    // nothing is added, nothing told, and the version is recorded.
+    QTemporaryDir dir;
+    const QString iniName = WriteFile(dir, "tarnevik.ini", "[Holidays]\nCount=2\n"
+                                                           "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                                           "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
+    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+    THolidayCalendar c(TPosInfo{}, 2026, shipped);
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(c.DataVersion(), 0);
+    QCOMPARE(MergeShippedRules(c, shipped), QStringList());
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.DataVersion(), TIniFile(shipped).ReadInteger("Holidays", "DataVersion", 0));
 }
