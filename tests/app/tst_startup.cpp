@@ -34,6 +34,8 @@ private slots:
     void helpAndVersion_data();
     void helpAndVersion();
     void windowSecondInstanceAndExit();
+    void firstStartTakesTheSystemZone_data();
+    void firstStartTakesTheSystemZone();
     void terminationSaves();
     void terminationSavesWhileDialogIsOpen_data();
     void terminationSavesWhileDialogIsOpen();
@@ -101,10 +103,11 @@ void TestStartup::cliLists2026()
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
     // The list names them without the state codes, which only the settings dialog shows.
-    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
-                             "Allerheiligen:  1.11."})
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
+    // In Bavaria 15 August is a holiday of the mainly Catholic communities only.
+    QVERIFY(!bavariaText.contains(QString::fromUtf8("Mariä Himmelfahrt")));
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
@@ -462,7 +465,10 @@ void TestStartup::windowSecondInstanceAndExit()
 {
     QTemporaryDir home;
     QProcess app;
-    app.setProcessEnvironment(Env(home));
+    // A German system: the first start takes Berlin with summer time.
+    QProcessEnvironment german = Env(home);
+    german.insert("TZ", "Europe/Berlin");
+    app.setProcessEnvironment(german);
     app.start(Bin("tarnevik"));
     QVERIFY(app.waitForStarted(10000));
     const QString window = WaitForWindow(app);
@@ -486,10 +492,58 @@ void TestStartup::windowSecondInstanceAndExit()
 
     const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
     QVERIFY2(ini.contains("[Config]\nTop=126\nLeft=469\nOptions=0\n"), qPrintable(ini));
-    QVERIFY(ini.contains("Latitidue=50\nLongitude=15\nTimeZone=1\nDaylightSaving=0\n"));
+    QVERIFY(ini.contains("Location=Berlin\nLatitidue=52,524\nLongitude=13,411\nTimeZone=1\nDaylightSaving=1\n"));
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
-    QVERIFY(ini.contains("[Holidays]\nCount=42\n"));
+    // Every shipped rule, and the data version they come from.
+    QVERIFY(ini.contains("[Holidays]\nCount=55\nDataVersion=1\n"));
+}
+
+void TestStartup::firstStartTakesTheSystemZone_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QStringList>("place");  // the options that give the same times
+    QTest::addRow("Berlin") << QByteArray("Europe/Berlin")
+                            << QStringList{"--breite", "52,524", "--laenge", "13,411", "--zone", "1", "--sommerzeit", "ja"};
+    QTest::addRow("Busingen, a German zone too")
+        << QByteArray("Europe/Busingen")
+        << QStringList{"--breite", "52,524", "--laenge", "13,411", "--zone", "1", "--sommerzeit", "ja"};
+    QTest::addRow("New York") << QByteArray("America/New_York")
+                              << QStringList{"--breite", "50", "--laenge", "15", "--zone", "-5", "--sommerzeit", "ja"};
+    QTest::addRow("Tokyo, no summer time")
+        << QByteArray("Asia/Tokyo") << QStringList{"--breite", "50", "--laenge", "15", "--zone", "9", "--sommerzeit", "nein"};
+    QTest::addRow("UTC") << QByteArray("UTC")
+                         << QStringList{"--breite", "50", "--laenge", "15", "--zone", "0", "--sommerzeit", "nein"};
+}
+
+// Without an INI file the zone and summer time are the system's, so that a new user's times
+// match the wall clock; with a file, its values (or the stored defaults) hold.
+void TestStartup::firstStartTakesTheSystemZone()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QStringList, place);
+    QTemporaryDir home;
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = Env(home);
+        env.insert("TZ", QString::fromLatin1(tz));
+        p.setProcessEnvironment(env);
+        p.start(Bin("tarnevik-cli"), args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString noIni = run({"tag", "21.06.2026"});
+    QVERIFY(noIni.startsWith("Sonne: A: "));
+    QCOMPARE(noIni, run(QStringList{"tag", "21.06.2026"} + place));
+
+    // An INI file without place keys keeps the stored defaults: 50 N, 15 E, zone 1, no summer time.
+    const QString ini = home.filePath("vorhanden.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nOptions=0\n");
+    f.close();
+    QCOMPARE(run({"tag", "21.06.2026", "--ini", ini}),
+             run({"tag", "21.06.2026", "--breite", "50", "--laenge", "15", "--zone", "1", "--sommerzeit", "nein"}));
 }
 
 void TestStartup::terminationSaves()

@@ -251,6 +251,7 @@ struct TPage {
         Drawn = DrawPage(plot, page, year, cal, s) == psDrawn;
         Texts = plot.Texts;
         Pictures = plot.Pictures;
+        QVERIFY2(Drawn, "the page was not drawn");
     }
     bool Drawn = false;
 
