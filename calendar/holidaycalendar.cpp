@@ -228,10 +228,14 @@ void THolidayCalendar::ComputeDates(int year)
         if (y == FYear + 1)
             FNextYearRow = FDates.size();
         for (int i = 0; i < count; ++i) {
+            if (i == FHolidays.size())
+                FAutoRow[y - FYear] = FDates.size();
             TDateTime date = 0;
             if (RuleDate(*EntryRule(i), y, date))
                 FDates.push_back(THolidayRef{date, i});
         }
+        if (count == FHolidays.size())
+            FAutoRow[y - FYear] = FDates.size();
     }
     // A range of the year before, say holidays from 30 December on, still covers the first
     // days of this year. Weekly rules stay within their year.
@@ -247,22 +251,31 @@ void THolidayCalendar::ComputeDates(int year)
 
 template <class F> void THolidayCalendar::VisitDayRows(TDateTime date, F visit) const
 {
-    // The day's own year first: its holiday wins over a range that merely spills into it.
+    // The day's own year first: its holiday wins over a range that merely spills into it. The
+    // user's rules of every year come before the computed entries, so that a moon phase never
+    // hides a range reaching in from another year.
     const bool first = dt::YearOf(date) == FYear;
-    const int ownBegin = first ? 0 : FNextYearRow;
-    const int ownEnd = first ? FNextYearRow : FDates.size();
-    for (int i = ownBegin; i < ownEnd; ++i)
+    const int blockBegin[2] = {0, FNextYearRow};
+    const int blockAuto[2] = {FAutoRow[0], FAutoRow[1]};
+    const int blockEnd[2] = {FNextYearRow, int(FDates.size())};
+    const int own = first ? 0 : 1;
+    const int other = 1 - own;
+    for (int i = blockBegin[own]; i < blockAuto[own]; ++i)
         if (visit(FDates[i], i))
             return;
-    const int otherBegin = first ? FNextYearRow : 0;
-    const int otherEnd = first ? FDates.size() : FNextYearRow;
-    for (int i = otherBegin; i < otherEnd; ++i)
+    for (int i = blockBegin[other]; i < blockAuto[other]; ++i)
         if (visit(FDates[i], i))
             return;
     if (first)
         for (const THolidayRef &row : FSpillIn)
             if (visit(row, -1))
                 return;
+    for (int i = blockAuto[own]; i < blockEnd[own]; ++i)
+        if (visit(FDates[i], i))
+            return;
+    for (int i = blockAuto[other]; i < blockEnd[other]; ++i)
+        if (visit(FDates[i], i))
+            return;
 }
 
 bool THolidayCalendar::EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const
@@ -443,7 +456,8 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, T
         if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
             continue;
         QString &text = h.HView == hvHidden ? hidden : others;
-        text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + ShownName(h);
+        // ", " for every kind: a weekly rule's name must not stick to the one before it.
+        text += QStringLiteral(", ") + ShownName(h);
     }
     return (others + hidden).mid(1);
 }

@@ -83,9 +83,9 @@ public:
     void ChangeYear(int year);
 
     // The entries covering a day whose group is in views, in the order that decides its
-    // colour and names: the rows of the day's own year, then those of the other year, then the
-    // ranges of the year before Year() that reach into it; within each, stored rules in list
-    // order, then seasons and moon phases. Inactive rules are left out; a day outside
+    // colour and names: the user's rules of the day's own year, then those of the other year,
+    // then the ranges of the year before Year() that reach into it, each in list order; then
+    // the seasons and moon phases. Inactive rules are left out; a day outside
     // Year() ... Year() + 1 has none.
     TDayEntries EntriesOn(TDateTime date, THolidayViews views) const;
     // The entry whose group colours the day: the first of a real colour (not hvNone, not
@@ -129,6 +129,8 @@ public:
     // Writes the rules into IniName(). False (and error set) when the file could not be
     // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
     bool SaveData(QString *error = nullptr) const;
+    // Puts the rules (not the computed ones) into ini as SaveData stores them, without saving.
+    void WriteRules(TIniFile &ini) const;
     bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr);
     // False (and error set) when the file could not be written; a group without stored rules
     // writes nothing and succeeds.
@@ -165,6 +167,7 @@ private:
     QVector<THolidayRef> FDates;
     QVector<THolidayRef> FSpillIn;  // ranges of the year before Year() that reach into it
     int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
+    int FAutoRow[2] = {0, 0};       // FDates: where each year's computed entries begin
     THolidayList FHolidays;
     THolidayList FAuto;  // seasons and moon phases, never stored
     QString FIniName;

@@ -20,8 +20,6 @@
 class QPainter;
 class QPrinter;
 
-// A platform colour value, $00BBGGRR.
-using TColor = uint32_t;
 QColor ColorFromTColor(TColor c);
 TColor TColorFromColor(const QColor &c);
 
@@ -75,7 +73,7 @@ public:
     // Stretches the bitmap into the rectangle with lower-left corner (x, y), painting its
     // pixels of colour RCol in BCol. w < 0.1: one logical unit per (device-independent)
     // bitmap pixel; else h < 0.1: h follows w in the bitmap's proportions.
-    void PlotBitmap(double x, double y, double w, double h, TColor BCol, TColor RCol, const QImage &bitmap);
+    virtual void PlotBitmap(double x, double y, double w, double h, TColor BCol, TColor RCol, const QImage &bitmap);
     void SetLineWidth(unsigned Width);  // tenths of a millimetre
     void SetPenColor(TColor c);
     void SetTextFont(const QString &name);

@@ -106,7 +106,9 @@ void TestShell::otherMessagesIgnored()
     QVERIFY(s.waitForConnected(2000));
     s.write(message);
     s.flush();
-    QTest::qWait(300);
+    // The server drops every connection once it has judged it, the silent ones after 5 s:
+    // until then a late activation could still come.
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(spy.count(), 0);
     // The channel still works afterwards.
     QLocalSocket good;

@@ -1,9 +1,11 @@
 // The printed year calendar: the plot surface on images, the pages of the four layouts
 // checked by pixels at computed cell centres, the PDF output and the command-line tool.
 
+#include "calendar/federalstates.h"
 #include "calendar/holidaycalendar.h"
 #include "controls/pictures.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
 #include "print/plot.h"
@@ -18,9 +20,13 @@
 
 #include "../common/programs.h"
 #include "../common/rule.h"
+#include "../common/smalldisk.h"
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -165,6 +171,7 @@ struct TFixture {
             Rule(QStringLiteral("Sondertag")).Fix(6, 2).View(hvOther),
             Rule(QStringLiteral("Mondfest")).Fix(m.Day, m.Month),
             Rule(QStringLiteral("Chorprobe")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther),
+            Rule(QStringLiteral("Geheimtermin")).Fix(9, 2).View(hvHidden),
         });
     }
 };
@@ -183,6 +190,37 @@ TCalendarSettings Settings(int layout)
     return s;
 }
 
+// A plot surface that notes every text with its box and every picture, in plot coordinates.
+struct TPlacedText {
+    double Left, Right, Y, Height;
+    unsigned Align;
+    QString Text;
+};
+struct TPlacedPicture {
+    double X, Y, W;
+};
+class TRecordingPlot : public TPlot {
+public:
+    using TPlot::TPlot;
+    QVector<TPlacedText> Texts;
+    QVector<TPlacedPicture> Pictures;
+    void PlotColStr(double X, double Y, const QString &S, bool Format, unsigned Align, TColor Farbe) override
+    {
+        if (!S.isEmpty()) {
+            const double w = GetTextWidth(S);
+            const unsigned a = Align % 10;
+            const double left = a >= 7 ? X - w : a >= 4 ? X - w / 2 : X;
+            Texts.push_back({left, left + w, Y, GetTextHeight(), Align, S});
+        }
+        TPlot::PlotColStr(X, Y, S, Format, Align, Farbe);
+    }
+    void PlotBitmap(double x, double y, double w, double h, TColor BCol, TColor RCol, const QImage &bitmap) override
+    {
+        Pictures.push_back({x, y, w});
+        TPlot::PlotBitmap(x, y, w, h, BCol, RCol, bitmap);
+    }
+};
+
 // A page on an image of the plot field at 50 pixels per centimetre, with the geometry the
 // layout's table gives, for finding cells.
 struct TPage {
@@ -191,8 +229,10 @@ struct TPage {
     double W = 0, F = 0;   // plot field width and height
     double A = 0, A0 = 0, H = 0, L = 0;
     QImage Image;
+    QVector<TPlacedText> Texts;
+    QVector<TPlacedPicture> Pictures;
 
-    TPage(const THolidayCalendar &cal, const TCalendarSettings &s, int page)
+    TPage(const THolidayCalendar &cal, const TCalendarSettings &s, int page, int year = Year)
     {
         Layout = s.Layout;
         const TFPoint paper = DefaultPaperSize(IsPortraitLayout(Layout));
@@ -205,11 +245,38 @@ struct TPage {
         H = A0 / 31;
         Image = Canvas(qRound(W * Ppc), qRound(F * Ppc));
         QPainter painter(&Image);
-        TPlot plot(&painter);
+        TRecordingPlot plot(&painter);
         plot.SetPlotField(paper, r);
         plot.SetScreenWindow(shNoMargin, QPoint(Image.width(), Image.height()));
-        const TPageStatus status = DrawPage(plot, page, Year, cal, s);
-        Q_ASSERT(status == psDrawn);
+        Drawn = DrawPage(plot, page, year, cal, s) == psDrawn;
+        Texts = plot.Texts;
+        Pictures = plot.Pictures;
+        QVERIFY2(Drawn, "the page was not drawn");
+    }
+    bool Drawn = false;
+
+    // The column (1-based) and day row that a point in plot coordinates lies in; 0 for none.
+    int ColumnAt(double x) const
+    {
+        for (int k = 1; k <= (Layout == 0 ? 12 : Layout == 1 ? 6 : Layout == 2 ? 2 : 1); ++k)
+            if (x >= ColumnLeft(k) - 1e-6 && x <= ColumnLeft(k) + ColumnWidth() + 1e-6)
+                return k;
+        return 0;
+    }
+    int DayAt(double y) const
+    {
+        const int d = int(std::ceil((A0 - y) / H - 1e-9));
+        return d >= 1 && d <= 31 && y < A0 ? d : 0;
+    }
+    // The texts drawn inside day row d of column k, left to right.
+    QVector<TPlacedText> TextsIn(int k, int d) const
+    {
+        QVector<TPlacedText> in;
+        for (const TPlacedText &t : Texts)
+            if (DayAt(t.Y) == d && ColumnAt((t.Left + t.Right) / 2) == k)
+                in << t;
+        std::sort(in.begin(), in.end(), [](const TPlacedText &a, const TPlacedText &b) { return a.Left < b.Left; });
+        return in;
     }
 
     double ColumnLeft(int k) const
@@ -325,6 +392,12 @@ private slots:
     void titlesInTheirBand();
     void marginsTooLarge_data();
     void marginsTooLarge();
+    void rangeOfTheYearBeforeOnPaper_data();
+    void rangeOfTheYearBeforeOnPaper();
+    void moonPhasesOnPaperAsTheCliLists_data();
+    void moonPhasesOnPaperAsTheCliLists();
+    void namesStayInTheirCells_data();
+    void namesStayInTheirCells();
 
     void pdfPagesTitlesAndNames_data();
     void pdfPagesTitlesAndNames();
@@ -337,12 +410,17 @@ private slots:
     void cliUsesIniSettings();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
+    void cliWriteFailureExitsOne();
+    void cliPdfTargets_data();
+    void cliPdfTargets();
+    void pdfWriteErrorKeepsOldFile_data();
+    void pdfWriteErrorKeepsOldFile();
 
 private:
     TFixture *FFix = nullptr;
     QTemporaryDir FTemp;
     QProcessEnvironment CliEnv() const;
-    int Cli(const QStringList &args, QString *err = nullptr) const;
+    int Cli(const QStringList &args, QString *err = nullptr, QString *out = nullptr) const;
 };
 
 void TestPrint::initTestCase()
@@ -651,12 +729,13 @@ void TestPrint::dayColours_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("showSat");
+    QTest::addColumn<bool>("showHidden");
     QTest::addColumn<TColor>("fill");
     QTest::addColumn<TColor>("text");
     const TCalendarSettings s = Settings(0);
     for (int layout = 0; layout < LayoutCount; ++layout) {
-        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text) {
-            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << fill << text;
+        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text, bool hidden = false) {
+            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << hidden << fill << text;
         };
         row("holiday on a Sunday", 2, 7, true, s.HoCol, s.HoFCol);
         row("private on a Sunday", 2, 14, true, s.PrCol, s.PrFCol);
@@ -667,6 +746,9 @@ void TestPrint::dayColours_data()
         row("Sunday", 2, 21, true, s.SuCol, s.SuFCol);
         row("weekday", 2, 11, true, 0xFFFFFF, 0x000000);
         row("Easter Monday", 3, 29, true, s.HoCol, s.HoFCol);
+        // "versteckte Termine anzeigen" on and off
+        row("hidden entry, hidden shown", 2, 9, true, s.HdCol, s.HdFCol, true);
+        row("hidden entry, hidden not shown", 2, 9, true, 0xFFFFFF, 0x000000, false);
     }
 }
 
@@ -676,10 +758,12 @@ void TestPrint::dayColours()
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(bool, showSat);
+    QFETCH(bool, showHidden);
     QFETCH(TColor, fill);
     QFETCH(TColor, text);
     TCalendarSettings s = Settings(layout);
     s.ShowSat = showSat;
+    s.ShowHidden = showHidden;
     const TCell c = CellOf(layout, Date(month, day));
     const TPage p(FFix->Calendar, s, c.Page);
     QCOMPARE(p.Fill(c.Column, c.Day), Rgb(fill));
@@ -879,8 +963,192 @@ void TestPrint::marginsTooLarge()
         plot.PlotRect(0, 0, 10, 10, 0);
         plot.PlotColStr(1, 1, QStringLiteral("x"), false, 1, 0);
         plot.CPlot(5, 5, 2);
+        painter.end();
+        // A finite scale and a pen within the paper's logical units (100 a centimetre).
+        QVERIFY2(std::isfinite(plot.DeviceUnitsPerCm()), qPrintable(QString::number(plot.DeviceUnitsPerCm())));
+        const QPoint pen = plot.PenPos();
+        QVERIFY2(pen == plot.Scale(5, 5) && std::abs(pen.x()) <= 3000 && std::abs(pen.y()) <= 3000,
+                 qPrintable(QStringLiteral("%1, %2").arg(pen.x()).arg(pen.y())));
     }
     QCOMPARE(MarginsTooLargeText(), QStringLiteral("Ränder zu groß für das Papier"));
+}
+
+void TestPrint::rangeOfTheYearBeforeOnPaper_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addRow("12 Monate pro Seite") << 0;
+    QTest::addRow("1 Monat pro Seite") << 3;
+}
+
+void TestPrint::rangeOfTheYearBeforeOnPaper()
+{
+    // A private range from 28 December with 9 following days reaches 6 January: the printed
+    // January shows it as the window does, and Neujahr still decides 1 January.
+    QFETCH(int, layout);
+    THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
+                         QStringLiteral("/nonexistent/Holidays.ini"));
+    THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12).Build();
+    urlaub.Mult = 9;
+    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1), urlaub});
+    const TCalendarSettings s = Settings(layout);
+    const TPage p(cal, s, 1, 2026);
+    QVERIFY(p.Drawn);
+    const auto texts = [&](int column, int day) {
+        QStringList t;
+        for (const TPlacedText &x : p.TextsIn(column, day))
+            t << x.Text;
+        return t.join(u'|');
+    };
+    QCOMPARE(p.Fill(1, 1), Rgb(s.HoCol));
+    QVERIFY2(texts(1, 1).contains(QStringLiteral("Neujahr")), qPrintable(texts(1, 1)));
+    for (int d = 2; d <= 6; ++d) {
+        QVERIFY2(p.Fill(1, d) == Rgb(s.PrCol), qPrintable(QStringLiteral("%1 January").arg(d)));
+        QVERIFY2(texts(1, d).contains(QStringLiteral("Urlaub")), qPrintable(texts(1, d)));
+    }
+    QVERIFY(p.Fill(1, 7) != Rgb(s.PrCol));
+    QVERIFY2(!texts(1, 7).contains(QStringLiteral("Urlaub")), qPrintable(texts(1, 7)));
+    if (layout == 0) {
+        // The year's own range begins on 28 December of the same page.
+        QCOMPARE(p.Fill(12, 28), Rgb(s.PrCol));
+        QVERIFY(p.Fill(12, 27) != Rgb(s.PrCol));
+    }
+}
+
+void TestPrint::moonPhasesOnPaperAsTheCliLists_data()
+{
+    QTest::addColumn<int>("layout");
+    for (int layout = 1; layout < LayoutCount; ++layout)
+        QTest::addRow("layout %d", layout) << layout;
+}
+
+void TestPrint::moonPhasesOnPaperAsTheCliLists()
+{
+    // With "Mondphasen ausdrucken" on and hidden entries off, every day of a principal phase
+    // carries exactly one picture, on plain days too; no other day has one.
+    QFETCH(int, layout);
+    QString out, err;
+    QCOMPARE(Cli({"mondphasen", QString::number(Year), "--breite", "52.52", "--laenge", "13.40", "--zone", "1",
+                  "--sommerzeit", "ja"},
+                 &err, &out),
+             0);
+    QHash<int, QSet<int>> phaseDays;  // month -> days
+    int phases = 0;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QDate d = QDate::fromString(line.left(10), QStringLiteral("dd.MM.yyyy"));
+        QVERIFY2(d.isValid() && d.year() == Year, qPrintable(line));
+        phaseDays[d.month()] << d.day();
+        ++phases;
+    }
+    QVERIFY2(phases >= 48, qPrintable(out + err));
+    TCalendarSettings s = Settings(layout);
+    s.ShowHidden = false;
+    int pictures = 0;
+    for (int page = 1; page <= PageCount(layout); ++page) {
+        const TPage p(FFix->Calendar, s, page);
+        QHash<QPair<int, int>, int> inCell;
+        for (const TPlacedPicture &pic : p.Pictures) {
+            ++inCell[{p.ColumnAt(pic.X), p.DayAt(pic.Y)}];
+            ++pictures;
+        }
+        const int columns = layout == 1 ? 6 : layout == 2 ? 2 : 1;
+        for (int k = 1; k <= columns; ++k) {
+            const int month = layout == 1 ? (page - 1) * 6 + k : layout == 2 ? 2 * page - 2 + k : page;
+            for (int d = 1; d <= dt::DaysInMonth(Year, month); ++d)
+                QVERIFY2(inCell.value({k, d}) == (phaseDays[month].contains(d) ? 1 : 0),
+                         qPrintable(QStringLiteral("%1.%2.: %3 pictures").arg(d).arg(month).arg(inCell.value({k, d}))));
+        }
+    }
+    QCOMPARE(pictures, phases);
+}
+
+void TestPrint::namesStayInTheirCells_data()
+{
+    QTest::addColumn<int>("layout");
+    for (int layout = 0; layout < LayoutCount; ++layout)
+        QTest::addRow("layout %d", layout) << layout;
+}
+
+void TestPrint::namesStayInTheirCells()
+{
+    // The shipped holidays with Bavaria's on, the seasons, the moon phases and long names of
+    // one's own: on the 12- and 6-month pages a name lies right of the weekday and inside its
+    // cell, made smaller down to a legible floor and then shortened with "…"; the 2- and
+    // 1-month pages print the names whole.
+    THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
+                         QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
+    THolidayList rules = cal.Holidays();
+    QVERIFY(rules.size() > 20);
+    QVERIFY(ApplyFederalState(rules, QStringLiteral("BY")));
+    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins")).View(hvPrivate).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Chorprobe der Kantorei")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).Build();
+    cal.SetOptions(true, true);
+    cal.AssignHolidayList(rules);
+    QFETCH(int, layout);
+    TCalendarSettings s = Settings(layout);
+    s.ShowWeeks = false;
+    const double floor = 0.15, nameHeights[LayoutCount] = {0.2, 0.25, 0.2, 0.35};
+    const double dayEdge = layout == 3 ? 0.7 : 0.4;
+    int names = 0, shortened = 0, smaller = 0;
+    bool unity = false;
+    for (int page = 1; page <= PageCount(layout); ++page) {
+        const TPage p(cal, s, page, 2026);
+        QVERIFY(p.Drawn);
+        const int columns = layout == 0 ? 12 : layout == 1 ? 6 : layout == 2 ? 2 : 1;
+        for (int k = 1; k <= columns; ++k) {
+            const int month = layout == 0 ? k : layout == 1 ? (page - 1) * 6 + k : layout == 2 ? 2 * page - 2 + k : page;
+            const double left = p.ColumnLeft(k), right = left + p.ColumnWidth();
+            for (int d = 1; d <= dt::DaysInMonth(2026, month); ++d) {
+                const QString where = QStringLiteral("%1.%2.").arg(d).arg(month);
+                const QVector<TPlacedText> texts = p.TextsIn(k, d);
+                // Day number, weekday, then what the calendar names.
+                QVERIFY2(texts.size() >= 2, qPrintable(where));
+                QCOMPARE(texts[0].Text, QString::number(d));
+                QVERIFY(std::abs(texts[0].Right - (left + dayEdge)) < 0.01);
+                QCOMPARE(texts[1].Align, 2u);
+                const double weekdayRight = texts[1].Right;
+                double pictureRight = -1;
+                for (const TPlacedPicture &pic : p.Pictures)
+                    if (p.ColumnAt(pic.X) == k && p.DayAt(pic.Y) == d)
+                        pictureRight = pic.X + pic.W;
+                for (int i = 2; i < texts.size(); ++i) {
+                    const TPlacedText &t = texts[i];
+                    const QString info = where + u' ' + t.Text;
+                    QVERIFY2(t.Left >= weekdayRight - 1e-6, qPrintable(info));
+                    QVERIFY2(t.Left >= pictureRight - 1e-6, qPrintable(info));
+                    QVERIFY2(t.Right <= right + 1e-6, qPrintable(info));
+                    QVERIFY2(t.Height <= p.H, qPrintable(info));
+                    if (layout >= 2)
+                        continue;
+                    ++names;
+                    QVERIFY2(t.Height >= floor - 1e-6 && t.Height <= nameHeights[layout] + 1e-6, qPrintable(info));
+                    smaller += t.Height < nameHeights[layout] - 1e-6;
+                    if (t.Text.endsWith(QChar(0x2026))) {
+                        ++shortened;
+                        QVERIFY2(std::abs(t.Height - floor) < 1e-6, qPrintable(info));
+                    }
+                }
+                if (month == 10 && d == 3) {
+                    QStringList all;
+                    for (const TPlacedText &t : texts)
+                        all << t.Text;
+                    const QString text = all.join(u'|');
+                    unity = text.contains(QStringLiteral("Tag der"));
+                    if (layout >= 2)
+                        QVERIFY2(text.contains(QStringLiteral("Tag der Deutschen Einheit, Jahreshauptversammlung des Kleingartenvereins")),
+                                 qPrintable(text));
+                }
+            }
+        }
+        if (layout >= 2)
+            for (const TPlacedText &t : p.Texts)
+                QVERIFY2(!t.Text.endsWith(QChar(0x2026)), qPrintable(t.Text));
+    }
+    QVERIFY(unity);
+    if (layout <= 1) {
+        QVERIFY2(names > 40, qPrintable(QString::number(names)));
+        QVERIFY(smaller > 0);
+        QVERIFY(shortened > 0);
+    }
 }
 
 // ---- PDF ----
@@ -1054,7 +1322,7 @@ QProcessEnvironment TestPrint::CliEnv() const
     return env;
 }
 
-int TestPrint::Cli(const QStringList &args, QString *err) const
+int TestPrint::Cli(const QStringList &args, QString *err, QString *out) const
 {
     QProcess p;
     p.setProcessEnvironment(CliEnv());
@@ -1063,6 +1331,8 @@ int TestPrint::Cli(const QStringList &args, QString *err) const
         return -1;
     if (err)
         *err = QString::fromUtf8(p.readAllStandardError());
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -1114,10 +1384,9 @@ void TestPrint::cliRejectsBadInput_data()
     QTest::addRow("layout text") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--layout", "eins"} << "Das Layout muss";
     QTest::addRow("no pdf") << QStringList{"drucken", "2027"} << "braucht --pdf DATEI";
     QTest::addRow("pdf without value") << QStringList{"drucken", "2027", "--pdf"} << "braucht einen Wert";
-    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "";
+    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "Das Jahr muss eine Zahl von 1 bis 9999 sein: 0";
     QTest::addRow("no year") << QStringList{"drucken", "--pdf", "x.pdf"} << "Falsche Anzahl";
     QTest::addRow("unknown option") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--farbe", "rot"} << "Unbekannte Option";
-    QTest::addRow("unwritable file") << QStringList{"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"} << "konnte nicht geschrieben werden";
 }
 
 void TestPrint::cliRejectsBadInput()
@@ -1128,6 +1397,161 @@ void TestPrint::cliRejectsBadInput()
     QCOMPARE(Cli(args, &err), 2);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+// A file that cannot be written is no fault of the call: exit 1, the reason, no usage text.
+void TestPrint::cliWriteFailureExitsOne()
+{
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"}, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+namespace {
+
+// What a path is, to see that a refused write left it as it was.
+QString Kind(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("device");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file");
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// Only a new file or a regular one (also through a link) becomes a PDF; anything else, and a
+// write that does not get through, ends with exit 1, a German reason and the old state kept.
+void TestPrint::cliPdfTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("missing folder") << "missing-folder" << 1 << "Datei oder Ordner nicht vorhanden.";
+    QTest::addRow("device like /dev/full") << "device" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("FIFO") << "fifo" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("folder") << "folder" << 1 << "Das Ziel ist ein Ordner.";
+    QTest::addRow("full disk") << "full" << 1 << "Der Datenträger ist voll.";
+    QTest::addRow("link to an old PDF") << "link" << 0 << "";
+}
+
+void TestPrint::cliPdfTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("alt.pdf"));
+    QCOMPARE(Cli({"drucken", "2026", "--pdf", old}), 0);
+    const QByteArray oldBytes = FileBytes(old);
+    QVERIFY(oldBytes.startsWith("%PDF"));
+    QString path = dir.filePath(QStringLiteral("ziel.pdf"));
+    std::unique_ptr<TSmallDisk> disk;
+    if (target == "missing-folder") {
+        path = dir.filePath(QStringLiteral("fehlt/ziel.pdf"));
+    } else if (target == "device") {
+        // A device of the same kind as /dev/full; the real one is not put at risk.
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here");
+    } else if (target == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (target == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (target == "full") {
+        disk = std::make_unique<TSmallDisk>(256 * 1024);
+        if (!disk->Mounted())
+            QSKIP(qPrintable(disk->Why()));
+        path = disk->FilePath(QStringLiteral("ziel.pdf"));
+        QVERIFY(QFile::copy(old, path));
+        QVERIFY(disk->Fill());
+    } else if (target == "link") {
+        QVERIFY(QFile::link(old, path));
+    }
+    const QString before = Kind(path);
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", path}, &err), exitCode);
+    QCOMPARE(Kind(path), before);
+    if (exitCode != 0) {
+        QVERIFY2(err.contains(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(path, message)),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));  // no usage error
+        if (target == "full")
+            QCOMPARE(FileBytes(path), oldBytes);
+    } else {
+        // The link stays and leads to the new calendar.
+        QVERIFY(PdfText(old, 1).contains(QStringLiteral("2027")));
+    }
+    QCOMPARE(FileBytes(old).isEmpty(), false);
+    // No half-written file is left beside it.
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(!name.endsWith(QStringLiteral(".tmp")), qPrintable(name));
+}
+
+namespace {
+
+int FailAfter = 0;  // bytes the injected write still takes before it fails
+int FailErrno = 0;
+
+ssize_t FailingWrite(int fd, const void *data, size_t size)
+{
+    if (FailAfter <= 0) {
+        errno = FailErrno;
+        return FailErrno == 0 ? 0 : -1;
+    }
+    const size_t n = std::min(size, size_t(FailAfter));
+    FailAfter -= int(n);
+    return ::write(fd, data, n);
+}
+
+}  // namespace
+
+void TestPrint::pdfWriteErrorKeepsOldFile_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("first write fails") << 0 << int(EIO) << "Ein-/Ausgabefehler des Datenträgers.";
+    QTest::addRow("disk full in the middle") << 20000 << int(ENOSPC) << "Der Datenträger ist voll.";
+    QTest::addRow("nothing taken, no error") << 100 << 0 << "Der Datenträger ist voll.";
+    QTest::addRow("quota at the last byte") << 1 << int(EDQUOT) << "Der zugeteilte Speicherplatz ist erschöpft.";
+}
+
+void TestPrint::pdfWriteErrorKeepsOldFile()
+{
+    QFETCH(int, after);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kalender.pdf"));
+    const TCalendarSettings settings = Settings(0);
+    const THolidayCalendar &cal = FFix->Calendar;
+    QString why;
+    QCOMPARE(WriteCalendarPdf(file, 2026, cal, settings, TPaper::Default(), &why), psDrawn);
+    const QByteArray old = FileBytes(file);
+    FailAfter = after;
+    FailErrno = error;
+    files::SetWriteCallForTest(FailingWrite);
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QCOMPARE(WriteCalendarPdf(file, 2027, cal, settings, TPaper::Default(), &why), psOutputFailed);
+    QCOMPARE(why, QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(file, message));
+    QCOMPARE(FileBytes(file), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kalender.pdf")});
 }
 
 QTEST_MAIN(TestPrint)
