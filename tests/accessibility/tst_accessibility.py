@@ -278,13 +278,23 @@ class AccessibilityTest(unittest.TestCase):
             self.x("xdotool", "key", "ctrl+e")
 
         for title, opener in (("Einstellungen", settings), ("Weltzeit", press("^Weltzeit$")),
-                              ("Datumsrechner", press("^Datumsrechner$"))):
+                              ("Datumsrechner", press("^Datumsrechner$")),
+                              ("Druckvorschau", press("^Kalender drucken$"))):
             with self.subTest(title):
                 dialog = self.open_dialog(opener)
                 self.assertTrue(dialog.name.strip(), "a dialog without a title")
                 missing = self.unnamed(dialog, title)
                 self.close_dialog(dialog)
                 self.assertEqual(missing, [], "controls without a name")
+        with self.subTest("Termin bearbeiten"):
+            # The holiday editor opens from the settings, over them.
+            settings_dialog = self.open_dialog(settings)
+            editor = self.open_dialog(lambda: self.find(settings_dialog, "push button", "^Bearbeiten$")
+                                      .queryAction().doAction(0))
+            missing = self.unnamed(editor, "Termin bearbeiten")
+            self.close_dialog(editor)
+            self.close_dialog(settings_dialog)
+            self.assertEqual(missing, [], "controls without a name")
 
 
 if __name__ == "__main__":
