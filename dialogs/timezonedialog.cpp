@@ -231,6 +231,7 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
     laZoneDate->setObjectName(QStringLiteral("laZoneDate"));
     laZoneDate->setGeometry(170, 69, 196, 16);
     laZoneDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laZoneDate->setAccessibleName(QStringLiteral("Datum der Zone"));
 
     edRegions = new QLineEdit(paBottom);
     edRegions->setObjectName(QStringLiteral("edRegions"));
