@@ -101,10 +101,11 @@ void TestStartup::cliLists2026()
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
     // The list names them without the state codes, which only the settings dialog shows.
-    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
-                             "Allerheiligen:  1.11."})
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
+    // In Bavaria 15 August is a holiday of the mainly Catholic communities only.
+    QVERIFY(!bavariaText.contains(QString::fromUtf8("Mariä Himmelfahrt")));
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
@@ -487,7 +488,7 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(ini.contains("Latitidue=50\nLongitude=15\nTimeZone=1\nDaylightSaving=0\n"));
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
-    QVERIFY(ini.contains("[Holidays]\nCount=42\n"));
+    QVERIFY(ini.contains("[Holidays]\nCount=55\nDataVersion=1\n"));
 }
 
 void TestStartup::terminationSaves()

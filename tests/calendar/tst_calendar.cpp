@@ -104,6 +104,10 @@ private slots:
 
     void seasonsAndMoonPhasesAsAutoEntries();
     void yearListTexts();
+    void yearListRangeCutAtNewYear();
+    void shownNamesWithoutStateCodes_data();
+    void shownNamesWithoutStateCodes();
+    void stateCodesLeaveListAndNames();
     void shippedRuleDates_data();
     void shippedRuleDates();
     void shippedRuleGroups();
@@ -730,6 +734,57 @@ void TestCalendar::yearListTexts()
     QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));
 }
 
+void TestCalendar::yearListRangeCutAtNewYear()
+{
+    // From 30 December to 3 January: this year's list shows the part in it, ending on 3 January.
+    THolidayCalendar c = Calendar(2024, {Rule("Jahreswechsel").Fix(3, 1).Mult(-4).View(hvPrivate)});
+    const QVector<TYearListItem> items = BuildYearList(c, 2024);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].Text, QString("Jahreswechsel:  1.1.-3.1."));
+    QCOMPARE(items[0].DaySerial, int64_t(D(2024, 1, 1)));
+    QCOMPARE(items[0].Rule, 0);
+}
+
+void TestCalendar::shownNamesWithoutStateCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("six states") << "Fronleichnam (BW, BY, HE, NW, RP, SL)" << int(hvHoliday) << "Fronleichnam";
+    QTest::addRow("one state") << QString::fromUtf8("Buß- und Bettag (SN)") << int(hvHoliday) << QString::fromUtf8("Buß- und Bettag");
+    QTest::addRow("blank before the end") << "Reformationstag (BB, MV) " << int(hvHoliday) << "Reformationstag";
+    QTest::addRow("a town") << "Augsburger Friedensfest (Augsburg)" << int(hvHoliday) << "Augsburger Friedensfest (Augsburg)";
+    QTest::addRow("communities of a state") << QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)") << int(hvHoliday)
+                                            << QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)");
+    QTest::addRow("small letters") << "Fest (by)" << int(hvHoliday) << "Fest (by)";
+    QTest::addRow("no state holiday group") << "Treffen (BW)" << int(hvPrivate) << "Treffen (BW)";
+    QTest::addRow("codes inside the name") << "Tag (BY) der Einheit" << int(hvHoliday) << "Tag (BY) der Einheit";
+    QTest::addRow("plain") << "Neujahr" << int(hvHoliday) << "Neujahr";
+}
+
+void TestCalendar::shownNamesWithoutStateCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, view);
+    QFETCH(QString, shown);
+    QCOMPARE(THolidayCalendar::ShownName(Rule(name).View(view)), shown);
+}
+
+void TestCalendar::stateCodesLeaveListAndNames()
+{
+    // The list and the day's names show the holiday's name; the rule keeps its state codes
+    // for the Bundesland chooser and the settings dialog.
+    THolidayCalendar c = Calendar(2026, {Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60),
+                                         Rule("Sommerfest (BY)").Fix(4, 6).View(hvPrivate)});
+    QStringList texts;
+    for (const TYearListItem &i : BuildYearList(c, 2026))
+        texts << i.Text;
+    QCOMPARE(texts, QStringList({"Fronleichnam:  4.6.", "Sommerfest (BY):  4.6."}));
+    QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString(" Fronleichnam, Sommerfest (BY)"));
+    QCOMPARE(c.Holiday(0).Name, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
+    QCOMPARE(StateCodesOf(c.Holiday(0)), QStringList({"BW", "BY", "HE", "NW", "RP", "SL"}));
+}
+
 void TestCalendar::shippedRuleDates_data()
 {
     QTest::addColumn<QString>("name");
@@ -1141,7 +1196,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         QVERIFY(ApplyFederalState(list, QStringLiteral("BE")));
         list.removeAt(IndexOf(list, QStringLiteral("Valentinstag")));
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
-        list.push_back(Rule(QStringLiteral("Geburtstag Oma"), htFix, holiday_day::Fix(12, 4), 0, 0, hvPrivate));
+        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate));
         old.AssignHolidayList(list);
         QVERIFY(old.InitData(iniName, false, false, hvHoliday));
         QVERIFY(old.SaveData());
@@ -1166,7 +1221,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
     QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
     c->ChangeYear(2026);
-    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag (BE)"));
+    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
     // The Bundesland stays Berlin: the new days of Berlin on, those of other states off.
     QCOMPARE(MatchingFederalState(rules), QString("BE"));
     QVERIFY(rules[IndexOf(rules, "Tag der Befreiung (BE)", 2025)].Active);
