@@ -147,14 +147,21 @@ QString SpokenHolidayEntry(const QString &text, TDateTime day)
 
 QString SpokenDayTimes(const QString &body, const QString &times)
 {
-    // "A: 08:15 - H: 12:05 - U: 15:54" becomes "Aufgang 08:15, Höchststand 12:05, Untergang 15:54".
-    QString t = times;
-    t.replace(QStringLiteral(" - H: "), QStringLiteral(", Höchststand "));
-    t.replace(QStringLiteral(" - U: "), QStringLiteral(", Untergang "));
-    if (t.startsWith(QStringLiteral("A: ")))
-        t = QStringLiteral("Aufgang ") + t.mid(3);
-    t.replace(QStringLiteral("--:--"), QStringLiteral("keiner"));
-    return body + QStringLiteral(": ") + t;
+    // "A: 08:15 - H: 12:05 - U: 15:54", the moon's pieces in the order of the day, becomes
+    // "Aufgang 08:15, Höchststand 12:05, Untergang 15:54".
+    QStringList spoken;
+    for (const QString &piece : times.split(QStringLiteral(" - "), Qt::SkipEmptyParts)) {
+        const QString key = piece.section(u':', 0, 0).trimmed();
+        QString time = piece.section(u':', 1).trimmed();
+        if (time == QStringLiteral("--:--"))
+            time = QStringLiteral("keiner");
+        const QString event = key == u"A" ? QStringLiteral("Aufgang ")
+            : key == u"H"                 ? QStringLiteral("Höchststand ")
+            : key == u"U"                 ? QStringLiteral("Untergang ")
+                                          : key + u' ';
+        spoken << event + time;
+    }
+    return spoken.isEmpty() ? body : body + QStringLiteral(": ") + spoken.join(QStringLiteral(", "));
 }
 
 void TfrmTarnevik::NameControls()

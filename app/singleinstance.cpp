@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,10 @@
 namespace {
 
 const QByteArray ActivateCommand = QByteArrayLiteral("activate\n");
+// "activate <token>\n": the token the desktop handed the second start to raise a window with.
+const QByteArray ActivatePrefix = QByteArrayLiteral("activate ");
+constexpr qsizetype MaxTokenLength = 512;
+constexpr qsizetype MaxCommandLength = 9 + MaxTokenLength + 1;
 
 bool PeerIsThisUser(qintptr fd)
 {
@@ -65,7 +70,14 @@ TSingleInstance::TSingleInstance(QObject *parent) : QObject(parent)
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::Start()
+bool TSingleInstance::IsActivationToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > MaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+bool TSingleInstance::Start(const QByteArray &token)
 {
     const QString name = ServerName();
     if (name.isEmpty()) {
@@ -81,7 +93,7 @@ bool TSingleInstance::Start()
         probe.connectToServer(name);
         // A socket of another user's (possible in the shared temp folder) is no instance of ours.
         if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) {
-            probe.write(ActivateCommand);
+            probe.write(IsActivationToken(token) ? ActivatePrefix + token + '\n' : ActivateCommand);
             probe.waitForBytesWritten(1000);
             probe.disconnectFromServer();
             return false;
@@ -113,13 +125,20 @@ void TSingleInstance::OnNewConnection()
             if (!socket)
                 return;
             // Only the one short command counts; anything else is dropped unread.
-            if (socket->bytesAvailable() > ActivateCommand.size()) {
+            if (socket->bytesAvailable() > MaxCommandLength) {
                 socket->abort();
                 return;
             }
             if (socket->canReadLine()) {
-                if (socket->readLine() == ActivateCommand)
-                    emit activationRequested();
+                const QByteArray line = socket->readLine();
+                // More after the one line is no command of ours.
+                if (socket->bytesAvailable() == 0) {
+                    if (line == ActivateCommand)
+                        emit activationRequested(QByteArray());
+                    else if (line.startsWith(ActivatePrefix) && line.endsWith('\n')
+                             && IsActivationToken(line.mid(ActivatePrefix.size()).chopped(1)))
+                        emit activationRequested(line.mid(ActivatePrefix.size()).chopped(1));
+                }
                 socket->disconnectFromServer();
             }
         });

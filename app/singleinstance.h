@@ -21,10 +21,15 @@ public:
 
     // True when this process is the first instance and now listens. False when another one
     // runs; it has then been sent the activation command.
-    bool Start();
+    // A token (Wayland's xdg-activation, from XDG_ACTIVATION_TOKEN) goes with the command, so
+    // that the first instance may raise its window; the compositor refuses it otherwise.
+    bool Start(const QByteArray &token = QByteArray());
+    // Printable ASCII without spaces, at most 512 characters.
+    static bool IsActivationToken(const QByteArray &token);
 
 signals:
-    void activationRequested();
+    // token: empty when the second start had none.
+    void activationRequested(const QByteArray &token);
 
 private:
     void OnNewConnection();

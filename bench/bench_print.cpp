@@ -5,26 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <memory>
-
 namespace {
-
-// Fonts need a Gui application; the benchmarks have no display.
-void EnsureGuiApp()
-{
-    static int argc = 1;
-    static char name[] = "tarnevik_bench";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
 
 THolidayCalendar &Calendar()
 {
@@ -41,7 +25,6 @@ THolidayCalendar &Calendar()
 // One preview page: the plot field on the pixels a preview of 859 × 596 leaves for it.
 void DrawPreviewPage(benchmark::State &state, int layout, int page, QSize size)
 {
-    EnsureGuiApp();
     TCalendarSettings s;
     s.Layout = layout;
     s.ShowWeeks = true;
@@ -74,7 +57,6 @@ BENCHMARK(BM_DrawPageLayout3)->Unit(benchmark::kMillisecond);
 // All twelve pages of the one-month layout into a PDF in memory.
 void BM_PdfYearLayout3(benchmark::State &state)
 {
-    EnsureGuiApp();
     TCalendarSettings s;
     s.Layout = 3;
     s.ShowWeeks = true;

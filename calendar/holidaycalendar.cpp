@@ -456,7 +456,8 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, T
         if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
             continue;
         QString &text = h.HView == hvHidden ? hidden : others;
-        text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + ShownName(h);
+        // ", " for every kind: a weekly rule's name must not stick to the one before it.
+        text += QStringLiteral(", ") + ShownName(h);
     }
     return (others + hidden).mid(1);
 }

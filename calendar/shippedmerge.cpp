@@ -163,11 +163,18 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shippedRules, info);
-    // A user who removed every shipped rule keeps a list of his own, without new holidays.
-    if (std::none_of(rules.begin(), rules.end(), [](const THoliday &h) { return !h.Key.isEmpty(); })) {
-        dataVersion = shippedVersion;
-        return {};
+    // A user who removed most of the shipped public holidays keeps a list of his own: new rules
+    // would come unasked.
+    int known = 0;
+    int kept = 0;
+    for (const THoliday &sh : shippedRules) {
+        if (sh.HView != hvHoliday || info.value(sh.Key).Added > dataVersion)
+            continue;
+        ++known;
+        if (std::any_of(rules.begin(), rules.end(), [&](const THoliday &h) { return h.Key == sh.Key; }))
+            ++kept;
     }
+    const bool takesNew = known > 0 && 2 * kept >= known;
     // The Bundesland as the user's checks show it, before anything changes.
     const QString state = MatchingFederalState(rules);
     const auto activeFor = [&](const THoliday &h, bool otherwise) {
@@ -194,7 +201,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         const THoliday &s = shippedRules[k];
         const auto it = byKey.constFind(s.Key);
         if (it == byKey.constEnd()) {
-            if (info.value(s.Key).Added <= dataVersion)
+            if (info.value(s.Key).Added <= dataVersion || !takesNew)
                 continue;  // the user had it and deleted it
             // A rule the user made alike is taken as this one.
             const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {

@@ -200,7 +200,12 @@ void TQorCalendar::UpdateCalendar()
 {
     FUpdating = true;
     const dt::TYmd d = dt::DecodeDate(FDate);
-    FFirstOfMonth = dt::EncodeDate(d.Year, d.Month, 1);
+    const TDateTime first = dt::EncodeDate(d.Year, d.Month, 1);
+    // The current cell belonged to the month shown before: in the new one no day is framed
+    // until the user picks one.
+    if (FFirstOfMonth != 0 && first != FFirstOfMonth)
+        FCol = FRow = -1;
+    FFirstOfMonth = first;
     FShownDays = dt::DaysInMonth(d.Year, d.Month);
     const int w = dt::IsoWeekday(FFirstOfMonth) + 1;  // Monday 1 ... Sunday 7
     FMonthOffset = 1 - ((w - FStartOfWeek + 7) % 7);
@@ -521,6 +526,13 @@ void TQorCalendar::keyPressEvent(QKeyEvent *event)
         return;
     }
     int c = FCol, r = FRow;
+    if (FCol < 0 && event->key() >= Qt::Key_Home && event->key() <= Qt::Key_Down) {
+        // No current cell since the month changed: the keys start on the month's first day.
+        event->accept();
+        if (CellOfDate(FFirstOfMonth, c, r))
+            FocusCell(c, r);
+        return;
+    }
     int days = 0;  // the arrows walk by days and weeks, from one row into the next
     switch (event->key()) {
     case Qt::Key_Left: days = -1; break;

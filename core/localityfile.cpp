@@ -190,7 +190,7 @@ public:
             && ReadLocalityNumber(NextField(line, pos), p.Longitude) && std::abs(p.Latitude) <= 90
             && std::abs(p.Longitude) <= 180;
         if (!ok) {
-            Messages.push_back({FLine, QStringLiteral("Fehlerhaft Koordinate: ") + name});
+            Messages.push_back({FLine, QStringLiteral("Fehlerhafte Koordinate: ") + name});
             return;
         }
         Places.push_back({name, p, FLine});
@@ -296,8 +296,12 @@ TLocalityLoadResult TLocalityList::LoadData(const QString &fileName)
     }
     QString text;
     if (!TIniFile::DecodeFileBytes(bytes, text)) {
+        // Not the text its mark promises: nothing of it is taken for places.
         result.ReadError = true;
         result.ErrorText = QStringLiteral("Sie ist kein vollständiger UTF-16- oder UTF-32-Text.");
+        FLocations.clear();
+        FComment.clear();
+        return result;
     }
     bytes = QByteArray();
     TLineReader reader;

@@ -27,7 +27,7 @@ struct TLocalityLoadResult {
     bool ReadError = false;   // the file exists but could not be opened or read completely
     QString ErrorText;        // why, when ReadError
     bool NamesMet = false;    // at least one line with a name was met (also when all were rejected)
-    QStringList Errors;       // "Fehlerhaft Koordinate: …", "Doppelter Ort: …", in file order
+    QStringList Errors;       // "Fehlerhafte Koordinate: …", "Doppelter Ort: …", in file order
 };
 
 // The sorted place list with the file's comments. Names are compared as a German user

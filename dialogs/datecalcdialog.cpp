@@ -3,10 +3,13 @@
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
 #include "dialogs/dialoglayout.h"
+#include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,9 +57,96 @@ TDateTime FromQDate(const QDate &date)
     return double(dt::DaySerial(date.year(), date.month(), date.day()));
 }
 
+// A whole date typed into a picker (01.03.2027, 1.3.2027 or 01032027) reads as that date:
+// the picker's own section editing loses the typed day. A date that cannot be is refused
+// with a message and the picker keeps the date it had.
+class TTypedDateFilter : public QObject {
+public:
+    explicit TTypedDateFilter(QDateEdit *picker) : QObject(picker), FPicker(picker) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            FTyped.clear();
+            break;
+        case QEvent::FocusOut:
+            if (!FTyped.isEmpty())
+                Refuse();
+            break;
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString t = key->text();
+            if (t.size() == 1 && (t[0].isDigit() || t[0] == u'.')) {
+                if (FTyped.isEmpty())
+                    FBefore = FPicker->date();
+                FTyped += t;
+                return Typed();
+            }
+            if (FTyped.isEmpty())
+                break;
+            if (key->key() == Qt::Key_Backspace) {
+                FTyped.chop(1);
+            } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                       || key->key() == Qt::Key_Backtab) {
+                Refuse();
+                return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+            } else if (key->modifiers() == Qt::NoModifier || key->key() == Qt::Key_Escape) {
+                FTyped.clear();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // True when the key is taken here.
+    bool Typed()
+    {
+        static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+        static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+        static const QRegularExpression partial(QStringLiteral("^(\\d{0,2}(\\.\\d{0,2}(\\.\\d{0,4})?)?|\\d{0,8})$"));
+        QRegularExpressionMatch m = dotted.match(FTyped);
+        if (!m.hasMatch())
+            m = digits.match(FTyped);
+        if (m.hasMatch()) {
+            const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+            if (!date.isValid() || date < FPicker->minimumDate() || date > FPicker->maximumDate()) {
+                Refuse();
+                return true;
+            }
+            FTyped.clear();
+            FPicker->setDate(date);
+            return true;
+        }
+        if (!partial.match(FTyped).hasMatch()) {
+            Refuse();
+            return true;
+        }
+        return false;
+    }
+    void Refuse()
+    {
+        const QString typed = FTyped;
+        FTyped.clear();
+        FPicker->setDate(FBefore);
+        ErrorDialog(QStringLiteral("„%1“ ist kein gültiges Datum. Bitte als TT.MM.JJJJ eingeben, "
+                                   "zwischen 01.01.0001 und 31.12.9999.").arg(typed));
+    }
+
+    QDateEdit *FPicker;
+    QString FTyped;
+    QDate FBefore;
+};
+
 QDateEdit *MakeDatePicker(QWidget *parent, const QString &name)
 {
     auto *picker = new QDateEdit(parent);
+    picker->installEventFilter(new TTypedDateFilter(picker));
     picker->setObjectName(name);
     picker->setLocale(QLocale(QLocale::German, QLocale::Germany));
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -90,15 +180,19 @@ QString DateSpanText(TDateTime start, TDateTime end, TSpanKind kind)
         break;
     }
     case skYears: {
-        int64_t years = 0, months = 0, days = 0;
-        for (int64_t c = a; c < b;) {
-            const int y = dt::DaysInYear(dt::DecodeDate(double(c)).Year);
-            if (c + y <= b)
-                ++years;
-            else
-                MonthsAndDays(c, b, months, days);
-            c += y;
-        }
+        // A year is counted when the same day and month comes round again (from 29 February:
+        // 28 February of a common year); the rest by the months passed through.
+        const dt::TYmd from = dt::DecodeDate(double(a));
+        const dt::TYmd to = dt::DecodeDate(double(b));
+        const auto anniversary = [&](int n) {
+            const int y = from.Year + n;
+            return dt::DaySerial(y, from.Month, std::min<int>(from.Day, dt::DaysInMonth(y, from.Month)));
+        };
+        int years = to.Year - from.Year;
+        if (years > 0 && anniversary(years) > b)
+            --years;
+        int64_t months = 0, days = 0;
+        MonthsAndDays(anniversary(years), b, months, days);
         text = QStringLiteral("%1y %2m %3d").arg(years).arg(months).arg(days);
         break;
     }

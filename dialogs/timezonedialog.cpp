@@ -226,6 +226,13 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(5, 69, 200, 16);
 
+    // The zone's date, where it is not the local one (a zone a day ahead or behind).
+    laZoneDate = new QLabel(paBottom);
+    laZoneDate->setObjectName(QStringLiteral("laZoneDate"));
+    laZoneDate->setGeometry(170, 69, 196, 16);
+    laZoneDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laZoneDate->setAccessibleName(QStringLiteral("Datum der Zone"));
+
     edRegions = new QLineEdit(paBottom);
     edRegions->setObjectName(QStringLiteral("edRegions"));
     edRegions->setGeometry(5, 86, 361, 21);
@@ -355,7 +362,14 @@ void TTimeZoneDialog::ShowTimes()
     // Each row names its zone's standard time, so it counts from UTC, not from the local
     // clock, which may run on summer time.
     const QDateTime utc = UtcNow().toUTC();
-    pnlZTime->setText(TimeText(utc.addSecs(qint64(TimeZoneRow(FZone).Offset) * 3600)));
+    const QDateTime there = utc.addSecs(qint64(TimeZoneRow(FZone).Offset) * 3600);
+    pnlZTime->setText(TimeText(there));
     const QTimeZone local = SystemZone();
-    pnlLTime->setText(TimeText(local.isValid() ? utc.toTimeZone(local) : utc.toLocalTime()));
+    const QDateTime here = local.isValid() ? utc.toTimeZone(local) : utc.toLocalTime();
+    pnlLTime->setText(TimeText(here));
+    const QDate a = there.date(), b = here.date();
+    laZoneDate->setText(a == b ? QString()
+                               : QStringLiteral("Datum dort: %1 (%2)")
+                                     .arg(a.toString(QStringLiteral("dd.MM.yyyy")),
+                                          a > b ? QStringLiteral("+1 Tag") : QStringLiteral("-1 Tag")));
 }

@@ -116,6 +116,7 @@ private:
     QLabel *pnlLTime = nullptr;
     QPushButton *OKBtn = nullptr;
     QLabel *Label1 = nullptr;
+    QLabel *laZoneDate = nullptr;
     QLineEdit *edRegions = nullptr;
     QTimer *Timer = nullptr;
 

@@ -93,6 +93,30 @@ bool IsLineEnd(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
+// The decoder lets lone surrogates and code points beyond Unicode through (or replaces them);
+// either means the file is not the text its mark promises.
+bool WholeUnicode(const QByteArray &bytes, QStringConverter::Encoding encoding, const QString &text)
+{
+    if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE) {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype i = 0; i + 3 < bytes.size(); i += 4) {
+            const char32_t c = encoding == QStringConverter::Utf32LE
+                ? char32_t(p[i]) | char32_t(p[i + 1]) << 8 | char32_t(p[i + 2]) << 16 | char32_t(p[i + 3]) << 24
+                : char32_t(p[i + 3]) | char32_t(p[i + 2]) << 8 | char32_t(p[i + 1]) << 16 | char32_t(p[i]) << 24;
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
@@ -140,7 +164,8 @@ bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
         text = wide.decode(bytes);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        return !wide.hasError();
+        const bool utf32 = *bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE;
+        return !wide.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0 && WholeUnicode(bytes, *bom, text);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(bytes);
@@ -232,7 +257,7 @@ int TIniFile::KeyLine(const TSection &s, QStringView key)
 
 const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
-    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName)
+    if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
         return &FSections[FLastSection];
     const auto it = FIndex.constFind(Lower(section));
     if (it == FIndex.constEnd() || FSections[*it].Erased)
@@ -244,6 +269,9 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
+    // Writers put several keys into one section in a row.
+    if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
+        return FSections[FLastSection];
     const QString lower = Lower(section);
     const auto it = FIndex.constFind(lower);
     if (it != FIndex.constEnd()) {
@@ -252,10 +280,14 @@ TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
             s.Erased = false;
             s.Name = section;
         }
+        FLastName = section;
+        FLastSection = *it;
         return s;
     }
     FSections.push_back(TSection{section, {}, {}, false, false});
     FIndex.insert(lower, FSections.size() - 1);
+    FLastName = section;
+    FLastSection = FSections.size() - 1;
     return FSections.back();
 }
 
@@ -306,7 +338,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     TSection &s = FindOrAdd(section);
     // Line breaks would split the entry; the file has no escape for them.
     QString v = value;
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (v.contains(u'\r') || v.contains(u'\n'))
+        v.replace(u'\r', u' ').replace(u'\n', u' ');
     const int line = KeyLine(s, key);
     if (line >= 0) {
         s.Lines[line].Value = v;
@@ -397,18 +430,40 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 QString TIniFile::ToText() const
 {
+    qsizetype size = 0;
+    for (const TSection &s : FSections) {
+        size += s.Name.size() + 3;
+        for (const TLine &l : s.Lines)
+            size += l.Key.size() + l.Value.size() + 4;
+    }
     QString out;
+    out.reserve(size);
     for (int i = 0; i < FSections.size(); ++i) {
         const TSection &s = FSections[i];
         if (s.Erased)
             continue;
-        if (i > 0)
-            out += u'[' + s.Name + QStringLiteral("]\n");
-        for (const TLine &l : s.Lines)
-            out += (l.Key.isEmpty()         ? l.Value
-                    : NeedsQuotes(l.Key, l.Value) ? l.Key + QStringLiteral("=\"") + l.Value + u'"'
-                                           : l.Key + u'=' + l.Value)
-                + u'\n';
+        if (i > 0) {
+            out += u'[';
+            out += s.Name;
+            out += u']';
+            out += u'\n';
+        }
+        for (const TLine &l : s.Lines) {
+            if (l.Key.isEmpty()) {
+                out += l.Value;
+            } else {
+                out += l.Key;
+                out += u'=';
+                if (NeedsQuotes(l.Key, l.Value)) {
+                    out += u'"';
+                    out += l.Value;
+                    out += u'"';
+                } else {
+                    out += l.Value;
+                }
+            }
+            out += u'\n';
+        }
     }
     return out;
 }

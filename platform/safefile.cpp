@@ -75,6 +75,15 @@ bool ResolveTarget(const QByteArray &name, QByteArray &target, bool &exists, str
             next = DirOf(name) + '/' + next;
         return ResolveTarget(next, target, exists, st, error, depth + 1);
     }
+    struct stat folder {};
+    if (::stat(DirOf(name).constData(), &folder) != 0) {
+        error = SystemErrorText(errno);
+        return false;
+    }
+    if (!S_ISDIR(folder.st_mode)) {
+        error = SystemErrorText(ENOTDIR);
+        return false;
+    }
     target = name;
     return true;
 }

@@ -298,7 +298,7 @@ void TPageDrawer::Day(int month, int day, double left, double width)
 
     if (hasEntry) {
         const QString names = S.ShowNames ? Cal.GetHolidayNames(date, AllButWeekly, Views) : QString();
-        const QString weeklyNames = weekly ? Cal.GetHolidayNames(date, WeeklyOnly, Views) : QString();
+        const QString weeklyNames = weekly ? Cal.GetHolidayNames(date, WeeklyOnly, Views).trimmed() : QString();
         if (Layout >= 2) {
             if (!names.isEmpty()) {
                 P.SetTextHeight(G.NameText);

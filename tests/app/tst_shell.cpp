@@ -19,6 +19,8 @@ class TestShell : public QObject {
 private slots:
     void init();
     void secondInstanceActivatesFirst();
+    void activationTokenPassed_data();
+    void activationTokenPassed();
     void otherMessagesIgnored_data();
     void otherMessagesIgnored();
     void staleSocketReplaced();
@@ -54,6 +56,31 @@ void TestShell::secondInstanceActivatesFirst()
     QTRY_COMPARE(spy.count(), 1);
 }
 
+void TestShell::activationTokenPassed_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addRow("none") << QByteArray() << QByteArray();
+    QTest::addRow("a token as compositors make them") << QByteArray("weston-1234_abc:DEF.5") << QByteArray("weston-1234_abc:DEF.5");
+    QTest::addRow("longest") << QByteArray(512, 'k') << QByteArray(512, 'k');
+    // A token that cannot be passed still lets the second start activate the first.
+    QTest::addRow("too long") << QByteArray(513, 'k') << QByteArray();
+    QTest::addRow("with a line end") << QByteArray("abc\nactivate") << QByteArray();
+}
+
+void TestShell::activationTokenPassed()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, received);
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    TSingleInstance second;
+    QVERIFY(!second.Start(token));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toByteArray(), received);
+}
+
 void TestShell::otherMessagesIgnored_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -61,6 +88,11 @@ void TestShell::otherMessagesIgnored_data()
     QTest::addRow("command without line end") << QByteArray("activate");
     QTest::addRow("long garbage") << QByteArray(100000, 'x');
     QTest::addRow("prefix of more") << QByteArray("activate\nactivate\nactivate\n");
+    QTest::addRow("empty token") << QByteArray("activate \n");
+    QTest::addRow("token with a space") << QByteArray("activate ab cd\n");
+    QTest::addRow("token with a control character") << QByteArray("activate ab\x01\n");
+    QTest::addRow("token too long") << QByteArray("activate ") + QByteArray(513, 'x') + '\n';
+    QTest::addRow("token and more") << QByteArray("activate abc\nquit\n");
 }
 
 void TestShell::otherMessagesIgnored()
@@ -74,7 +106,9 @@ void TestShell::otherMessagesIgnored()
     QVERIFY(s.waitForConnected(2000));
     s.write(message);
     s.flush();
-    QTest::qWait(300);
+    // The server drops every connection once it has judged it, the silent ones after 5 s:
+    // until then a late activation could still come.
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(spy.count(), 0);
     // The channel still works afterwards.
     QLocalSocket good;

@@ -73,11 +73,26 @@ struct TReference {
         int place = 0;
         TDateTime date = 0;
         bool graze = false;
-        QList<double> rises, sets;  // local hours
+        QList<double> rises, sets, transits;  // local hours
+    };
+    struct TSunDay {
+        double lat = 0, lon = 0;
+        int zone = 0;
+        TDateTime date = 0;
+        double rise = 0, transit = 0, set = 0;  // local hours
     };
     std::vector<TEvent> seasons, farSeasons, phases;
     std::vector<TPlace> places;
     std::vector<TMoonDay> moonDays;
+    std::vector<TSunDay> sunDays;
+
+    const TMoonDay *MoonDay(const QString &place, TDateTime date) const
+    {
+        for (const TMoonDay &d : moonDays)
+            if (places[d.place].name == place && d.date == date)
+                return &d;
+        return nullptr;
+    }
 };
 
 TDateTime ParseMoment(const QString &date, const QString &time)
@@ -116,7 +131,10 @@ const TReference &Reference()
                 r.places.push_back({f[1], f[2].toDouble(), f[3].toDouble(), f[4].toInt()});
             else if (f[0] == u"moon")
                 r.moonDays.push_back({int(r.places.size()) - 1, ParseMoment(f[2], QStringLiteral("0:0:0")), f[3] == u"1",
-                                      ParseHours(f[4]), ParseHours(f[5])});
+                                      ParseHours(f[4]), ParseHours(f[5]), ParseHours(f[6])});
+            else if (f[0] == u"sun")
+                r.sunDays.push_back({f[1].toDouble(), f[2].toDouble(), f[3].toInt(), ParseMoment(f[4], QStringLiteral("0:0:0")),
+                                     ParseHours(f[5]).first(), ParseHours(f[6]).first(), ParseHours(f[7]).first()});
         }
         return r;
     }();
@@ -150,6 +168,7 @@ private slots:
     void sunAtJ2000();
     void positionsAgainstPublished_data();
     void positionsAgainstPublished();
+    void accurateMoonAgainstPublished();
     void refraction_data();
     void refraction();
     void phaseIndex_data();
@@ -171,6 +190,7 @@ private slots:
     void moonEventsOnTheirOwnDay();
     void moonRiseSetAgainstEphemeris_data();
     void moonRiseSetAgainstEphemeris();
+    void moonTimesEverywhere();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -442,6 +462,21 @@ void TestAstro::positionsAgainstPublished()
     QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'f', 5)));
 }
 
+void TestAstro::accurateMoonAgainstPublished()
+{
+    // Meeus, Astronomical Algorithms, example 47.a (1992 April 12, 0h TD): the series that the
+    // moon's rise and set are refined on, to its truncation; right ascension and declination
+    // without nutation.
+    TAstroRecord m;
+    ComputeMoonAccurate(m, 2448724.5);
+    QVERIFY2(std::fabs(m.Lon * RadToDeg - 133.162655) < 0.003, qPrintable(QString::number(m.Lon * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Lat * RadToDeg - -3.229126) < 0.002, qPrintable(QString::number(m.Lat * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Distance - 368409.7) < 20, qPrintable(QString::number(m.Distance, 'f', 1)));
+    QVERIFY2(std::fabs(m.RA * RadToDeg - 134.688470) < 0.01, qPrintable(QString::number(m.RA * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Dec * RadToDeg - 13.768368) < 0.01, qPrintable(QString::number(m.Dec * RadToDeg, 'f', 6)));
+    QVERIFY(std::fabs(m.Parallax * RadToDeg - 0.991990) < 1e-4);
+}
+
 void TestAstro::refraction_data()
 {
     QTest::addColumn<double>("altitude");
@@ -578,6 +613,17 @@ void TestAstro::sunTimes()
     ComputeDayData(zone, d, lat, lon, 0, date, NaN);
     QCOMPARE((QStringList{Text(d.SunRise), Text(d.SunTransit), Text(d.SunSet)}), riseTransitSet);
     const bool polarDay = riseTransitSet.first() == QStringLiteral("--:--");
+    // The pinned times are the reference table's (PyEphem), rounded to the minute.
+    int found = 0;
+    for (const TReference::TSunDay &r : Reference().sunDays)
+        if (r.lat == lat && r.lon == lon && r.zone == zone && r.date == date) {
+            QVERIFY(std::fabs(d.SunRise - r.rise) * 60 < 1);
+            QVERIFY(std::fabs(d.SunTransit - r.transit) * 60 < 1);
+            QVERIFY(std::fabs(d.SunSet - r.set) * 60 < 1);
+            QCOMPARE((QStringList{Text(r.rise), Text(r.transit), Text(r.set)}), riseTransitSet);
+            ++found;
+        }
+    QCOMPARE(found, polarDay ? 0 : 1);
     QCOMPARE(std::isnan(d.CivilDawn) || std::isnan(d.CivilDusk), polarDay);
     QCOMPARE(!std::isnan(d.NauticalDawn) && !std::isnan(d.NauticalDusk), nauticalTwilight);
     QCOMPARE(!std::isnan(d.AstroDawn) && !std::isnan(d.AstroDusk), astronomicalTwilight);
@@ -656,10 +702,11 @@ void TestAstro::moonDaysJanuary2024_data()
 {
     QTest::addColumn<int>("day");
     QTest::addColumn<QStringList>("riseTransitSet");
-    QTest::addRow("3rd, no moonrise") << 3 << QStringList{"--:--", "05:27", "11:32"};
-    QTest::addRow("4th, rise after midnight") << 4 << QStringList{"00:17", "06:06", "11:41"};
-    QTest::addRow("17th, no moonset") << 17 << QStringList{"10:51", "17:37", "--:--"};
-    QTest::addRow("25th, no transit") << 25 << QStringList{"15:56", "--:--", "08:33"};
+    // Berlin, zone 1: the reference table's times (PyEphem) rounded to the minute.
+    QTest::addRow("3rd, no moonrise") << 3 << QStringList{"--:--", "05:26", "11:32"};
+    QTest::addRow("4th, rise after midnight") << 4 << QStringList{"00:16", "06:06", "11:41"};
+    QTest::addRow("17th, no moonset") << 17 << QStringList{"10:51", "17:38", "--:--"};
+    QTest::addRow("25th, no transit") << 25 << QStringList{"15:57", "--:--", "08:32"};
 }
 
 void TestAstro::moonDaysJanuary2024()
@@ -669,6 +716,10 @@ void TestAstro::moonDaysJanuary2024()
     TDayAstroData d;
     ComputeDayData(1, d, 52.52, 13.40, 0, At(2024, 1, day), NaN);
     QCOMPARE((QStringList{Text(d.MoonRise), Text(d.MoonTransit), Text(d.MoonSet)}), riseTransitSet);
+    const TReference::TMoonDay *r = Reference().MoonDay(QStringLiteral("Berlin"), At(2024, 1, day));
+    QVERIFY(r);
+    const auto text = [](const QList<double> &hours) { return hours.isEmpty() ? QStringLiteral("--:--") : Text(hours.first()); };
+    QCOMPARE((QStringList{text(r->rises), text(r->transits), text(r->sets)}), riseTransitSet);
 }
 
 void TestAstro::moonEventsOnTheirOwnDay_data()
@@ -733,13 +784,14 @@ void TestAstro::moonRiseSetAgainstEphemeris_data()
     QTest::addRow("Anchorage 2024-2025") << "Anchorage" << false;
     QTest::addRow("Ushuaia 2024-2025") << "Ushuaia" << false;
     QTest::addRow("Flensburg 2024-2025") << "Flensburg" << false;
+    QTest::addRow("Berlin 2024") << "Berlin" << false;
 }
 
 void TestAstro::moonRiseSetAgainstEphemeris()
 {
-    // The moon's rise and set within six minutes of the reference; on at most three days a
-    // year one of the two has an event that the other has not (where the moon grazes the
-    // horizon, a fraction of its diameter decides).
+    // The moon's rise, set and transit within six minutes of the reference; on at most three
+    // days a year one of the two has an event that the other has not (where the moon grazes
+    // the horizon, a fraction of its diameter decides).
     QFETCH(QString, place);
     QFETCH(bool, grazingOnly);
     const TReference &ref = Reference();
@@ -758,7 +810,11 @@ void TestAstro::moonRiseSetAgainstEphemeris()
         TDayAstroData d;
         ComputeDayData(where.zone, d, where.lat, where.lon, 0, day.date, NaN);
         bool sided = false;
-        for (const auto &[ours, theirs, kind] : {std::tuple{d.MoonRise, day.rises, "rise"}, std::tuple{d.MoonSet, day.sets, "set"}}) {
+        // Where the moon neither rises nor sets all day, its transit is not shown, as for the
+        // sun in polar day and night; the reference has it.
+        const QList<double> transits = day.rises.isEmpty() && day.sets.isEmpty() ? QList<double>{} : day.transits;
+        for (const auto &[ours, theirs, kind] : {std::tuple{d.MoonRise, day.rises, "rise"}, std::tuple{d.MoonSet, day.sets, "set"},
+                                                 std::tuple{d.MoonTransit, transits, "transit"}}) {
             const QString what = QStringLiteral("%1 %2: ours %3, reference %4").arg(loc::FormatShortDate(day.date), QString::fromLatin1(kind), Text(ours))
                 .arg(theirs.isEmpty() ? QStringLiteral("none") : Text(theirs.first()));
             if (std::isnan(ours) != theirs.isEmpty()) {
@@ -778,13 +834,53 @@ void TestAstro::moonRiseSetAgainstEphemeris()
         }
         oneSided += sided;
     }
-    const int years = grazingOnly || place == u"Tromsoe" || place == u"Reykjavik" ? 1 : 2;
+    const int years = grazingOnly || place == u"Tromsoe" || place == u"Reykjavik" || place == u"Berlin" ? 1 : 2;
     qInfo("%s: %d days, %d events, worst %.1f min, %d one-sided days", qPrintable(place), days, events, worst, oneSided);
     for (const QString &r : report)
         qInfo("%s", qPrintable(r));
     QVERIFY(days > 0);
     QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
     QVERIFY2(oneSided <= 3 * years, qPrintable(QString::number(oneSided)));
+}
+
+void TestAstro::moonTimesEverywhere()
+{
+    // From pole to pole and around the date line: every moon time lies in its local day, a
+    // transit is shown only with a rise or a set, and a rise or set is a real crossing of the
+    // horizon (the moon's height changes sign within a minute and a half of it).
+    int events = 0;
+    for (double lat = -89.5; lat <= 89.5; lat += 11.5)
+        for (double lon = -180; lon < 180; lon += 52.5)
+            for (int zone : {int(std::lround(lon / 15)), -11, 14})
+                for (TDateTime day = At(2025, 1, 3); day < At(2026, 1, 1); day += 37) {
+                    TDayAstroData d;
+                    ComputeDayData(zone, d, lat, lon, 0, day, NaN);
+                    const QString where = QStringLiteral("%1, %2, zone %3, %4").arg(lat).arg(lon).arg(zone).arg(loc::FormatShortDate(day));
+                    for (double t : {d.MoonRise, d.MoonTransit, d.MoonSet})
+                        QVERIFY2(std::isnan(t) || (t >= 0 && t < 24), qPrintable(where));
+                    QVERIFY2(std::isnan(d.MoonTransit) || !std::isnan(d.MoonRise) || !std::isnan(d.MoonSet), qPrintable(where));
+                    for (const auto &[t, rising] : {std::pair{d.MoonRise, true}, std::pair{d.MoonSet, false}}) {
+                        if (std::isnan(t))
+                            continue;
+                        ++events;
+                        // The moon's centre against the altitude of its upper limb on the horizon
+                        // with 34' of refraction, unrounded, in degrees.
+                        const auto height = [&](double minutes) {
+                            const double ut = t - zone + minutes / 60;
+                            const dt::TYmd ymd = dt::DecodeDate(day);
+                            const double jd = JulianDay(uint16_t(ymd.Day), uint16_t(ymd.Month), uint16_t(ymd.Year)) + ut / 24;
+                            TAstroRecord m;
+                            ComputeMoonAccurate(m, jd + DefaultDeltaT() / 86400);
+                            const double lst = LocalSiderealTime(SiderealTimeGreenwich(jd), lon * DegToRad) * 15 * DegToRad;
+                            EquatorialToHorizontal(m, jd, lat * DegToRad, lst);
+                            return (m.Alt - (m.Parallax - m.Diameter / 2 - 34 / 60.0 * DegToRad)) * RadToDeg;
+                        };
+                        const double before = height(-1.5), after = height(1.5);
+                        QVERIFY2(rising ? before < 0.001 && after > -0.001 : before > -0.001 && after < 0.001,
+                                 qPrintable(where + (rising ? " rise " : " set ") + QString::number(before) + u' ' + QString::number(after)));
+                    }
+                }
+    QVERIFY(events > 500);
 }
 
 void TestAstro::hoursToText_data()

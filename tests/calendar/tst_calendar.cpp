@@ -68,6 +68,7 @@ private slots:
     void lawYears();
     void mergeIntoRulesOfTheOldVersion();
     void mergeLaterVersions();
+    void mergeLeavesAnOwnListAlone();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
     void easterAndAdvent_data();
@@ -366,12 +367,12 @@ void TestCalendar::namesAndSeparators()
                                                Rule("Einheit").Fix(3, 10),
                                                Rule("Zweiter Feiertag").Fix(3, 10),
                                                Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
-    // 1 May 2024 is a Wednesday.
+    // 1 May 2024 is a Wednesday. Every name is set off by ", ", weekly ones too.
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
-             QString(" Tag der Arbeit, Maifeier,Chor,Turnen, Geheim"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString("Chor,Turnen"));
+             QString(" Tag der Arbeit, Maifeier, Chor, Turnen, Geheim"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString("Chor,Turnen"));
+    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
     QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
     QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
     // Two public holidays in list order; a range is named even on its extra day. 3 October 2024
@@ -716,6 +717,7 @@ void TestCalendar::yearListTexts()
                                          Rule("Weihnachtsferien").Fix(24, 12).Mult(2).View(hvPrivate),
                                          Rule("Zwei").Fix(1, 5).Mult(1).View(hvPrivate),
                                          Rule("Rückwärts").Fix(10, 5).Mult(-3).View(hvPrivate),
+                                         Rule("Kurz zurück").Fix(10, 5).Mult(-2).View(hvPrivate),
                                          Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate),
                                          Rule("Versteckt").Fix(2, 1).View(hvHidden),
                                          Rule("Aus").Fix(3, 1).Active(false),
@@ -728,7 +730,7 @@ void TestCalendar::yearListTexts()
     for (const TYearListItem &i : items)
         texts << i.Text;
     QCOMPARE(texts, QStringList({"Neujahr:  1.1.", "Chor:  3.1. (2 W)", "Zwei:  1.5./2.5.",
-                                 "Rückwärts:  7.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
+                                 "Rückwärts:  7.5.-10.5.", "Kurz zurück:  8.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
                                  "Heiligabend:  24.12.", "Weihnachtsferien:  24.12.-26.12."}));
     QCOMPARE(items[1].DaySerial, int64_t(D(2024, 1, 3)));
     QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));
@@ -1196,7 +1198,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         QVERIFY(ApplyFederalState(list, QStringLiteral("BE")));
         list.removeAt(IndexOf(list, QStringLiteral("Valentinstag")));
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
-        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate));
+        list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
         old.AssignHolidayList(list);
         QVERIFY(old.InitData(iniName, false, false, hvHoliday));
         QVERIFY(old.SaveData());
@@ -1284,4 +1286,21 @@ void TestCalendar::mergeLaterVersions()
     QCOMPARE(r[3].Name, QString("Neu (BY)"));
     QVERIFY(!r[3].Active);  // a state rule and no Bundesland chosen
     QVERIFY(IndexOf(r, "Weg (BY)") < 0);
+}
+
+void TestCalendar::mergeLeavesAnOwnListAlone()
+{
+    // A user of the old version who kept only Neujahr of the shipped holidays made his own list:
+    // nothing is added, nothing told, and the version is recorded.
+    QTemporaryDir dir;
+    const QString iniName = WriteFile(dir, "tarnevik.ini", "[Holidays]\nCount=2\n"
+                                                           "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                                           "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
+    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+    THolidayCalendar c(TPosInfo{}, 2026, shipped);
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(c.DataVersion(), 0);
+    QCOMPARE(MergeShippedRules(c, shipped), QStringList());
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.DataVersion(), TIniFile(shipped).ReadInteger("Holidays", "DataVersion", 0));
 }

@@ -4,6 +4,7 @@
 // manager, 1280 × 1024), and the X tools run against it.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QtTest>
 
@@ -45,6 +46,47 @@ public:
         return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
     }
     QString Xdotool(const QStringList &args) const { return Run(QStringList{"xdotool"} + args); }
+
+    // A window's picture ("root" for the whole screen); null when it cannot be read.
+    QImage Grab(const QString &window) const
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", FDisplay);
+        p.setProcessEnvironment(e);
+        p.start("import", {"-window", window, "png:-"});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return QImage();
+        return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    }
+
+    // Until two grabs in a row, 100 ms apart, show the same picture: the paint that follows an
+    // event is done. False when the picture keeps changing for the whole time.
+    bool WaitSettled(const QString &window, int timeoutMs = 15000) const
+    {
+        QImage last = Grab(window);
+        return QTest::qWaitFor(
+            [&] {
+                QTest::qWait(100);
+                const QImage now = Grab(window);
+                const bool same = !now.isNull() && now == last;
+                last = now;
+                return same;
+            },
+            timeoutMs);
+    }
+
+    // Until the window's picture differs from before, then until it has settled.
+    bool WaitChanged(const QString &window, const QImage &before, int timeoutMs = 15000) const
+    {
+        const bool changed = QTest::qWaitFor(
+            [&] {
+                const QImage now = Grab(window);
+                return !now.isNull() && now != before;
+            },
+            timeoutMs);
+        return changed && WaitSettled(window, timeoutMs);
+    }
 
     // The first visible window whose title matches the pattern; empty when there is none.
     QString FindWindow(const QString &title) const

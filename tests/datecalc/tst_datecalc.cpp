@@ -7,10 +7,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
+
+#include "../common/modal.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ private slots:
     void dialogSpanPageHidesShow();
     void dialogOutOfRange();
     void dialogCloseChangesNothing();
+    void typedEndDate_data();
+    void typedEndDate();
 };
 
 void TestDateCalc::span_data()
@@ -52,9 +57,19 @@ void TestDateCalc::span_data()
                                    << QStringList{"365d", "52w 1d", "12m 0d", "1y 0m 0d"};
     QTest::addRow("one year 2023 backwards") << D(2024, 1, 1) << D(2023, 1, 1)
                                              << QStringList{"- 365d", "- 52w 1d", "- 12m 0d", "- 1y 0m 0d"};
-    // 2023 has 365 days: one year after 1 March 2023 is 29 February 2024.
+    // A year is reached on the same day and month, whatever the days between.
     QTest::addRow("1 Mar 2023 to 1 Mar 2024") << D(2023, 3, 1) << D(2024, 3, 1)
-                                              << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 1d"};
+                                              << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 0d"};
+    QTest::addRow("1 Mar 2024 to 1 Mar 2023") << D(2024, 3, 1) << D(2023, 3, 1)
+                                              << QStringList{"- 366d", "- 52w 2d", "- 12m 0d", "- 1y 0m 0d"};
+    QTest::addRow("1 Mar 2023 to 29 Feb 2024") << D(2023, 3, 1) << D(2024, 2, 29)
+                                               << QStringList{"365d", "52w 1d", "11m 28d", "0y 11m 28d"};
+    QTest::addRow("28 Feb 2023 to 27 Feb 2024") << D(2023, 2, 28) << D(2024, 2, 27)
+                                                << QStringList{"364d", "52w 0d", "11m 30d", "0y 11m 30d"};
+    QTest::addRow("29 Feb 2024 to 29 Feb 2028") << D(2024, 2, 29) << D(2028, 2, 29)
+                                                << QStringList{"1461d", "208w 5d", "47m 28d", "4y 0m 0d"};
+    QTest::addRow("15 Jun 2020 to 20 Aug 2023") << D(2020, 6, 15) << D(2023, 8, 20)
+                                                << QStringList{"1161d", "165w 6d", "38m 5d", "3y 2m 5d"};
     QTest::addRow("leap year 2024 whole") << D(2024, 1, 1) << D(2025, 1, 1)
                                           << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 0d"};
     // Months go by the lengths of the months passed through: 31 January plus 31 days.
@@ -64,10 +79,13 @@ void TestDateCalc::span_data()
                                           << QStringList{"31d", "4w 3d", "1m 0d", "0y 1m 0d"};
     QTest::addRow("31 Jan to 28 Feb 2024") << D(2024, 1, 31) << D(2024, 2, 28)
                                            << QStringList{"28d", "4w 0d", "0m 28d", "0y 0m 28d"};
+    // From 29 February the year is reached on 28 February of a common year.
     QTest::addRow("29 Feb 2024 to 28 Feb 2025") << D(2024, 2, 29) << D(2025, 2, 28)
-                                                << QStringList{"365d", "52w 1d", "11m 30d", "0y 11m 30d"};
+                                                << QStringList{"365d", "52w 1d", "11m 30d", "1y 0m 0d"};
+    QTest::addRow("29 Feb 2024 to 27 Feb 2025") << D(2024, 2, 29) << D(2025, 2, 27)
+                                                << QStringList{"364d", "52w 0d", "11m 29d", "0y 11m 29d"};
     QTest::addRow("29 Feb 2024 to 1 Mar 2025") << D(2024, 2, 29) << D(2025, 3, 1)
-                                               << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 0d"};
+                                               << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 1d"};
     QTest::addRow("century 1900 no leap year") << D(1900, 2, 1) << D(1900, 3, 1)
                                                << QStringList{"28d", "4w 0d", "1m 0d", "0y 1m 0d"};
     QTest::addRow("whole range") << D(1, 1, 1) << D(9999, 12, 31)
@@ -285,3 +303,57 @@ void TestDateCalc::dialogCloseChangesNothing()
 
 QTEST_MAIN(TestDateCalc)
 #include "tst_datecalc.moc"
+
+void TestDateCalc::typedEndDate_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("tabAfter");
+    QTest::addColumn<QString>("expected");  // the end date afterwards
+    QTest::addColumn<bool>("refused");      // with a message box
+    QTest::addRow("dotted") << "01.03.2027" << false << "01.03.2027" << false;
+    QTest::addRow("short parts") << "1.3.2027" << false << "01.03.2027" << false;
+    QTest::addRow("digits only") << "01032027" << false << "01.03.2027" << false;
+    QTest::addRow("day of another month") << "15.03.2027" << true << "15.03.2027" << false;
+    QTest::addRow("no such day") << "31.02.2027" << false << "21.12.2026" << true;
+    QTest::addRow("month 13") << "01.13.2027" << false << "21.12.2026" << true;
+    QTest::addRow("year left short") << "01.03.27" << true << "21.12.2026" << true;
+    QTest::addRow("too many digits") << "001.03.2027" << false << "21.12.2026" << true;
+}
+
+void TestDateCalc::typedEndDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, tabAfter);
+    QFETCH(QString, expected);
+    QFETCH(bool, refused);
+    dt::SetClock([] { return D(2026, 12, 21) + 0.5; });
+    TDateCalcDialog dlg;
+    TDateTime date = D(2026, 12, 21);
+    QString hint, message, span;
+    QString got;
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    WhileOpen(dlg, [&] {
+        auto *end = dlg.findChild<QDateEdit *>("dtpEnd");
+        end->setFocus();
+        if (!QTest::qWaitFor([end] { return end->hasFocus(); }))
+            qWarning("the end date did not get the focus");
+        QTest::keyClick(end, Qt::Key_Home);
+        QTest::keyClicks(end, keys);
+        if (tabAfter)
+            QTest::keyClick(end, Qt::Key_Tab);
+        QTest::qWait(50);
+        got = end->date().toString("dd.MM.yyyy");
+        dlg.findChild<QRadioButton *>("rbSpan0")->setChecked(true);
+        span = dlg.findChild<QLineEdit *>("edSpan")->text();
+    });
+    dlg.Execute(date, hint);
+    // The keys sent after a refusal start a new date, which may be refused again: the first
+    // box is the one for the typed text.
+    message = answerer.Texts.value(0);
+    QCOMPARE(got, expected);
+    QCOMPARE(!message.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(message.contains(QString::fromUtf8("ist kein gültiges Datum")), qPrintable(message));
+    // The span reads the date shown.
+    QCOMPARE(span, QString("%1d").arg(QDate(2026, 12, 21).daysTo(QDate::fromString(expected, "dd.MM.yyyy"))));
+}

@@ -5,7 +5,6 @@
 #include "controls/monthgrid.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,7 +15,6 @@
 
 namespace {
 
-const char *FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 const QColor Cream(255, 251, 240);
 
 }  // namespace
@@ -97,16 +95,14 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("TZ", "UTC");
     // Today is 10 September 2024: the window opens on July to December 2024.
-    env.insert("LD_PRELOAD", FakeTimeLibrary);
-    env.insert("FAKETIME", "@2024-09-10 12:00:00");
-    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    PinToday(env, QDate(2024, 9, 10));
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(Bin("tarnevik"));
     QVERIFY(app.waitForStarted(10000));
     const QString window = FX.WaitForWindow("^Tarnevik$", app, 30000);
     QVERIFY2(!window.isEmpty(), "the window did not appear");
-    QTest::qWait(300);
+    QVERIFY2(FX.WaitSettled(window), "the window did not finish its first paint");
 
     // 1 August 2024 + 100 days = 9 November 2024, in the half year October 2024 to March 2025,
     // in the second grid.
@@ -122,30 +118,31 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
           "click", "--repeat", "2", "--delay", "80", "1"});
     const QString dialog = FX.WaitForWindow("^Datumsberechnungen$", app, 30000);
     QVERIFY2(!dialog.isEmpty(), "the date calculator did not open");
-    QTest::qWait(300);
-    // Page "Datum", field "Tage:", 100 days, "Anzeigen".
+    FX.Xdotool({"windowfocus", "--sync", dialog});
+    QVERIFY2(FX.WaitSettled(dialog), "the date calculator did not finish its first paint");
+    // Page "Datum", field "Tage:", 100 days, "Anzeigen". The keys go to the one window in
+    // order, each handled before the next; the picture shows when one has been.
     FX.Xdotool({"key", "--window", dialog, "alt+u"});
-    QTest::qWait(150);
+    QVERIFY(FX.WaitSettled(dialog));
     FX.Xdotool({"key", "--window", dialog, "alt+t"});
-    QTest::qWait(150);
+    QVERIFY(FX.WaitSettled(dialog));
+    const QImage untyped = FX.Grab(dialog);
     FX.Xdotool({"type", "--window", dialog, "--delay", "50", "100"});
-    QTest::qWait(150);
+    QVERIFY2(FX.WaitChanged(dialog, untyped), "the typed days did not show");
     FX.Xdotool({"key", "--window", dialog, "Return"});
-    QTest::qWait(100);
-    for (int i = 0; i < 50 && !FX.FindWindow("^Datumsberechnungen$").isEmpty(); ++i)
-        QTest::qWait(100);
-    QVERIFY2(FX.FindWindow("^Datumsberechnungen$").isEmpty(),
+    QVERIFY2(QTest::qWaitFor([&] { return FX.FindWindow("^Datumsberechnungen$").isEmpty(); }, 15000),
              "the date calculator did not close");
 
     // Until the window has repainted the marked day, or 10 s.
     QImage after;
-    QElapsedTimer repaint;
-    repaint.start();
-    do {
-        QTest::qWait(100);
-        after = Shot(window);
-    } while ((after.isNull() || QColor(after.pixel(sample)) == Cream) && repaint.elapsed() < 10000);
+    const bool repainted = QTest::qWaitFor(
+        [&] {
+            after = Shot(window);
+            return !after.isNull() && QColor(after.pixel(sample)) != Cream;
+        },
+        10000);
     QVERIFY(!after.isNull());
+    QVERIFY2(repainted, "the marked day did not show within 10 s");
     // The day is marked: its cell no longer shows the grid's cream.
     const QColor mark(after.pixel(sample));
     QVERIFY2(mark != Cream, qPrintable(mark.name()));

@@ -83,6 +83,16 @@ class InstalledTree:
         tree = ET.parse(metainfo).getroot()
         self.assertTrue(metainfo.endswith("/" + tree.findtext("id") + ".metainfo.xml"))
         self.assertEqual(tree.findtext("launchable"), "tarnevik.desktop")
+        self.assertEqual(tree.findtext("project_license"), "GPL-3.0-or-later")
+        # The licence: machine-readable copyright file with SPDX names, the text beside the source.
+        with open(os.path.join(usr, "share", "doc", "tarnevik", "copyright"), encoding="utf-8") as f:
+            copyright_text = f.read()
+        self.assertTrue(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("Files: *\nCopyright: 2024-2026 Tarnevik-Projekt", copyright_text)
+        self.assertIn("\nLicense: GPL-3.0-or-later\n", copyright_text)
+        self.assertIn("/usr/share/common-licenses/GPL-3", copyright_text)
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as a, open("/usr/share/common-licenses/GPL-3", "rb") as b:
+            self.assertEqual(a.read(), b.read())
         self.assertIn("Feiertage", "".join(tree.find("description").itertext()))
         shot = tree.find("screenshots/screenshot/image")
         self.assertEqual((int(shot.get("width")), int(shot.get("height"))),
@@ -200,12 +210,14 @@ class InstallTest(unittest.TestCase, InstalledTree):
         self.assertFalse(any(n.endswith("-dev") for n in names), depends)
 
         listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
-        paths = [line.split()[-1] for line in listing]
+        # The path is all after the five columns before it; it may hold spaces.
+        paths = [line.split(None, 5)[5] for line in listing]
         self.assertTrue(all(p.startswith("./usr/") or p == "./" for p in paths), paths)
         self.assertFalse(any("/usr/local" in p or "tst_" in p or "bench" in p or "makeicons" in p for p in paths))
         self.assertTrue(all(line.split()[1] == "root/root" for line in listing))
         for wanted in ("./usr/share/doc/tarnevik/copyright", "./usr/share/doc/tarnevik/changelog.gz"):
             self.assertIn(wanted, paths)
+
 
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)

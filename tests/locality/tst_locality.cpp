@@ -112,9 +112,9 @@ void TestLocality::readerLines_data()
     QTest::addRow("Berlin") << QByteArray("Berlin,52.517,13.400\n") << QStringList{"Berlin"}
                             << QList<double>{52.517, 13.4} << QStringList{} << true;
     QTest::addRow("longitude missing") << QByteArray("Hamburg,53.55\n") << QStringList{} << QList<double>{}
-                                       << QStringList{"Fehlerhaft Koordinate: Hamburg"} << true;
+                                       << QStringList{"Fehlerhafte Koordinate: Hamburg"} << true;
     QTest::addRow("no comma at all") << QByteArray("Hamburg\n") << QStringList{} << QList<double>{}
-                                     << QStringList{"Fehlerhaft Koordinate: Hamburg"} << true;
+                                     << QStringList{"Fehlerhafte Koordinate: Hamburg"} << true;
     QTest::addRow("text after the longitude ignored")
         << QByteArray("K\xc3\xb6ln,50,9.6,7.0\n") << QStringList{QString::fromUtf8("Köln")} << QList<double>{50, 9.6}
         << QStringList{} << true;
@@ -123,7 +123,7 @@ void TestLocality::readerLines_data()
                                              << QStringList{"Doppelter Ort: BONN"} << true;
     QTest::addRow("bad line before, duplicate counts the good one")
         << QByteArray("Bonn,x,7\nbonn,50.73,7.1\nBonn,1,2\n") << QStringList{"bonn"} << QList<double>{50.73, 7.1}
-        << QStringList{"Fehlerhaft Koordinate: Bonn", "Doppelter Ort: Bonn"} << true;
+        << QStringList{"Fehlerhafte Koordinate: Bonn", "Doppelter Ort: Bonn"} << true;
     QTest::addRow("leading spaces, padded numbers, CRLF")
         << QByteArray("  Ulm, 48.400,  9.983  \r\nBad Ems,50.336, 7.715\r\n") << QStringList{"Bad Ems", "Ulm"}
         << QList<double>{50.336, 7.715, 48.4, 9.983} << QStringList{} << true;
@@ -131,19 +131,19 @@ void TestLocality::readerLines_data()
                                              << QList<double>{-12.043, -77.028} << QStringList{} << true;
     QTest::addRow("number with junk") << QByteArray("A,50.1x,8\nB,50,8,\nC,,8\nD,5e1,8\n")
                                       << QStringList{"B", "D"} << QList<double>{50, 8, 50, 8}
-                                      << QStringList{"Fehlerhaft Koordinate: A", "Fehlerhaft Koordinate: C"} << true;
+                                      << QStringList{"Fehlerhafte Koordinate: A", "Fehlerhafte Koordinate: C"} << true;
     QTest::addRow("decimal comma is a field separator") << QByteArray("Rom,41,9,12,5\n") << QStringList{"Rom"}
                                                         << QList<double>{41, 9} << QStringList{} << true;
     QTest::addRow("outside the globe") << QByteArray("Nord,91,0\nOst,0,180.5\nPol,90,-180\n") << QStringList{"Pol"}
                                        << QList<double>{90, -180}
-                                       << QStringList{"Fehlerhaft Koordinate: Nord", "Fehlerhaft Koordinate: Ost"} << true;
+                                       << QStringList{"Fehlerhafte Koordinate: Nord", "Fehlerhafte Koordinate: Ost"} << true;
     QTest::addRow("all rejected still met names") << QByteArray("X,nan,1\nY,1,inf\n") << QStringList{}
                                                   << QList<double>{}
-                                                  << QStringList{"Fehlerhaft Koordinate: X", "Fehlerhaft Koordinate: Y"}
+                                                  << QStringList{"Fehlerhafte Koordinate: X", "Fehlerhafte Koordinate: Y"}
                                                   << true;
     QTest::addRow("binary junk") << QByteArray("\x00\x01\xff\xfe,\x80\x81\n\x1b[2J\n", 14) << QStringList{}
                                  << QList<double>{}
-                                 << QStringList{QString::fromUtf8("Fehlerhaft Koordinate: ÿþ"), "Fehlerhaft Koordinate: [2J"}
+                                 << QStringList{QString::fromUtf8("Fehlerhafte Koordinate: ÿþ"), "Fehlerhafte Koordinate: [2J"}
                                  << true;
 }
 
@@ -285,12 +285,13 @@ void TestLocality::shippedFile()
 
 void TestLocality::shippedFileMatchesGenerator()
 {
-    QString data;
-    for (const char *up : {"/../shared/data/places", "/../../shared/data/places"})
-        if (QFileInfo::exists(QStringLiteral(TARNEVIK_SOURCE_DIR) + up + "/de-places.tsv"))
-            data = QStringLiteral(TARNEVIK_SOURCE_DIR) + up;
+    const QString data = qEnvironmentVariableIsSet("TARNEVIK_PLACES_DATA")
+                             ? qEnvironmentVariable("TARNEVIK_PLACES_DATA")
+                             : QStringLiteral(TARNEVIK_PLACES_DATA);
     if (data.isEmpty())
-        QSKIP("the GeoNames extracts are not beside the repository");
+        QSKIP("no GeoNames extracts given (TARNEVIK_PLACES_DATA in CMake or the environment)");
+    // Given, they must be there: a wrong path must not pass as a skip.
+    QVERIFY2(QFileInfo::exists(data + "/de-places.tsv"), qPrintable(data + "/de-places.tsv is missing"));
     QTemporaryDir dir;
     QProcess p;
     p.start("python3", {TARNEVIK_SOURCE_DIR "/scripts/make-places.py", data, dir.filePath("D-Orte.dat")});
@@ -323,8 +324,8 @@ void TestLocality::errorTextCapped_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("lines");
-    QTest::addRow("one") << 1 << "Fehlerhaft Koordinate: Ort1" << 1;
-    QTest::addRow("ten") << 10 << "Fehlerhaft Koordinate: Ort10" << 10;
+    QTest::addRow("one") << 1 << "Fehlerhafte Koordinate: Ort1" << 1;
+    QTest::addRow("ten") << 10 << "Fehlerhafte Koordinate: Ort10" << 10;
     QTest::addRow("eleven") << 11 << QString::fromUtf8("… und 1 weitere Fehler") << 11;
     QTest::addRow("ten thousand") << 10000 << QString::fromUtf8("… und 9990 weitere Fehler") << 11;
 }
@@ -336,13 +337,13 @@ void TestLocality::errorTextCapped()
     QFETCH(int, lines);
     QStringList errors;
     for (int i = 1; i <= count; ++i)
-        errors << QString("Fehlerhaft Koordinate: Ort%1").arg(i);
+        errors << QString("Fehlerhafte Koordinate: Ort%1").arg(i);
     const QStringList shown = CollectedErrorText(errors).split(u'\n');
     QCOMPARE(shown.size(), lines);
-    QCOMPARE(shown.first(), QString("Fehlerhaft Koordinate: Ort1"));
+    QCOMPARE(shown.first(), QString("Fehlerhafte Koordinate: Ort1"));
     QCOMPARE(shown.last(), last);
     if (count > 10)
-        QCOMPARE(shown[9], QString("Fehlerhaft Koordinate: Ort10"));
+        QCOMPARE(shown[9], QString("Fehlerhafte Koordinate: Ort10"));
 }
 
 void TestLocality::dialogShowsOneErrorBox()
@@ -359,8 +360,8 @@ void TestLocality::dialogShowsOneErrorBox()
     QCOMPARE(FBoxes.size(), 1);
     const QStringList lines = FBoxes[0].split(u'\n');
     QCOMPARE(lines.size(), 11);
-    QCOMPARE(lines[0], QString("Fehler|Fehlerhaft Koordinate: Ort0"));
-    QCOMPARE(lines[9], QString("Fehlerhaft Koordinate: Ort9"));
+    QCOMPARE(lines[0], QString("Fehler|Fehlerhafte Koordinate: Ort0"));
+    QCOMPARE(lines[9], QString("Fehlerhafte Koordinate: Ort9"));
     QCOMPARE(lines[10], QString::fromUtf8("… und 4991 weitere Fehler"));
     QCOMPARE(dlg.LocList().Count(), 1);
 }

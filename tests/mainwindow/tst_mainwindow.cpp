@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
+#include "calendar/federalstates.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -155,6 +156,7 @@ const QByteArray Berlin = "[Config]\nOptions=16\nLocation=Berlin\nLatitidue=52,5
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void newerShippedHolidaysToldOnce();
     void initTestCase();
     void settingsOkAppliesPlaceStateAndPanel();
     void settingsCancelChangesNothing();
@@ -175,6 +177,10 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void settingsAndPreviewWrittenOnceAtClose();
+    void failedWriteShowsTheErrorBox_data();
+    void failedWriteShowsTheErrorBox();
+    void iniFileThatIsNoRegularFileIsNotReplaced_data();
     void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
     void panelHiddenWithoutOption();
@@ -203,6 +209,7 @@ private slots:
     void placementInSmallWorkArea();
     void arrowsWalkAcrossGrids();
     void focusFrameInTextColour();
+    void focusFrameLeavesWithTheView();
     void listKeysActAsClicks();
     void shortcutsDoWhatTheButtonsDo_data();
     void shortcutsDoWhatTheButtonsDo();
@@ -809,6 +816,27 @@ void TestMainWindow::focusFrameInTextColour()
     QVERIFY(!frameColours().contains(qRgb(255, 255, 0)));
 }
 
+void TestMainWindow::focusFrameLeavesWithTheView()
+{
+    TWindowFixture f(2026, 3, 10, Berlin);
+    f.Activate();
+    TQorCalendar *grid = f.Grid(3);
+    f.ClickDay(grid, 2026, 3, 10);
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
+    QVERIFY(grid->hasFocus());
+    // No cell of the new month is framed: the picture is the same as without the focus.
+    const QImage focused = grid->grab().toImage();
+    QCOMPARE(grid->Col(), -1);
+    f.Child<QPushButton>("btnToday")->setFocus();
+    QCOMPARE(grid->grab().toImage(), focused);
+    // The keys go on from the month's first day.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->GetCellDate(grid->Col(), grid->Row()), dt::EncodeDate(2026, 6, 1));
+}
+
 void TestMainWindow::listKeysActAsClicks()
 {
     TWindowFixture f(2024, 8, 20, "[Holidays]\nCount=3\n"
@@ -1259,11 +1287,104 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY(!QFile::exists(ini));
 }
 
+// The settings dialog and the preview hand their choices back to the window; the INI file is
+// written once, at close, through the one writer.
+void TestMainWindow::settingsAndPreviewWrittenOnceAtClose()
+{
+    TWindowFixture f(2026, 5, 15, Berlin);
+    const QString ini = f.Window->IniName();
+    const QByteArray before = ReadText(ini).toUtf8();
+    int writes = 0;
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    TSettingsFile::Commit = [&](TIniFile &file, QString &error) {
+        ++writes;
+        return oldCommit(file, error);
+    };
+    const auto settings = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        dlg->findChild<QCheckBox *>("cbSeasons")->setChecked(true);
+        dlg->findChild<QPushButton *>("OKBtn")->click();
+    });
+    f.Click("bbSettings");
+    QVERIFY(settings.Ran());
+    QVERIFY(HasOption(f.Window->Options(), toSeasons));
+    const auto preview = WhenModal<TPrintPreviewDialog>([](TPrintPreviewDialog *d) {
+        d->findChild<QRadioButton *>("rgLayout2")->click();
+        d->findChild<QCheckBox *>("cbShowWeeks")->setChecked(true);
+        d->findChild<QPushButton *>("btnClose")->click();
+    });
+    f.Click("btnPrint");
+    QVERIFY(preview.Ran());
+    QCOMPARE(f.Window->Settings().Print.Layout, 2);
+    QCOMPARE(writes, 0);
+    QCOMPARE(ReadText(ini).toUtf8(), before);
+
+    QVERIFY(f.Window->close());
+    TSettingsFile::Commit = oldCommit;
+    QCOMPARE(writes, 1);
+    const TIniFile file(ini);
+    QVERIFY(HasOption(TTarnevikOptions(file.ReadInteger("Config", "Options", 0)), toSeasons));
+    QCOMPARE(file.ReadInteger("Printer", "Layout", -1), 2);
+    QVERIFY(file.ReadBool("Printer", "ShowWeeks", false));
+    const THolidayList &rules = f.Window->HolidayCalendar().Holidays();
+    const auto stored = std::count_if(rules.begin(), rules.end(), [](const THoliday &h) { return h.HType != htAuto; });
+    QCOMPARE(file.ReadInteger("Holidays", "Count", 0), int(stored));
+}
+
+void TestMainWindow::failedWriteShowsTheErrorBox_data()
+{
+    QTest::addColumn<bool>("intoTray");
+    QTest::addColumn<QString>("ending");
+    QTest::addRow("closing") << false << QString("Trotzdem beenden?");
+    QTest::addRow("hiding into the tray") << true << QString("Datenträger voll");
+}
+
+// A write that fails is never dropped: the German box names the file and the reason.
+void TestMainWindow::failedWriteShowsTheErrorBox()
+{
+    QFETCH(bool, intoTray);
+    QFETCH(QString, ending);
+    TWindowFixture f(2024, 5, 15, intoTray ? "[Config]\nOptions=2\n" : "[Config]\n");
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    int writes = 0;
+    TSettingsFile::Commit = [&](TIniFile &, QString &error) {
+        ++writes;
+        error = "Datenträger voll";
+        return false;
+    };
+    QString shown;
+    const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+        shown = b->text();
+        b->button(intoTray ? QMessageBox::Ok : QMessageBox::No)->click();
+    });
+    f.Click("btnExit");
+    TSettingsFile::Commit = oldCommit;
+    QVERIFY(box.Ran());
+    QCOMPARE(writes, 1);
+    QVERIFY2(shown.contains(f.Window->IniName()) && shown.contains("Datenträger voll") && shown.endsWith(ending),
+             qPrintable(shown));
+    QVERIFY(shown.contains("konnten nicht in die Datei"));
+}
+
+void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");  // %1: the file
+    QTest::addRow("FIFO") << "fifo" << QString::fromUtf8("„%1“ ist keine gewöhnliche Datei");
+    // There, but not readable: never taken for an empty file and replaced.
+    QTest::addRow("link to itself")
+        << "loop" << QString::fromUtf8("„%1“ kann nicht gelesen werden: Zu viele symbolische Verknüpfungen.");
+}
+
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     const QString ini = dir.filePath("tarnevik.ini");
-    QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(ini, ini));
     QStringList shown;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -1276,12 +1397,13 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
     {
         TWindowFixture f(2024, 5, 15, {}, {}, ini);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].contains(QString::fromUtf8("„%1“ ist keine gewöhnliche Datei").arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(message.arg(ini)), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QString::fromUtf8("nicht gespeichert")), qPrintable(shown[0]));
         f.Window->close();
         QVERIFY(!f.Window->isVisible());
     }
     QCOMPARE(shown.size(), 1);  // nothing asked on closing
-    QVERIFY(QFileInfo(ini).exists() && !QFileInfo(ini).isFile());
+    QVERIFY(QFileInfo(ini).isSymLink() == (kind == "loop") && !QFileInfo(ini).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
 
@@ -1570,3 +1692,59 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::newerShippedHolidaysToldOnce()
+{
+    // A Berlin user's file of the version before rule years: the old shipped rules with Berlin
+    // chosen, an own rule, Valentinstag deleted and Tag der Arbeit renamed.
+    QTemporaryDir dir;
+    const QString iniName = dir.filePath("tarnevik.ini");
+    {
+        THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/calendar/data/Holidays-before-years.ini"));
+        THolidayList list = old.Holidays();
+        QVERIFY(ApplyFederalState(list, "BE"));
+        list.removeIf([](const THoliday &h) { return h.Name == "Valentinstag"; });
+        for (THoliday &h : list)
+            if (h.Name == "Tag der Arbeit")
+                h.Name = "Maifeiertag";
+        THoliday own;
+        own.Name = "Geburtstag Oma";
+        own.Active = true;
+        own.HView = hvPrivate;
+        own.Day = holiday_day::Fix(12, 4);
+        list.push_back(own);
+        old.AssignHolidayList(list);
+        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
+        QVERIFY(old.SaveData());
+        TIniFile ini(iniName);
+        ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
+        QVERIFY(ini.UpdateFile());
+    }
+    QStringList boxes;
+    {
+        const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+            boxes << b->windowTitle() + "|" + b->text();
+            b->button(QMessageBox::Ok)->click();
+        });
+        TWindowFixture f(2015, 3, 1, {}, {}, iniName);
+        QVERIFY(box.Ran());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("Feiertage aktualisiert|"), qPrintable(boxes[0]));
+        QVERIFY(boxes[0].contains("Internationaler Frauentag (BE)"));
+        // 2015: no Frauentag in Berlin yet; the own rule and the rename are listed.
+        QCOMPARE(f.ListIndexOf("Internationaler Frauentag:  8.3."), -1);
+        QVERIFY(f.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+        QVERIFY(f.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+        QVERIFY(f.ListIndexOf("Valentinstag:  14.2.") < 0);
+        QVERIFY(f.Window->close());
+    }
+    boxes.clear();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    TWindowFixture again(2026, 3, 1, {}, {}, iniName);
+    QCOMPARE(answerer.Texts, QStringList());  // told once only
+    QVERIFY(again.ListIndexOf("Internationaler Frauentag:  8.3.") >= 0);
+    QVERIFY(again.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+    QVERIFY(again.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+    QVERIFY(again.ListIndexOf("Valentinstag:  14.2.") < 0);
+    QVERIFY(again.ListIndexOf("Tag der Arbeit:  1.5.") < 0);
+}

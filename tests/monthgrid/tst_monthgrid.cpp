@@ -214,8 +214,9 @@ void TestMonthGrid::colours_data()
 
     using G = TQorCalendar;
     const QDate weekday(2024, 4, 10), sunday(2024, 4, 14), june(2024, 6, 12);
-    const QColor red(255, 0, 0), yellow(255, 255, 0), white(255, 255, 255), black(0, 0, 0),
-        navy(0, 0, 128), grey(128, 128, 128), orange(255, 208, 135), green(192, 220, 192),
+    // Red and grey are darkened from the classic 255, 0, 0 and 128, 128, 128 for contrast.
+    const QColor red(176, 0, 0), yellow(255, 255, 0), white(255, 255, 255), black(0, 0, 0),
+        navy(0, 0, 128), grey(96, 96, 96), orange(255, 208, 135), green(192, 220, 192),
         blue(210, 226, 255), link = QPalette().color(QPalette::Link);
 
     QTest::newRow("plain weekday") << june << weekday << int(hvNone) << false << true << 0 << clCream << black;
@@ -276,7 +277,7 @@ void TestMonthGrid::fixedCells_data()
     QTest::addColumn<QColor>("back");
     QTest::addColumn<QColor>("text");
 
-    const QColor black(0, 0, 0), grey(128, 128, 128);
+    const QColor black(0, 0, 0), grey(96, 96, 96);
     QTest::newRow("weekday name") << true << 1 << 0 << clFixed << black;
     QTest::newRow("Sunday name stays black") << true << 7 << 0 << clFixed << black;
     QTest::newRow("week-number header") << true << 0 << 0 << clFixed << grey;
@@ -307,7 +308,7 @@ void TestMonthGrid::weekNumbersInSmallerFont()
         int top = cell.bottom(), bottom = cell.top();
         for (int y = cell.top(); y <= cell.bottom(); ++y)
             for (int x = cell.left(); x <= cell.right(); ++x)
-                if (image.pixelColor(x, y) == QColor(128, 128, 128)) {
+                if (image.pixelColor(x, y) == QColor(96, 96, 96)) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }

@@ -5,6 +5,7 @@
 #include "calendar/holidaycalendar.h"
 #include "controls/pictures.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
 #include "print/plot.h"
@@ -19,9 +20,13 @@
 
 #include "../common/programs.h"
 #include "../common/rule.h"
+#include "../common/smalldisk.h"
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -166,6 +171,7 @@ struct TFixture {
             Rule(QStringLiteral("Sondertag")).Fix(6, 2).View(hvOther),
             Rule(QStringLiteral("Mondfest")).Fix(m.Day, m.Month),
             Rule(QStringLiteral("Chorprobe")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther),
+            Rule(QStringLiteral("Geheimtermin")).Fix(9, 2).View(hvHidden),
         });
     }
 };
@@ -245,6 +251,7 @@ struct TPage {
         Drawn = DrawPage(plot, page, year, cal, s) == psDrawn;
         Texts = plot.Texts;
         Pictures = plot.Pictures;
+        QVERIFY2(Drawn, "the page was not drawn");
     }
     bool Drawn = false;
 
@@ -403,6 +410,11 @@ private slots:
     void cliUsesIniSettings();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
+    void cliWriteFailureExitsOne();
+    void cliPdfTargets_data();
+    void cliPdfTargets();
+    void pdfWriteErrorKeepsOldFile_data();
+    void pdfWriteErrorKeepsOldFile();
 
 private:
     TFixture *FFix = nullptr;
@@ -717,12 +729,13 @@ void TestPrint::dayColours_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("showSat");
+    QTest::addColumn<bool>("showHidden");
     QTest::addColumn<TColor>("fill");
     QTest::addColumn<TColor>("text");
     const TCalendarSettings s = Settings(0);
     for (int layout = 0; layout < LayoutCount; ++layout) {
-        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text) {
-            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << fill << text;
+        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text, bool hidden = false) {
+            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << hidden << fill << text;
         };
         row("holiday on a Sunday", 2, 7, true, s.HoCol, s.HoFCol);
         row("private on a Sunday", 2, 14, true, s.PrCol, s.PrFCol);
@@ -733,6 +746,9 @@ void TestPrint::dayColours_data()
         row("Sunday", 2, 21, true, s.SuCol, s.SuFCol);
         row("weekday", 2, 11, true, 0xFFFFFF, 0x000000);
         row("Easter Monday", 3, 29, true, s.HoCol, s.HoFCol);
+        // "versteckte Termine anzeigen" on and off
+        row("hidden entry, hidden shown", 2, 9, true, s.HdCol, s.HdFCol, true);
+        row("hidden entry, hidden not shown", 2, 9, true, 0xFFFFFF, 0x000000, false);
     }
 }
 
@@ -742,10 +758,12 @@ void TestPrint::dayColours()
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(bool, showSat);
+    QFETCH(bool, showHidden);
     QFETCH(TColor, fill);
     QFETCH(TColor, text);
     TCalendarSettings s = Settings(layout);
     s.ShowSat = showSat;
+    s.ShowHidden = showHidden;
     const TCell c = CellOf(layout, Date(month, day));
     const TPage p(FFix->Calendar, s, c.Page);
     QCOMPARE(p.Fill(c.Column, c.Day), Rgb(fill));
@@ -945,6 +963,12 @@ void TestPrint::marginsTooLarge()
         plot.PlotRect(0, 0, 10, 10, 0);
         plot.PlotColStr(1, 1, QStringLiteral("x"), false, 1, 0);
         plot.CPlot(5, 5, 2);
+        painter.end();
+        // A finite scale and a pen within the paper's logical units (100 a centimetre).
+        QVERIFY2(std::isfinite(plot.DeviceUnitsPerCm()), qPrintable(QString::number(plot.DeviceUnitsPerCm())));
+        const QPoint pen = plot.PenPos();
+        QVERIFY2(pen == plot.Scale(5, 5) && std::abs(pen.x()) <= 3000 && std::abs(pen.y()) <= 3000,
+                 qPrintable(QStringLiteral("%1, %2").arg(pen.x()).arg(pen.y())));
     }
     QCOMPARE(MarginsTooLargeText(), QStringLiteral("Ränder zu groß für das Papier"));
 }
@@ -963,8 +987,9 @@ void TestPrint::rangeOfTheYearBeforeOnPaper()
     QFETCH(int, layout);
     THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
                          QStringLiteral("/nonexistent/Holidays.ini"));
-    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1),
-                           Rule(QStringLiteral("Urlaub")).Fix(28, 12).Mult(9).View(hvPrivate)});
+    THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12).Build();
+    urlaub.Mult = 9;
+    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1), urlaub});
     const TCalendarSettings s = Settings(layout);
     const TPage p(cal, s, 1, 2026);
     QVERIFY(p.Drawn);
@@ -1054,8 +1079,8 @@ void TestPrint::namesStayInTheirCells()
     THolidayList rules = cal.Holidays();
     QVERIFY(rules.size() > 20);
     QVERIFY(ApplyFederalState(rules, QStringLiteral("BY")));
-    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins")).Fix(3, 10).View(hvPrivate)
-          << Rule(QStringLiteral("Chorprobe der Kantorei")).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).View(hvOther);
+    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins")).View(hvPrivate).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Chorprobe der Kantorei")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).Build();
     cal.SetOptions(true, true);
     cal.AssignHolidayList(rules);
     QFETCH(int, layout);
@@ -1359,10 +1384,9 @@ void TestPrint::cliRejectsBadInput_data()
     QTest::addRow("layout text") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--layout", "eins"} << "Das Layout muss";
     QTest::addRow("no pdf") << QStringList{"drucken", "2027"} << "braucht --pdf DATEI";
     QTest::addRow("pdf without value") << QStringList{"drucken", "2027", "--pdf"} << "braucht einen Wert";
-    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "";
+    QTest::addRow("year 0") << QStringList{"drucken", "0", "--pdf", "x.pdf"} << "Das Jahr muss eine Zahl von 1 bis 9999 sein: 0";
     QTest::addRow("no year") << QStringList{"drucken", "--pdf", "x.pdf"} << "Falsche Anzahl";
     QTest::addRow("unknown option") << QStringList{"drucken", "2027", "--pdf", "x.pdf", "--farbe", "rot"} << "Unbekannte Option";
-    QTest::addRow("unwritable file") << QStringList{"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"} << "konnte nicht geschrieben werden";
 }
 
 void TestPrint::cliRejectsBadInput()
@@ -1373,6 +1397,161 @@ void TestPrint::cliRejectsBadInput()
     QCOMPARE(Cli(args, &err), 2);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+// A file that cannot be written is no fault of the call: exit 1, the reason, no usage text.
+void TestPrint::cliWriteFailureExitsOne()
+{
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", "/nonexistent/dir/x.pdf"}, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Aufruf: tarnevik-cli")), qPrintable(err));
+}
+
+namespace {
+
+// What a path is, to see that a refused write left it as it was.
+QString Kind(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("device");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file");
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// Only a new file or a regular one (also through a link) becomes a PDF; anything else, and a
+// write that does not get through, ends with exit 1, a German reason and the old state kept.
+void TestPrint::cliPdfTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("missing folder") << "missing-folder" << 1 << "Datei oder Ordner nicht vorhanden.";
+    QTest::addRow("device like /dev/full") << "device" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("FIFO") << "fifo" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
+    QTest::addRow("folder") << "folder" << 1 << "Das Ziel ist ein Ordner.";
+    QTest::addRow("full disk") << "full" << 1 << "Der Datenträger ist voll.";
+    QTest::addRow("link to an old PDF") << "link" << 0 << "";
+}
+
+void TestPrint::cliPdfTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("alt.pdf"));
+    QCOMPARE(Cli({"drucken", "2026", "--pdf", old}), 0);
+    const QByteArray oldBytes = FileBytes(old);
+    QVERIFY(oldBytes.startsWith("%PDF"));
+    QString path = dir.filePath(QStringLiteral("ziel.pdf"));
+    std::unique_ptr<TSmallDisk> disk;
+    if (target == "missing-folder") {
+        path = dir.filePath(QStringLiteral("fehlt/ziel.pdf"));
+    } else if (target == "device") {
+        // A device of the same kind as /dev/full; the real one is not put at risk.
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            QSKIP("no device node can be made here");
+    } else if (target == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (target == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (target == "full") {
+        disk = std::make_unique<TSmallDisk>(256 * 1024);
+        if (!disk->Mounted())
+            QSKIP(qPrintable(disk->Why()));
+        path = disk->FilePath(QStringLiteral("ziel.pdf"));
+        QVERIFY(QFile::copy(old, path));
+        QVERIFY(disk->Fill());
+    } else if (target == "link") {
+        QVERIFY(QFile::link(old, path));
+    }
+    const QString before = Kind(path);
+    QString err;
+    QCOMPARE(Cli({"drucken", "2027", "--pdf", path}, &err), exitCode);
+    QCOMPARE(Kind(path), before);
+    if (exitCode != 0) {
+        QVERIFY2(err.contains(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(path, message)),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));  // no usage error
+        if (target == "full")
+            QCOMPARE(FileBytes(path), oldBytes);
+    } else {
+        // The link stays and leads to the new calendar.
+        QVERIFY(PdfText(old, 1).contains(QStringLiteral("2027")));
+    }
+    QCOMPARE(FileBytes(old).isEmpty(), false);
+    // No half-written file is left beside it.
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(!name.endsWith(QStringLiteral(".tmp")), qPrintable(name));
+}
+
+namespace {
+
+int FailAfter = 0;  // bytes the injected write still takes before it fails
+int FailErrno = 0;
+
+ssize_t FailingWrite(int fd, const void *data, size_t size)
+{
+    if (FailAfter <= 0) {
+        errno = FailErrno;
+        return FailErrno == 0 ? 0 : -1;
+    }
+    const size_t n = std::min(size, size_t(FailAfter));
+    FailAfter -= int(n);
+    return ::write(fd, data, n);
+}
+
+}  // namespace
+
+void TestPrint::pdfWriteErrorKeepsOldFile_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("first write fails") << 0 << int(EIO) << "Ein-/Ausgabefehler des Datenträgers.";
+    QTest::addRow("disk full in the middle") << 20000 << int(ENOSPC) << "Der Datenträger ist voll.";
+    QTest::addRow("nothing taken, no error") << 100 << 0 << "Der Datenträger ist voll.";
+    QTest::addRow("quota at the last byte") << 1 << int(EDQUOT) << "Der zugeteilte Speicherplatz ist erschöpft.";
+}
+
+void TestPrint::pdfWriteErrorKeepsOldFile()
+{
+    QFETCH(int, after);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kalender.pdf"));
+    const TCalendarSettings settings = Settings(0);
+    const THolidayCalendar &cal = FFix->Calendar;
+    QString why;
+    QCOMPARE(WriteCalendarPdf(file, 2026, cal, settings, TPaper::Default(), &why), psDrawn);
+    const QByteArray old = FileBytes(file);
+    FailAfter = after;
+    FailErrno = error;
+    files::SetWriteCallForTest(FailingWrite);
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QCOMPARE(WriteCalendarPdf(file, 2027, cal, settings, TPaper::Default(), &why), psOutputFailed);
+    QCOMPARE(why, QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(file, message));
+    QCOMPARE(FileBytes(file), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kalender.pdf")});
 }
 
 QTEST_MAIN(TestPrint)

@@ -23,6 +23,8 @@ const QRect UpperMiddleGrid(192, 86, 180, 145);
 const QRect LowerMiddleGrid(192, 256, 180, 145);
 // The cell colour of a public holiday in the grids.
 const QRgb HolidayBack = qRgb(255, 208, 135);
+// Today for the program: in the last quarter, so that August is one step back.
+const QDate Today(2026, 11, 20);
 
 }  // namespace
 
@@ -83,6 +85,7 @@ void TestSettingsFlow::Start(QProcess &app)
     env.insert("DISPLAY", FX.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("QT_SCALE_FACTOR");
+    PinToday(env, Today);
     app.setProcessEnvironment(env);
     app.start(Bin("tarnevik"), {});
     QVERIFY(app.waitForStarted(10000));
@@ -92,38 +95,34 @@ void TestSettingsFlow::Start(QProcess &app)
 QString TestSettingsFlow::WaitFor(const QString &title)
 {
     QString id;
-    for (int i = 0; i < 100 && id.isEmpty(); ++i) {
-        id = FX.FindWindow(title);
-        if (id.isEmpty())
-            QTest::qWait(100);
-    }
-    if (!id.isEmpty()) {
-        FX.Xdotool({"windowfocus", "--sync", id});
-        QTest::qWait(300);  // let the window take its first paint
-    }
+    if (!QTest::qWaitFor([&] { return !(id = FX.FindWindow(title)).isEmpty(); }, 10000))
+        return id;
+    FX.Xdotool({"windowfocus", "--sync", id});
+    if (!FX.WaitSettled(id))
+        qWarning("%s keeps repainting", qPrintable(title));
     return id;
 }
 
+// Until the window is gone and what it uncovers has been painted.
 void TestSettingsFlow::WaitGone(const QString &title)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (FX.FindWindow(title).isEmpty())
-            break;
-        QTest::qWait(100);
-    }
-    QTest::qWait(300);
+    if (!QTest::qWaitFor([&] { return FX.FindWindow(title).isEmpty(); }, 10000))
+        qWarning("%s is still open", qPrintable(title));
+    if (!FX.WaitSettled("root"))
+        qWarning("the screen keeps repainting");
 }
 
+// What a click brings is waited for by the caller: a window, a repaint, the program's end.
 void TestSettingsFlow::Click(const QPoint &p)
 {
     FX.Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-    QTest::qWait(400);
 }
 
+// The keys go to the focused window in order, each handled before the next; the caller
+// waits for what the last one brings.
 void TestSettingsFlow::Keys(const QStringList &keys)
 {
     FX.Xdotool(QStringList{"key", "--delay", "80"} + keys);
-    QTest::qWait(300);
 }
 
 QImage TestSettingsFlow::Screen()
@@ -137,11 +136,13 @@ QImage TestSettingsFlow::Screen()
 QRect TestSettingsFlow::ShowAugust()
 {
     // The window opens on today's quarter; from there one step at most.
-    const int quarterStart = (QDate::currentDate().month() - 1) / 3 * 3 + 1;
-    if (quarterStart == 10)
-        Click(QuarterBack);
-    else if (quarterStart == 1)
-        Click(QuarterForward);
+    const int quarterStart = (Today.month() - 1) / 3 * 3 + 1;
+    if (quarterStart == 10 || quarterStart == 1) {
+        const QImage before = Screen();
+        Click(quarterStart == 10 ? QuarterBack : QuarterForward);
+        if (!FX.WaitChanged("root", before))
+            qWarning("the quarter step did not show");
+    }
     const int shown = quarterStart == 10 ? 7 : quarterStart == 1 ? 4 : quarterStart;
     return shown == 7 ? UpperMiddleGrid : LowerMiddleGrid;
 }
@@ -202,8 +203,10 @@ void TestSettingsFlow::placeFromList()
     Keys({"alt+g"});      // the page "Grundeinstellungen"
     Keys({"alt+o"});      // "Ort auswählen"
     QVERIFY(!WaitFor(QString::fromUtf8("^Verfügbare Orte$")).isEmpty());
+    const QString places = FX.FindWindow(QString::fromUtf8("^Verfügbare Orte$"));
+    const QImage untyped = FX.Grab(places);
     FX.Xdotool({"type", "--delay", "60", "Flensburg"});
-    QTest::qWait(300);
+    QVERIFY2(FX.WaitChanged(places, untyped), "the typed name did not show in the place list");
     Keys({"Return"});
     WaitGone(QString::fromUtf8("^Verfügbare Orte$"));
     Keys({"Return"});
@@ -213,8 +216,8 @@ void TestSettingsFlow::placeFromList()
     const QString ini = ReadText(FHome->filePath("config/tarnevik.ini"));
     QVERIFY2(ini.contains("Location=Flensburg\n"), qPrintable(ini));
     // Flensburg's line of the shipped place list.
-    const QString places = ReadText(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/D-Orte.dat"));
-    const QString line = places.section(u'\n', places.left(places.indexOf("\nFlensburg,")).count(u'\n') + 1).section(u'\n', 0, 0);
+    const QString list = ReadText(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/D-Orte.dat"));
+    const QString line = list.section(u'\n', list.left(list.indexOf("\nFlensburg,")).count(u'\n') + 1).section(u'\n', 0, 0);
     QVERIFY2(line.startsWith("Flensburg,"), qPrintable(line));
     const double lat = line.section(u',', 1, 1).toDouble();
     const double lon = line.section(u',', 2, 2).toDouble();

@@ -28,6 +28,21 @@ def wait_for(predicate, timeout=45.0, step=0.1):
     return predicate()
 
 
+# How long a check that nothing appears watches: a window or menu that comes at all comes well
+# within it, even under the sanitizers.
+LATE = 3.0
+
+
+def stays_away(predicate, seconds=LATE, step=0.1):
+    """True when predicate stays false for the whole time; False as soon as it holds."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if predicate():
+            return False
+        time.sleep(step)
+    return not predicate()
+
+
 class TrayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -130,17 +145,16 @@ class TrayTest(unittest.TestCase):
         app = self.start(BIN, "/auto")
         icon = wait_for(self.tray_icon)
         self.assertIsNotNone(icon, "no icon in the notification area")
-        time.sleep(0.5)
-        self.assertIsNone(self.main_window())
+        self.assertTrue(stays_away(lambda: self.main_window() is not None),
+                        f"the window showed within {LATE} s of a start into the tray")
 
         # Left click: the window comes.
         self.click(icon, 1)
         self.assertIsNotNone(wait_for(self.main_window))
         # Right click with the window shown only raises it: no menu.
         self.click(icon, 3)
-        time.sleep(0.5)
+        self.assertTrue(stays_away(self.popup_open), f"a menu opened within {LATE} s of the right click")
         self.assertIsNotNone(self.main_window())
-        self.assertFalse(self.popup_open())
 
         # The exit button hides into the tray and writes the settings at once.
         os.remove(self.ini)
@@ -163,8 +177,8 @@ class TrayTest(unittest.TestCase):
         self.assertTrue(self.open_menu(icon), "no menu on the right button")
         self.x("xdotool", "key", "a")
         self.assertTrue(wait_for(lambda: not self.popup_open()))
-        time.sleep(0.5)
-        self.assertIsNone(self.main_window())
+        self.assertTrue(stays_away(lambda: self.main_window() is not None),
+                        f"the window showed within {LATE} s of cancelling the menu")
         self.assertIsNone(app.poll())
         # "&Tarnevik" shows the window.
         self.assertTrue(self.open_menu(icon))

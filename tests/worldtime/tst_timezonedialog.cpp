@@ -249,18 +249,19 @@ private slots:
         QTest::addColumn<QString>("zoneTime");
         QTest::addColumn<QString>("localTime");
         QTest::addColumn<QString>("localCaption");
+        QTest::addColumn<QString>("zoneDate");  // shown only where it is not the local date
         const QDateTime july = Utc(2026, 7, 15, 12, 0, 5);
         const QDateTime january = Utc(2026, 1, 15, 12, 0, 5);
-        QTest::addRow("Berlin July, zone 0") << QByteArray("Europe/Berlin") << july << 0 << "12:00:05" << "14:00:05" << "Lokale Sommerzeit:";
-        QTest::addRow("Berlin July, zone 1") << QByteArray("Europe/Berlin") << july << 1 << "13:00:05" << "14:00:05" << "Lokale Sommerzeit:";
-        QTest::addRow("Berlin July, Tokyo") << QByteArray("Europe/Berlin") << july << 9 << "21:00:05" << "14:00:05" << "Lokale Sommerzeit:";
-        QTest::addRow("Berlin January, zone 0") << QByteArray("Europe/Berlin") << january << 0 << "12:00:05" << "13:00:05" << "Lokale Standardzeit:";
-        QTest::addRow("Berlin January, zone 1") << QByteArray("Europe/Berlin") << january << 1 << "13:00:05" << "13:00:05" << "Lokale Standardzeit:";
-        QTest::addRow("Berlin January, Tokyo") << QByteArray("Europe/Berlin") << january << 9 << "21:00:05" << "13:00:05" << "Lokale Standardzeit:";
-        QTest::addRow("New York July, zone -5") << QByteArray("America/New_York") << july << -5 << "07:00:05" << "08:00:05" << "Lokale Sommerzeit:";
-        QTest::addRow("Sydney January, zone 10") << QByteArray("Australia/Sydney") << january << 10 << "22:00:05" << "23:00:05" << "Lokale Sommerzeit:";
-        QTest::addRow("Berlin January, zone 12 past midnight") << QByteArray("Europe/Berlin") << Utc(2026, 1, 15, 15, 30) << 12 << "03:30:00" << "16:30:00" << "Lokale Standardzeit:";
-        QTest::addRow("Berlin July, zone -11 the day before") << QByteArray("Europe/Berlin") << Utc(2026, 7, 15, 5, 45) << -11 << "18:45:00" << "07:45:00" << "Lokale Sommerzeit:";
+        QTest::addRow("Berlin July, zone 0") << QByteArray("Europe/Berlin") << july << 0 << "12:00:05" << "14:00:05" << "Lokale Sommerzeit:" << "";
+        QTest::addRow("Berlin July, zone 1") << QByteArray("Europe/Berlin") << july << 1 << "13:00:05" << "14:00:05" << "Lokale Sommerzeit:" << "";
+        QTest::addRow("Berlin July, Tokyo") << QByteArray("Europe/Berlin") << july << 9 << "21:00:05" << "14:00:05" << "Lokale Sommerzeit:" << "";
+        QTest::addRow("Berlin January, zone 0") << QByteArray("Europe/Berlin") << january << 0 << "12:00:05" << "13:00:05" << "Lokale Standardzeit:" << "";
+        QTest::addRow("Berlin January, zone 1") << QByteArray("Europe/Berlin") << january << 1 << "13:00:05" << "13:00:05" << "Lokale Standardzeit:" << "";
+        QTest::addRow("Berlin January, Tokyo") << QByteArray("Europe/Berlin") << january << 9 << "21:00:05" << "13:00:05" << "Lokale Standardzeit:" << "";
+        QTest::addRow("New York July, zone -5") << QByteArray("America/New_York") << july << -5 << "07:00:05" << "08:00:05" << "Lokale Sommerzeit:" << "";
+        QTest::addRow("Sydney January, zone 10") << QByteArray("Australia/Sydney") << january << 10 << "22:00:05" << "23:00:05" << "Lokale Sommerzeit:" << "";
+        QTest::addRow("Berlin January, zone 12 past midnight") << QByteArray("Europe/Berlin") << Utc(2026, 1, 15, 15, 30) << 12 << "03:30:00" << "16:30:00" << "Lokale Standardzeit:" << "Datum dort: 16.01.2026 (+1 Tag)";
+        QTest::addRow("Berlin July, zone -11 the day before") << QByteArray("Europe/Berlin") << Utc(2026, 7, 15, 5, 45) << -11 << "18:45:00" << "07:45:00" << "Lokale Sommerzeit:" << "Datum dort: 14.07.2026 (-1 Tag)";
     }
     void zoneTime()
     {
@@ -270,6 +271,7 @@ private slots:
         QFETCH(QString, zoneTime);
         QFETCH(QString, localTime);
         QFETCH(QString, localCaption);
+        QFETCH(QString, zoneDate);
         QVERIFY2(QTimeZone(zoneId).isValid(), zoneId.constData());
         Injected.ZoneId = zoneId;
         Injected.Now = utc;
@@ -286,6 +288,7 @@ private slots:
         QCOMPARE(zoneText, zoneTime);
         QCOMPARE(Text(&dialog, "pnlLTime"), localTime);
         QCOMPARE(Text(&dialog, "lblLocal"), localCaption);
+        QCOMPARE(Text(&dialog, "laZoneDate"), zoneDate);
     }
 
     void getLocalZone_data()

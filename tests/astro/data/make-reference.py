@@ -10,11 +10,16 @@ Every time in the table is rounded to the second. Lines:
     phase INDEX YYYY-MM-DD HH:MM:SS           zone +1 standard time; INDEX 0 new, 2 first quarter,
                                               4 full, 6 last quarter
     place NAME LAT LON ZONE                   degrees, east positive; zone in hours
-    moon NAME YYYY-MM-DD GRAZE RISES SETS     local standard time of the place: RISES and SETS
-                                              are comma-separated HH:MM:SS lists or "-";
+    moon NAME YYYY-MM-DD GRAZE RISES SETS TRANSITS
+                                              local standard time of the place: RISES, SETS
+                                              and TRANSITS (upper culminations) are
+                                              comma-separated HH:MM:SS lists or "-";
                                               GRAZE is 1 when the moon's highest or lowest
                                               point of the day lies within 8 degrees of the
                                               horizon
+    sun LAT LON ZONE YYYY-MM-DD RISE TRANSIT SET  the sun's rise, transit and set (upper limb,
+                                              as for the moon) on a few days, local time of
+                                              ZONE, HH:MM:SS
 """
 
 import datetime
@@ -38,6 +43,7 @@ PLACES = [
     ("Anchorage", 61.22, -149.90, -9, [2024, 2025]),
     ("Ushuaia", -54.80, -68.30, -3, [2024, 2025]),
     ("Flensburg", 54.78, 9.43, 1, [2024, 2025]),
+    ("Berlin", 52.52, 13.40, 1, [2024]),
 ]
 
 
@@ -124,9 +130,37 @@ def moon_days(name, lat, lon, zone, years):
                     (rises if values[k + 1] > 0 else sets).append(clock_text(t, zone))
             low, high = min(values) + HORIZON, max(values) + HORIZON
             graze = int(abs(low) < GRAZE or abs(high) < GRAZE)
-            print("moon %s %s %d %s %s" % (name, day.isoformat(), graze,
-                                           ",".join(rises) or "-", ",".join(sets) or "-"))
+            transits = []
+            t = obs.next_transit(moon, start=begin)
+            while t < begin + 1:
+                transits.append(clock_text(t, zone))
+                t = obs.next_transit(moon, start=t + ephem.hour)
+            print("moon %s %s %d %s %s %s" % (name, day.isoformat(), graze, ",".join(rises) or "-",
+                                              ",".join(sets) or "-", ",".join(transits) or "-"))
             day += datetime.timedelta(days=1)
+
+
+SUN_DAYS = [
+    # latitude, longitude, zone, date
+    (52.52, 13.40, 2, (2024, 6, 21)),
+    (52.52, 13.40, 1, (2024, 12, 21)),
+    (50.0, 13.40, 2, (2024, 6, 21)),
+    (34.05, -118.25, -8, (2024, 8, 15)),
+    (61.22, -149.90, -9, (2024, 9, 15)),
+]
+
+
+def sun_days():
+    sun = ephem.Sun()
+    for lat, lon, zone, (y, m, d) in SUN_DAYS:
+        obs = ephem.Observer()
+        obs.lat, obs.lon, obs.elevation, obs.pressure = str(lat), str(lon), 0, 0
+        obs.horizon = "-0:34"
+        begin = gregorian(y, m, d) - zone * ephem.hour
+        times = [obs.next_rising(sun, start=begin), obs.next_transit(sun, start=begin),
+                 obs.next_setting(sun, start=begin)]
+        print("sun %.2f %.2f %d %04d-%02d-%02d %s" % (lat, lon, zone, y, m, d,
+                                                      " ".join(clock_text(t, zone) for t in times)))
 
 
 def main():
@@ -134,6 +168,7 @@ def main():
     print("# Do not edit: run the script again.")
     seasons()
     phases()
+    sun_days()
     for place in PLACES:
         moon_days(*place)
 
