@@ -1,5 +1,6 @@
 #include "astro/riseset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -194,17 +195,28 @@ double MoonAboveHorizon(double JD0, double t, double DeltaT, double Lon, double 
 
 // Sidereal hours, wrapped into [-12, 12), that the Earth still has to turn from UT hours t
 // after JD0 until the moon, in its position at t, reaches the event; NaN when that position
-// does not reach the horizon.
-double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// does not reach the horizon. With dHdDec, also how fast the event's hour angle changes with
+// the declination there.
+double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat,
+                       double *dHdDec = nullptr)
 {
     TAstroRecord M;
     ComputeMoonAccurate(M, JD0 + t / 24 + DeltaT / 86400);
     double H = 0;
+    if (dHdDec)
+        *dHdDec = 0;
     if (kind != meTransit) {
-        const double c = (std::sin(MoonHorizon(M)) - std::sin(Lat) * std::sin(M.Dec)) / (std::cos(Lat) * std::cos(M.Dec));
+        const double sinH0 = std::sin(MoonHorizon(M));
+        const double cosDec = std::cos(M.Dec);
+        const double c = (sinH0 - std::sin(Lat) * std::sin(M.Dec)) / (std::cos(Lat) * cosDec);
         if (std::fabs(c) > 1)
             return NaN;
         H = kind == meRise ? -std::acos(c) : std::acos(c);
+        if (dHdDec) {
+            const double dc = (sinH0 * std::sin(M.Dec) - std::sin(Lat)) / (std::cos(Lat) * cosDec * cosDec);
+            const double sinH = std::sqrt(std::max(0.0, 1 - c * c));
+            *dHdDec = sinH > 1e-9 ? (kind == meRise ? dc : -dc) / sinH : INFINITY;
+        }
     }
     const double lst = SiderealTimeGreenwich(JD0 + t / 24) + Lon * RadToDeg / 15;
     const double d = (M.RA + H) * HoursPerRadian - lst;
@@ -238,15 +250,31 @@ double FindCrossing(double JD0, double a, double fa, double b, double fb, double
     return (a + b) / 2;
 }
 
-// The event again, from the moon's position at the estimate, by the secant method on the hour
-// angle still to go, until a step is under half a minute.
-double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// The moon's motion in right ascension and declination, radians per hour, as the two
+// positions of a day show it.
+struct TMoonRates {
+    double RA = 0, Dec = 0;
+};
+
+// The event again, from the moon's position at the estimate: one Newton step on the hour angle
+// still to go, with the moon's motion for its slope, where that motion changes the event
+// little; otherwise the secant method, until a step is under half a minute.
+double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat,
+                       const TMoonRates &rates)
 {
     if (std::isnan(t))
         return t;
     double x0 = t;
-    double g0 = MoonEventOffset(JD0, x0, kind, DeltaT, Lon, Lat);
+    double dHdDec = 0;
+    double g0 = MoonEventOffset(JD0, x0, kind, DeltaT, Lon, Lat, &dHdDec);
     if (!std::isnan(g0)) {
+        // Sidereal hours per UT hour by which the event itself moves, and the Newton step. The
+        // slope is known to a fraction of that drift, so the step is taken as it is while the
+        // drift over it stays under half a minute.
+        const double drift = (rates.RA + dHdDec * rates.Dec) * HoursPerRadian;
+        const double driftSize = (std::fabs(rates.RA) + std::fabs(dHdDec * rates.Dec)) * HoursPerRadian;
+        if (driftSize < 0.1 && std::fabs(g0) < 0.25 && driftSize * std::fabs(g0) < HalfMinute)
+            return x0 - g0 / (drift - 1 / SiderealToSolar);
         double x1 = x0 + g0 * SiderealToSolar;
         for (int i = 0; i < 12; ++i) {
             const double g1 = MoonEventOffset(JD0, x1, kind, DeltaT, Lon, Lat);
@@ -417,6 +445,9 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     // position at the estimate. One that then leaves the local day, or a day without one,
     // is looked for again from the estimates of this and the neighbouring UT days, so that
     // the refinement neither loses nor invents an event.
+    TMoonRates rates;
+    rates.RA = std::remainder(P2.RA - P1.RA, TwoPi) / 12;
+    rates.Dec = (P2.Dec - P1.Dec) / 12;
     TAstroRecord estimates[3];  // of the UT days before, of and after this one
     bool estimated[3] = {false, false, false};
     TCulminationSearch culminations(JD0, -Zone, 24 - Zone, DeltaT, Lon, Lat);
@@ -425,7 +456,7 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
         double tried = NaN;
         if (!std::isnan(local)) {
             tried = local - Zone;
-            const double t = RefineMoonEvent(JD0, tried, kind, DeltaT, Lon, Lat);
+            const double t = RefineMoonEvent(JD0, tried, kind, DeltaT, Lon, Lat, rates);
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }
@@ -437,7 +468,7 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
             const double estimate = estimates[day + 1].*field + 24 * day;
             if (std::isnan(estimate) || estimate == tried || estimate < -Zone - 3 || estimate >= 27 - Zone)
                 continue;
-            const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat);
+            const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat, rates);
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }

@@ -859,7 +859,9 @@ void TestAstro::moonTimesEverywhere()
                     for (double t : {d.MoonRise, d.MoonTransit, d.MoonSet})
                         QVERIFY2(std::isnan(t) || (t >= 0 && t < 24), qPrintable(where));
                     QVERIFY2(std::isnan(d.MoonTransit) || !std::isnan(d.MoonRise) || !std::isnan(d.MoonSet), qPrintable(where));
-                    for (const auto &[t, rising] : {std::pair{d.MoonRise, true}, std::pair{d.MoonSet, false}}) {
+                    for (const auto &[when, rising] : {std::pair{d.MoonRise, true}, std::pair{d.MoonSet, false}}) {
+                        // A plain copy for the lambda below: clang 14 cannot capture a structured binding.
+                        const double t = when;
                         if (std::isnan(t))
                             continue;
                         ++events;
