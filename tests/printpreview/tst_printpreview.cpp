@@ -486,7 +486,7 @@ void TestPrintPreview::savePdfRefusesFifo()
     dialog.AskPdfFileName = [&](QWidget *, const QString &) { return fifo; };
     QString error;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
+        const auto answer = WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->windowTitle() + u'|' + box->text();
             box->accept();
         });
