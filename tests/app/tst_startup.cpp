@@ -46,6 +46,18 @@ private:
     TPrivateXServer FX;
 };
 
+namespace {
+
+// The number of rules the shipped file holds.
+int ShippedCount()
+{
+    const QString text = ReadText(qEnvironmentVariable("TARNEVIK_BIN_DIR") + "/Holidays.ini");
+    const QRegularExpression count("\\[Holidays\\]\\nCount=(\\d+)");
+    return count.match(text).captured(1).toInt();
+}
+
+}  // namespace
+
 void TestStartup::initTestCase()
 {
     FX.Start();
@@ -101,8 +113,8 @@ void TestStartup::cliLists2026()
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
     // The list names them without the state codes, which only the settings dialog shows.
-    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
-                             "Allerheiligen:  1.11."})
+    // Mariä Himmelfahrt is a holiday of some Bavarian towns only, not of the state.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
@@ -489,7 +501,8 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(ini.contains("Latitidue=50\nLongitude=15\nTimeZone=1\nDaylightSaving=0\n"));
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
-    QVERIFY(ini.contains("[Holidays]\nCount=42\n"));
+    // Every shipped rule is saved.
+    QVERIFY2(ini.contains(QString("[Holidays]\nCount=%1\n").arg(ShippedCount())), qPrintable(ini.left(200)));
 }
 
 void TestStartup::terminationSaves()
