@@ -200,6 +200,8 @@ private slots:
     void listClickAfterSelectionCleared();
     void dayClickSelectsOnlyItsOwnEntry();
     void rangeAcrossNewYearInBothViews();
+    void occurrenceQueryAsTheWindowShows_data();
+    void occurrenceQueryAsTheWindowShows();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -499,8 +501,8 @@ void TestMainWindow::dayNamesFollowTheMouse()
     // A grey day of the next month shows nothing even when it has names.
     f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
-    QTest::qWait(50);
-    QVERIFY(!hint->isVisible());
+    // A hint comes at once where it comes at all; a second's watch sees a late one too.
+    QVERIFY2(!QTest::qWaitFor([hint] { return hint->isVisible(); }, 1000), "a hint on a grey day");
 }
 
 void TestMainWindow::listClickAfterSelectionCleared()
@@ -573,6 +575,104 @@ void TestMainWindow::rangeAcrossNewYearInBothViews()
     // The range of the year before has no entry in this year's list.
     f.ClickDay(f.Grid(1), 2027, 1, 2);
     QCOMPARE(f.List()->ItemIndex(), -1);
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows_data()
+{
+    // The calendar's answer for a day (entries in order, each with its days and where it comes
+    // from) and what the window shows for it: the cell's colour, the hint and the list's
+    // selection. Moon phase and equinox dates of 2026 (Berlin) from the published ephemeris:
+    // full moon 3 January, first quarter 26 January, equinox 20 March.
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("selected");
+    QTest::addRow("holiday with the ranges of both years")
+        << QDate(2026, 1, 1) << int(hvHoliday)
+        << "Neujahr 1.1.2026-1.1.2026 own|Jahreswechsel 30.12.2025-2.1.2026 own|Urlaub 28.12.2025-6.1.2026 before"
+        << "Neujahr, Jahreswechsel, Urlaub" << "Neujahr:  1.1.";
+    QTest::addRow("range of the year before on a full moon")
+        << QDate(2026, 1, 3) << int(hvPrivate) << "Urlaub 28.12.2025-6.1.2026 before|#4 3.1.2026-3.1.2026 own"
+        << "Urlaub" << "";
+    QTest::addRow("weekly rule with a following day")
+        << QDate(2026, 1, 14) << int(hvPrivate) << "Chor 13.1.2026-14.1.2026 own" << "Chor" << "Chor:  6.1./7.1. (1 W)";
+    QTest::addRow("negative range")
+        << QDate(2026, 3, 9) << int(hvOther) << "Vorbereitung 7.3.2026-10.3.2026 own" << "Vorbereitung"
+        << "Vorbereitung:  7.3.-10.3.";
+    QTest::addRow("season")
+        << QDate(2026, 3, 20) << int(hvOther) << QString::fromUtf8("Frühlingsanfang 20.3.2026-20.3.2026 own")
+        << QString::fromUtf8("Frühlingsanfang") << QString::fromUtf8("Frühlingsanfang:  20.3.");
+    QTest::addRow("moon phase on a plain day") << QDate(2026, 1, 26) << int(hvMoon) << "#2 26.1.2026-26.1.2026 own" << "" << "";
+    QTest::addRow("entry of the next year")
+        << QDate(2026, 12, 31) << int(hvPrivate)
+        << "Urlaub 28.12.2026-6.1.2027 own|Jahreswechsel 30.12.2026-2.1.2027 next" << "Urlaub, Jahreswechsel"
+        << "Urlaub:  28.12.-6.1.";
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows()
+{
+    QFETCH(QDate, day);
+    QFETCH(int, view);
+    QFETCH(QString, entries);
+    QFETCH(QString, hint);
+    QFETCH(QString, selected);
+    // Seasons, moon phases and the day panel on.
+    TWindowFixture f(2026, 1, 15, "[Config]\nOptions=28\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\n"
+                                  "DaylightSaving=1\n[Holidays]\nCount=5\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                  "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=9\nDay=3100\n"
+                                  "[Holiday002]\nName=Vorbereitung\nActive=1\nView=2\nType=0\nMult=-3\nDay=778\n"
+                                  "[Holiday003]\nName=Chor\nActive=1\nView=3\nType=4\nMult=1\nDay=65793\n"
+                                  "[Holiday004]\nName=Jahreswechsel\nActive=1\nView=2\nType=0\nMult=-3\nDay=258\n");
+    const TDateTime date = dt::EncodeDate(day.year(), day.month(), day.day());
+    TQorCalendar *grid = nullptr;
+    for (int turn = 0; turn < 4 && !grid; ++turn) {
+        for (int i = 1; i <= 6; ++i)
+            if (f.Grid(i)->Year() == day.year() && f.Grid(i)->Month() == day.month())
+                grid = f.Grid(i);
+        if (!grid)
+            f.Click("btnQPlus");
+    }
+    QVERIFY(grid);
+
+    // The query.
+    const THolidayCalendar &cal = f.Window->HolidayCalendar();
+    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    static const char *const Sources[] = {"own", "next", "before"};
+    const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
+    QStringList got;
+    for (const TDayEntry &e : found)
+        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+                                                  QLatin1String(Sources[e.Source]));
+    QCOMPARE(got.join(u'|'), entries);
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    QVERIFY(deciding);
+    QCOMPARE(deciding->Rule->HView, view);
+
+    // The cell's colour.
+    const int value = f.CellValue(grid, day.year(), day.month(), day.day());
+    const int colours = TQorCalendar::cvHoliday | TQorCalendar::cvPrivate | TQorCalendar::cvOther;
+    const int want = view == hvHoliday ? TQorCalendar::cvHoliday
+        : view == hvPrivate            ? TQorCalendar::cvPrivate
+        : view == hvOther              ? TQorCalendar::cvOther
+                                       : 0;
+    QCOMPARE(value & colours, want);
+
+    // The hint's names.
+    auto *hintWin = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(grid, f.CellOf(grid, day.year(), day.month(), day.day()));
+    if (hint.isEmpty()) {
+        QTRY_VERIFY(!hintWin->isVisible());
+    } else {
+        QTRY_VERIFY(hintWin->isVisible());
+        QCOMPARE(hintWin->text(), hint);
+    }
+
+    // The list's selection.
+    f.ClickDay(grid, day.year(), day.month(), day.day());
+    const int item = f.List()->ItemIndex();
+    QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
 }
 
 void TestMainWindow::qtTextsAreGerman()
