@@ -20,7 +20,7 @@ python3 - "$root" "$work" "$jobs" "$@" <<'EOF'
 import os, re, subprocess, sys, time
 
 root, work, jobs, only = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-src, build = os.path.join(work, "src"), os.path.join(work, "build")
+src, out = os.path.join(work, "src"), os.path.join(work, "build")
 
 # name, file, test, text as it is, wrong text. The text must occur exactly once.
 MUTANTS = [
@@ -48,10 +48,10 @@ MUTANTS = [
     ("backward range one day short at its start", "calendar/holidaycalendar.cpp", "tst_calendar",
      "return t + h.Mult <= x && x <= t;", "return t + h.Mult < x && x <= t;"),
     ("hidden entry decides the day's colour", "calendar/holidaycalendar.cpp", "tst_calendar",
-     "return result != hvNone && result != hvHidden;", "return result != hvNone;"),
-    ("weekly names with the wide separator", "calendar/holidaycalendar.cpp", "tst_calendar",
-     'text += (h.HType == htWeek ? QStringLiteral(",") : QStringLiteral(", ")) + h.Name;',
-     'text += QStringLiteral(", ") + h.Name;'),
+     "if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon && e.Rule->HView != hvHidden)",
+     "if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon)"),
+    ("hidden names not put last", "calendar/holidaycalendar.cpp", "tst_calendar",
+     "QString &text = h.HView == hvHidden ? hidden : others;", "QString &text = others;"),
     # numeric edits
     ("edit refuses its maximum", "controls/numedit.cpp", "tst_numedit",
      "return min == max || (min <= value && value <= max);", "return min == max || (min <= value && value < max);"),
@@ -70,9 +70,11 @@ MUTANTS = [
     ("private entry in the holiday colour", "print/calendarpage.cpp", "tst_print",
      "fill = S.PrCol, textColor = S.PrFCol;", "fill = S.HoCol, textColor = S.PrFCol;"),
     ("Saturdays coloured though switched off", "print/calendarpage.cpp", "tst_print",
-     "} else if (saturday && S.ShowSat) {", "} else if (saturday) {"),
+     "} else if (saturday && S.ShowSat) {\n            fill = S.SaCol, textColor = S.SaFCol;\n        } else if (view",
+     "} else if (saturday) {\n            fill = S.SaCol, textColor = S.SaFCol;\n        } else if (view"),
     ("week numbers on every day", "print/calendarpage.cpp", "tst_print",
-     "if (monday && S.ShowWeeks)", "if (S.ShowWeeks)"),
+     "} else if (monday && S.ShowWeeks) {\n        RightText(weekRight, middle, weekNumber",
+     "} else if (S.ShowWeeks) {\n        RightText(weekRight, middle, weekNumber"),
     ("private entries printed though switched off", "print/calendarpage.cpp", "tst_print",
      "        if (!S.ShowPriv)\n            Views &= ~SetOf(hvPrivate);\n", ""),
 ]
@@ -99,11 +101,11 @@ def sync():
                 os.remove(os.path.join(d, n))
 
 def build(targets):
-    r = subprocess.run(["cmake", "--build", build, "-j", jobs, "--target", *targets], text=True, capture_output=True)
+    r = subprocess.run(["cmake", "--build", out, "-j", jobs, "--target", *targets], text=True, capture_output=True)
     return r.returncode == 0, r.stdout + r.stderr
 
 def test(name):
-    r = subprocess.run(["ctest", "--test-dir", build, "--output-on-failure", "-R", f"^{name}$"],
+    r = subprocess.run(["ctest", "--test-dir", out, "--output-on-failure", "-R", f"^{name}$"],
                        text=True, capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     failed = sorted(set(re.findall(r"^FAIL!\s+:\s+(\S+?\(.*?\)|\S+)", r.stdout, re.M)))
     return r.returncode == 0, failed, r.stdout
@@ -121,7 +123,7 @@ if missing:
     print("Mutanten passen nicht mehr zum Quelltext:\n" + "\n".join(missing))
     sys.exit(1)
 
-subprocess.run(["cmake", "-S", src, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+subprocess.run(["cmake", "-S", src, "-B", out, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                check=True, stdout=subprocess.DEVNULL)
 tests = sorted({m[2] for m in mutants})
 ok, log = build(tests)
@@ -130,9 +132,9 @@ if not ok:
     print("Die unveränderte Kopie baut nicht.")
     sys.exit(1)
 for t in tests:
-    passed, failed, out = test(t)
+    passed, failed, report = test(t)
     if not passed:
-        print(out)
+        print(report)
         print(f"{t} schlägt schon ohne Mutanten fehl.")
         sys.exit(1)
 

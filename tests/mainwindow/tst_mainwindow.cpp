@@ -502,8 +502,8 @@ void TestMainWindow::dayNamesFollowTheMouse()
     // A grey day of the next month shows nothing even when it has names.
     f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
-    QTest::qWait(50);
-    QVERIFY(!hint->isVisible());
+    // A hint comes at once where it comes at all; a second's watch sees a late one too.
+    QVERIFY2(!QTest::qWaitFor([hint] { return hint->isVisible(); }, 1000), "a hint on a grey day");
 }
 
 void TestMainWindow::listClickAfterSelectionCleared()
