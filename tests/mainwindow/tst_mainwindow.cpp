@@ -202,6 +202,7 @@ private slots:
     void rangeAcrossNewYearInBothViews();
     void occurrenceQueryAsTheWindowShows_data();
     void occurrenceQueryAsTheWindowShows();
+    void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -673,6 +674,37 @@ void TestMainWindow::occurrenceQueryAsTheWindowShows()
     f.ClickDay(grid, day.year(), day.month(), day.day());
     const int item = f.List()->ItemIndex();
     QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
+}
+
+void TestMainWindow::stateHolidayListedWholeWithoutCodes()
+{
+    // The list, the hint and the cell's name show the holiday without its state codes, so the
+    // entry and its date fit the column.
+    TWindowFixture f(2026, 5, 15, "[Holidays]\nCount=1\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Fronleichnam (BW, BY, HE, NW, RP, SL)\nActive=1\nView=1\nType=1\n"
+                                  "Mult=0\nDay=60\n");
+    const int item = f.ListIndexOf("Fronleichnam:  4.6.");
+    QVERIFY(item >= 0);
+    const QPoint at = f.List()->ItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.List()->mapToGlobal(at));
+    QApplication::sendEvent(f.List(), &help);
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));  // a tip stands for a cut entry
+    TQorCalendar *june = f.Grid(3);
+    QCOMPARE(june->Month(), 6);
+    auto *hint = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(june, f.CellOf(june, 2026, 6, 4));
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Fronleichnam"));
+    // Ctrl and a click on the entry opens the editor on the rule, named in full.
+    QString edited;
+    const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
+        edited = dlg->cbxHolidays->currentText();
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
+    QCOMPARE(edited, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestMainWindow::qtTextsAreGerman()
