@@ -92,16 +92,16 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     if (FIniName.isEmpty())
         FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
 
-    const TConfig config = ReadConfig(FIniName, paths::UserDocumentsFolder() + u'/');
-    FIniError = config.FileError;
-    FOptions = config.Options;
-    FDataPath = config.DataPath;
+    // The one read of the file: settings now, the rules in ShowForm.
+    FSettingsFile = std::make_unique<TSettingsFile>(FIniName);
+    FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');
+    const TConfig &config = FSettings.Config;
     // Import and export start in the user's folders, never in the program's (installed:
     // /usr/bin), nor in a folder that is gone.
-    if (!QFileInfo(FDataPath).isDir() || QDir(FDataPath) == QDir(paths::ExecutableDir()))
-        FDataPath = paths::UserDocumentsFolder() + u'/';
+    QString &dataPath = FSettings.Config.DataPath;
+    if (!QFileInfo(dataPath).isDir() || QDir(dataPath) == QDir(paths::ExecutableDir()))
+        dataPath = paths::UserDocumentsFolder() + u'/';
     move(config.Left, config.Top);
-    FStoredPos = QPoint(config.Left, config.Top);
     // A position from another monitor set-up must not put the window out of reach: a good
     // part of its title bar has to lie on a screen.
     const QRect titleBar(config.Left, config.Top, DesignWidth, 20);
@@ -146,6 +146,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FLastHolIndex = -1;
 
     FPrintPreview = new TPrintPreviewDialog(this);
+    FPrintPreview->SetSettings(FSettings.Print);
 }
 
 TfrmTarnevik::~TfrmTarnevik() = default;
@@ -371,7 +372,7 @@ void TfrmTarnevik::CreateShortcuts()
 
 void TfrmTarnevik::ApplyPanelVisibility()
 {
-    const bool visible = HasOption(FOptions, toSunMoon);
+    const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
     setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
     // Grown by the panel, the window may no longer fit where it is.
@@ -381,14 +382,16 @@ void TfrmTarnevik::ApplyPanelVisibility()
 void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
-    FHolidayCalendar->InitData(FIniName, HasOption(FOptions, toSeasons), HasOption(FOptions, toMoonCycles), hvHoliday);
-    if (!FIniError.isEmpty())
-        ErrorDialog(FIniError + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
+    const TTarnevikOptions options = FSettings.Config.Options;
+    FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
+                               hvHoliday);
+    if (!FSettingsFile->LoadError().isEmpty())
+        ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
-    if (FInAuto && HasOption(FOptions, toSystray) && TrayAvailable()) {
+    if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FAMonat, FAJahr);
@@ -437,7 +440,6 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     // Restoring from minimised is no new showing; the list keeps where the user scrolled it.
     if (event->spontaneous())
         return;
-    FPrintPreview->LoadFromIni(FIniName);
     HintWin->setFont(QorCalendar[0]->font());
     ShowHalfYear(FAMonat, FAJahr);
 }
@@ -509,9 +511,9 @@ void TfrmTarnevik::ScrollListToShownMonth()
 
 void TfrmTarnevik::ShowDayInfo()
 {
-    if (!HasOption(FOptions, toSunMoon))
+    if (!HasOption(FSettings.Config.Options, toSunMoon))
         return;
-    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    const TPosInfo &pos = FSettings.Config.Pos;
     QString caption = !pos.LocName.isEmpty()
         ? QStringLiteral("Angaben für ") + pos.LocName
         : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'
@@ -820,6 +822,8 @@ void TfrmTarnevik::btnPrintClick()
     // The pages need the printed year in the date table; the shown half year has it already.
     FHolidayCalendar->ChangeYear(FAJahr);
     FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
+    // Taken back after every showing; written at close with everything else.
+    FSettings.Print = FPrintPreview->Settings();
 }
 
 TEditHolidayDialog *TfrmTarnevik::EditHolidayDialog()
@@ -836,8 +840,10 @@ void TfrmTarnevik::btnSettingsClick()
         FSettingsDialog = new TTarnevikSettingsDialog(this);
         FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
     }
-    if (!FSettingsDialog->Execute(FDataPath, *FHolidayCalendar, FOptions))
+    TSettings edited = FSettings;
+    if (!FSettingsDialog->Execute(edited, *FHolidayCalendar))
         return;
+    FSettings = edited;
     ApplyPanelVisibility();
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
@@ -864,32 +870,24 @@ void TfrmTarnevik::btnInfoClick()
 
 bool TfrmTarnevik::WriteSettings(QString *error)
 {
-    TConfig c;
     // Wayland tells no position: the stored one stays as it was.
-    const QPoint at = WindowPositionsKnown() ? pos() : FStoredPos;
-    c.Top = at.y();
-    c.Left = at.x();
-    c.Options = FOptions;
-    c.DataPath = FDataPath;
-    c.Pos = FHolidayCalendar->PosInfo();
-    return WriteConfig(FIniName, c, error);
+    if (WindowPositionsKnown()) {
+        FSettings.Config.Top = pos().y();
+        FSettings.Config.Left = pos().x();
+    }
+    return FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
 }
 
 bool TfrmTarnevik::FormClose()
 {
     QString error;
-    QStringList problems;
     // A file that was not read is not replaced.
-    if (FIniError.isEmpty() && !WriteSettings(&error))
-        problems << error;
-    if (FIniError.isEmpty() && !FHolidayCalendar->SaveData(&error))
-        problems << error;
-    if (!problems.isEmpty()) {
+    if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
         // Closing anyway would lose the rules of this run without the user knowing.
         if (!ConfirmDialogDefault(
                 QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
                                "Die bisherige Datei ist unverändert. Trotzdem beenden?")
-                    .arg(FIniName, problems.join(u'\n')),
+                    .arg(FIniName, error),
                 QMessageBox::No))
             return false;
     }
@@ -912,10 +910,10 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnEndeClick()
 {
-    if (HasOption(FOptions, toSystray) && TrayAvailable()) {
+    if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
         QString error;
-        if (FIniError.isEmpty() && !WriteSettings(&error))
-            ErrorDialog(QStringLiteral("Die Einstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
+        if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
+            ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
                             .arg(FIniName, error));
         if (!FInSystray)
             AddTrayIcon();
@@ -983,5 +981,5 @@ void TfrmTarnevik::RemoveTrayIcon()
 void TfrmTarnevik::UpdateAutostart()
 {
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
-                        FProgVersName, HasOption(FOptions, toAutostart), paths::GetSpecialFolderPath(26));
+                        FProgVersName, HasOption(FSettings.Config.Options, toAutostart), paths::GetSpecialFolderPath(26));
 }

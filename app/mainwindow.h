@@ -3,7 +3,7 @@
 // The main window: half a year of month grids, the year's holiday list, the clock and the
 // sun and moon panel of the selected day.
 
-#include "core/options.h"
+#include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
 #include <QWidget>
@@ -37,7 +37,8 @@ public:
 
     // Replaces the shipped rules by the user's and shows the window, or only the tray icon.
     void ShowForm();
-    // Writes the "Config" section; false when the file could not be written.
+    // Writes the settings and the rules, the one write of the INI file; false when the file
+    // could not be written.
     bool WriteSettings(QString *error = nullptr);
     // A second start asked this instance to come to the front.
     void Activate();
@@ -45,8 +46,9 @@ public:
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FIniName; }
     // The folder where import and export start, with a trailing "/".
-    const QString &DataPath() const { return FDataPath; }
-    TTarnevikOptions Options() const { return FOptions; }
+    const QString &DataPath() const { return FSettings.Config.DataPath; }
+    TTarnevikOptions Options() const { return FSettings.Config.Options; }
+    const TSettings &Settings() const { return FSettings; }
     bool InAuto() const { return FInAuto; }
     bool InSystray() const { return FInSystray; }
     const TFileVersionInfo &VersInfo() const { return FVersInfo; }
@@ -115,17 +117,16 @@ private:
                             void (TfrmTarnevik::*handler)());
 
     QString FIniName;
-    QPoint FStoredPos;  // Left and Top as read; written back where the platform tells none
-    QString FIniError;  // why FIniName was not read; then nothing is written into it
+    // Read once at start, written once at close (and on hiding into the tray).
+    std::unique_ptr<TSettingsFile> FSettingsFile;
+    TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;
     QString FProgVersDate;
-    QString FDataPath;
     int FLastHolIndex = -1;
     int FDefHgt = DesignHeight;
     int FAJahr = 0;
     int FAMonat = 1;
-    TTarnevikOptions FOptions = 0;
     TFileVersionInfo FVersInfo;
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     bool FInAuto = false;

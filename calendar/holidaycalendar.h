@@ -129,6 +129,8 @@ public:
     // Writes the rules into IniName(). False (and error set) when the file could not be
     // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
     bool SaveData(QString *error = nullptr) const;
+    // Puts the rules (not the computed ones) into ini as SaveData stores them, without saving.
+    void WriteRules(TIniFile &ini) const;
     bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr);
     // False (and error set) when the file could not be written; a group without stored rules
     // writes nothing and succeeds.

@@ -191,12 +191,17 @@ bool THolidayCalendar::SaveData(QString *error) const
     if (FIniName.isEmpty())
         return true;
     TIniFile ini(FIniName);
+    WriteRules(ini);
+    return Commit(ini, error);
+}
+
+void THolidayCalendar::WriteRules(TIniFile &ini) const
+{
     int k = 0;
     for (const THoliday &h : FHolidays)
         WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
-    return Commit(ini, error);
 }
 
 bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error)

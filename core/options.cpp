@@ -1,16 +1,16 @@
 #include "core/options.h"
 
+#include "core/inikeys.h"
+#include "core/settings.h"
 #include "platform/inifile.h"
 #include "platform/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTimeZone>
 #include <QTranslator>
-
-namespace {
-const QString Config = QStringLiteral("Config");
-}
 
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place)
 {
@@ -19,52 +19,51 @@ TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues p
 
 TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues place)
 {
+    using namespace inikey;
     TConfig c;
     c.FileError = ini.LoadError();
+    // A new user has no file yet: the system's zone gives the right times from the first day.
+    if (!ini.FileName().isEmpty() && c.FileError.isEmpty() && !QFileInfo::exists(ini.FileName()))
+        c.Pos = SystemPlace(QTimeZone::systemTimeZone());
+    const TConfig def = c;
     // Far beyond any screen; the window's geometry arithmetic would overflow near the int limits.
-    const auto position = [&](const QString &key, int def) {
-        const int v = ini.ReadInteger(Config, key, def);
-        return v >= -100000 && v <= 100000 ? v : def;
+    const auto position = [&](const QString &key, int d) {
+        const int v = ini.ReadInteger(Config, key, d);
+        return v >= -100000 && v <= 100000 ? v : d;
     };
-    c.Top = position(QStringLiteral("Top"), c.Top);
-    c.Left = position(QStringLiteral("Left"), c.Left);
-    c.Options = TTarnevikOptions(ini.ReadInteger(Config, QStringLiteral("Options"), 0));
-    c.DataPath = ini.ReadString(Config, QStringLiteral("DataPath"), exeDir);
-    c.Pos.LocName = ini.ReadString(Config, QStringLiteral("Location"), QString());
-    c.Pos.Latitude = ini.ReadFloat(Config, QStringLiteral("Latitidue"), 50.0);
-    c.Pos.TimeZone = ini.ReadInteger(Config, QStringLiteral("TimeZone"), 1);
-    c.Pos.Longitude = ini.ReadFloat(Config, QStringLiteral("Longitude"), 15.0);
-    c.Pos.UseDaylightSaving = ini.ReadBool(Config, QStringLiteral("DaylightSaving"), false);
+    c.Top = position(Top, def.Top);
+    c.Left = position(Left, def.Left);
+    c.Options = TTarnevikOptions(ini.ReadInteger(Config, Options, int(def.Options)));
+    c.DataPath = ini.ReadString(Config, DataPath, exeDir);
+    c.Pos.LocName = ini.ReadString(Config, Location, def.Pos.LocName);
+    c.Pos.Latitude = ini.ReadFloat(Config, Latitude, def.Pos.Latitude);
+    c.Pos.TimeZone = ini.ReadInteger(Config, TimeZone, def.Pos.TimeZone);
+    c.Pos.Longitude = ini.ReadFloat(Config, Longitude, def.Pos.Longitude);
+    c.Pos.UseDaylightSaving = ini.ReadBool(Config, DaylightSaving, def.Pos.UseDaylightSaving);
     if (place == pvChecked) {
         // The ranges of the command-line options; the astronomy is only defined inside them.
-        const TPosInfo def;
         if (!(c.Pos.Latitude >= -90 && c.Pos.Latitude <= 90))
-            c.Pos.Latitude = def.Latitude;
+            c.Pos.Latitude = def.Pos.Latitude;
         if (!(c.Pos.Longitude >= -180 && c.Pos.Longitude <= 180))
-            c.Pos.Longitude = def.Longitude;
+            c.Pos.Longitude = def.Pos.Longitude;
         if (c.Pos.TimeZone < -12 || c.Pos.TimeZone > 14)
-            c.Pos.TimeZone = def.TimeZone;
+            c.Pos.TimeZone = def.Pos.TimeZone;
     }
     return c;
 }
 
-bool WriteConfig(const QString &iniName, const TConfig &c, QString *error)
+void WriteConfig(TIniFile &ini, const TConfig &c)
 {
-    TIniFile ini(iniName);
-    ini.WriteInteger(Config, QStringLiteral("Top"), c.Top);
-    ini.WriteInteger(Config, QStringLiteral("Left"), c.Left);
-    ini.WriteInteger(Config, QStringLiteral("Options"), int(c.Options));
-    ini.WriteString(Config, QStringLiteral("DataPath"), c.DataPath);
-    ini.WriteString(Config, QStringLiteral("Location"), c.Pos.LocName);
-    ini.WriteFloat(Config, QStringLiteral("Latitidue"), c.Pos.Latitude);
-    ini.WriteFloat(Config, QStringLiteral("Longitude"), c.Pos.Longitude);
-    ini.WriteInteger(Config, QStringLiteral("TimeZone"), c.Pos.TimeZone);
-    ini.WriteBool(Config, QStringLiteral("DaylightSaving"), c.Pos.UseDaylightSaving);
-    if (ini.UpdateFile())
-        return true;
-    if (error)
-        *error = ini.ErrorString();
-    return false;
+    using namespace inikey;
+    ini.WriteInteger(Config, Top, c.Top);
+    ini.WriteInteger(Config, Left, c.Left);
+    ini.WriteInteger(Config, Options, int(c.Options));
+    ini.WriteString(Config, DataPath, c.DataPath);
+    ini.WriteString(Config, Location, c.Pos.LocName);
+    ini.WriteFloat(Config, Latitude, c.Pos.Latitude);
+    ini.WriteFloat(Config, Longitude, c.Pos.Longitude);
+    ini.WriteInteger(Config, TimeZone, c.Pos.TimeZone);
+    ini.WriteBool(Config, DaylightSaving, c.Pos.UseDaylightSaving);
 }
 
 bool MatchOption(const QString &rest, const QString &keyword)

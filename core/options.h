@@ -26,7 +26,9 @@ struct TConfig {
     int Left = 469;
     TTarnevikOptions Options = 0;
     QString DataPath;  // folder of the last import or export, with a trailing "/"
-    TPosInfo Pos;      // defaults: no name, 50.0 N, 15.0 E, zone 1, no summer time
+    // Defaults: no name, 50.0 N, 15.0 E, zone 1, no summer time; without a file the
+    // system's place (SystemPlace).
+    TPosInfo Pos;
     QString FileError; // why the file was not read (no regular file, too large); empty otherwise
 };
 
@@ -41,9 +43,9 @@ enum TPlaceValues : uint8_t { pvChecked, pvAsStored };
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place = pvChecked);
 // The same from a file already read, for a caller that reads other sections of it too.
 TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues place = pvChecked);
-// Writes the nine keys in their fixed order and replaces the file; false and error set when
-// the file could not be written (the old one then stays whole).
-bool WriteConfig(const QString &iniName, const TConfig &config, QString *error = nullptr);
+// Puts the nine keys in their fixed order into ini, without saving it (TSettingsFile::Write
+// saves).
+void WriteConfig(TIniFile &ini, const TConfig &config);
 
 // True when `rest`, in lower case, is a prefix of `keyword` (the empty text matches).
 bool MatchOption(const QString &rest, const QString &keyword);

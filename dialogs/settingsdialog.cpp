@@ -160,9 +160,26 @@ QString TimeZoneText(int offset)
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
 }
 
+namespace {
+
+// A rule of other years shows its date in the nearest year it applies in.
+TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateTime inTable)
+{
+    if (inTable != 0)
+        return inTable;
+    if (h.FromYear > calendar.Year() + 1)
+        return calendar.RuleDateIn(h, h.FromYear);
+    if (h.ToYear > 0 && h.ToYear < calendar.Year())
+        return calendar.RuleDateIn(h, h.ToYear);
+    return 0;
+}
+
+}  // namespace
+
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
-    return HolidayDateText(calendar.Holiday(index), calendar.GetHolidayDate(index));
+    const THoliday h = calendar.Holiday(index);
+    return HolidayDateText(h, ListedDate(calendar, h, calendar.GetHolidayDate(index)));
 }
 
 QString HolidayDateText(const THoliday &h, TDateTime d)
@@ -439,13 +456,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        // A rule of other years shows its date in the nearest year it applies in.
-        TDateTime date = firstDate[i];
-        if (date == 0 && h.FromYear > cal.Year() + 1)
-            date = cal.RuleDateIn(h, h.FromYear);
-        else if (date == 0 && h.ToYear > 0 && h.ToYear < cal.Year())
-            date = cal.RuleDateIn(h, h.ToYear);
-        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, date)});
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -725,15 +736,16 @@ void TTarnevikSettingsDialog::accept()
     QDialog::accept();
 }
 
-bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHolidayCalendar, TTarnevikOptions &Options)
+bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AHolidayCalendar)
 {
     FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
-    FPath = APath;
+    FPath = ASettings.Config.DataPath;
+    const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
     FFilling = true;
     SelectGroup(hvPrivate);
 
-    const TPosInfo &pos = FHolidayCalendar->PosInfo();
+    const TPosInfo &pos = ASettings.Config.Pos;
     edLatitude->SetValue(pos.Latitude);
     edLongitude->SetValue(pos.Longitude);
     FLatText = edLatitude->text();
@@ -744,11 +756,11 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
     FPosInfo = pos;
     FFilling = false;
 
-    cbSeasons->setChecked(HasOption(Options, toSeasons));
-    cbMoonPhases->setChecked(HasOption(Options, toMoonCycles));
-    cbSunMoon->setChecked(HasOption(Options, toSunMoon));
-    cbxAutostart->setChecked(HasOption(Options, toAutostart));
-    cbxSystray->setChecked(HasOption(Options, toSystray));
+    cbSeasons->setChecked(HasOption(options, toSeasons));
+    cbMoonPhases->setChecked(HasOption(options, toMoonCycles));
+    cbSunMoon->setChecked(HasOption(options, toSunMoon));
+    cbxAutostart->setChecked(HasOption(options, toAutostart));
+    cbxSystray->setChecked(HasOption(options, toSystray));
 
     pcPages->setCurrentIndex(0);
     lvHolidays->setFocus();
@@ -767,17 +779,18 @@ bool TTarnevikSettingsDialog::Execute(QString &APath, THolidayCalendar &AHoliday
         // The edits show minutes to two decimals; coordinates nobody typed over keep every digit.
         const double lat = edLatitude->text() == FLatText ? FPosInfo.Latitude : double(edLatitude->Value());
         const double lon = edLongitude->text() == FLonText ? FPosInfo.Longitude : double(edLongitude->Value());
-        copy.SetPosInfo(name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked());
-        TTarnevikOptions o = Options;
+        TTarnevikOptions o = options;
         o = WithOption(o, toSeasons, cbSeasons->isChecked());
         o = WithOption(o, toMoonCycles, cbMoonPhases->isChecked());
         o = WithOption(o, toSunMoon, cbSunMoon->isChecked());
         o = WithOption(o, toAutostart, cbxAutostart->isChecked());
         o = WithOption(o, toSystray, cbxSystray->isChecked());
-        Options = o;
-        copy.SetOptions(cbSeasons->isChecked(), cbMoonPhases->isChecked());
-        AHolidayCalendar.Assign(copy);
-        APath = FPath;
+        TConfig &config = ASettings.Config;
+        config.Options = o;
+        config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
+        config.DataPath = FPath;
+        AHolidayCalendar.AssignHolidayList(copy.Holidays());
+        ApplyToCalendar(ASettings, AHolidayCalendar);
     }
     lvHolidays->clear();
     FHolidayCalendar.reset();

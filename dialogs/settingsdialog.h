@@ -4,7 +4,7 @@
 // them by group, sets the place, time zone and the program options. Works on a copy of the
 // calendar; only OK hands anything back.
 
-#include "core/options.h"  // the option bits only; nothing of the shell is linked
+#include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
 #include <QDialog>
@@ -45,9 +45,10 @@ public:
     explicit TTarnevikSettingsDialog(QWidget *parent = nullptr);
     ~TTarnevikSettingsDialog() override;
 
-    // True on OK: AHolidayCalendar holds the edited rules, place and display options, APath
-    // the folder of the last import or export, Options the new set. False changes nothing.
-    bool Execute(QString &APath, THolidayCalendar &AHolidayCalendar, TTarnevikOptions &Options);
+    // True on OK: ASettings holds the new place, options and the folder of the last import or
+    // export, AHolidayCalendar the edited rules with place and options applied. False changes
+    // nothing.
+    bool Execute(TSettings &ASettings, THolidayCalendar &AHolidayCalendar);
 
     // The holiday editor the dialog runs; the main window shares it.
     void SetEditHolidayDialog(TEditHolidayDialog *dialog) { FEditHolidayDialog = dialog; }

@@ -1,7 +1,13 @@
 #pragma once
 
-// Points and rectangles on paper, in centimetres. Below every layer that uses them: the
-// margin dialog edits a TFRect, the plot surface draws with both.
+// Points and rectangles on paper, in centimetres, and colour values. Below every layer that
+// uses them: the margin dialog edits a TFRect, the plot surface draws with both, the settings
+// store margins and colours.
+
+#include <cstdint>
+
+// A platform colour value, $00BBGGRR, as the INI file stores it.
+using TColor = uint32_t;
 
 struct TFPoint {
     double X = 0;

@@ -20,8 +20,6 @@
 class QPainter;
 class QPrinter;
 
-// A platform colour value, $00BBGGRR.
-using TColor = uint32_t;
 QColor ColorFromTColor(TColor c);
 TColor TColorFromColor(const QColor &c);
 

@@ -6,7 +6,6 @@
 #include "messages/messagedialogs.h"
 #include "dialogs/dialoglayout.h"
 #include "dialogs/randdialog.h"
-#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "print/calendarpage.h"
 #include "print/calendarprint.h"
@@ -39,7 +38,6 @@
 
 namespace {
 
-const QString SecPrinter = QStringLiteral("Printer");
 const QString TextNoPrinter = QStringLiteral("kein Drucker verfügbar!");
 const QString TextPrintOn = QStringLiteral("Drucken auf: ");
 
@@ -115,25 +113,61 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialo
 
     CreateControls();
     resize(DesignWidth, DesignHeight);
-    UpdateColorPanels();
+    SetSettings(TCalendarSettings());
     ShowStatus();
 }
 
-TPrintPreviewDialog::~TPrintPreviewDialog()
-{
-    if (!FIniName.isEmpty())
-        SaveToIni();
-}
+TPrintPreviewDialog::~TPrintPreviewDialog() = default;
 
 void TPrintPreviewDialog::CreateControls()
 {
-    // Layout
+    auto *column = new QVBoxLayout;
+    column->addWidget(CreateLayoutGroup());
+    column->addWidget(CreateColorGroup());
+    column->addWidget(CreateViewGroup());
+    column->addLayout(CreatePageRow());
+    column->addWidget(CreateWidthGroup());
+    column->addStretch(1);
+
+    pbxCal = new TPreviewBox(this);
+
+    auto *upper = new QHBoxLayout;
+    upper->addLayout(column);
+    upper->addWidget(pbxCal, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(true);
+    FStatusLabel = new QLabel(StatusBar);
+    FStatusLabel->setObjectName(QStringLiteral("StatusText"));
+    StatusBar->addWidget(FStatusLabel, 1);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 8, 8, 0);
+    main->addLayout(upper, 1);
+    main->addLayout(CreateButtonBar());
+    main->addWidget(StatusBar);
+
+    ColorDialog = new QColorDialog(this);
+    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+    // Qt's own dialog: the same everywhere, with the full selector always open.
+    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+
+    // Wheel turns reach the dialog from every child that does not use them itself.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->window() == this)
+            w->installEventFilter(this);
+}
+
+QWidget *TPrintPreviewDialog::CreateLayoutGroup()
+{
     rgLayout = new QGroupBox(QStringLiteral("Layout"), this);
     rgLayout->setObjectName(QStringLiteral("rgLayout"));
     rgLayoutButtons = new QButtonGroup(this);
+    rgLayoutButtons->setObjectName(QStringLiteral("rgLayoutButtons"));
     auto *layoutBox = new QVBoxLayout(rgLayout);
     const char *layouts[] = {"12 Monate pro Seite", "6 Monate pro Seite", "2 Monate pro Seite", "1 Monat pro Seite"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < LayoutCount; ++i) {
         auto *rb = new QRadioButton(QString::fromUtf8(layouts[i]), rgLayout);
         rb->setObjectName(QStringLiteral("rgLayout%1").arg(i));
         rgLayoutButtons->addButton(rb, i);
@@ -144,8 +178,12 @@ void TPrintPreviewDialog::CreateControls()
         if (checked)
             rgLayoutClick();
     });
+    return rgLayout;
+}
 
-    // Colours: the panel sets the fill, the small button beside it the text colour.
+QWidget *TPrintPreviewDialog::CreateColorGroup()
+{
+    // The panel sets the fill, the small button beside it the text colour.
     gbColors = new QGroupBox(QStringLiteral("Farben"), this);
     gbColors->setObjectName(QStringLiteral("gbColors"));
     auto *colorGrid = new QGridLayout(gbColors);
@@ -187,8 +225,12 @@ void TPrintPreviewDialog::CreateControls()
         ++row;
     }
     colorGrid->setColumnStretch(0, 1);
+    return gbColors;
+}
 
-    // Options
+QWidget *TPrintPreviewDialog::CreateViewGroup()
+{
+    // Checked or not as the settings say: the constructor hands in those of creation.
     gbView = new QGroupBox(QStringLiteral("Anzeige"), this);
     gbView->setObjectName(QStringLiteral("gbView"));
     auto *viewBox = new QVBoxLayout(gbView);
@@ -196,25 +238,26 @@ void TPrintPreviewDialog::CreateControls()
         const char *Name;
         const char *Text;
         QCheckBox **Box;
-        bool Checked;
     } views[] = {
-        {"cbShowNames", "Namen der Feiertage anzeigen", &cbShowNames, true},
-        {"cbShowSat", "Sonnabende hervorheben", &cbShowSat, true},
-        {"cbShowDates", "besondere Tage anzeigen", &cbShowDates, true},
-        {"cbShowPriv", "private Termine anzeigen", &cbShowPriv, true},
-        {"cbShowHidden", "versteckte Termine anzeigen", &cbShowHidden, false},
-        {"cbShowWeeks", "Kalenderwochen anzeigen", &cbShowWeeks, false},
+        {"cbShowNames", "Namen der Feiertage anzeigen", &cbShowNames},
+        {"cbShowSat", "Sonnabende hervorheben", &cbShowSat},
+        {"cbShowDates", "besondere Tage anzeigen", &cbShowDates},
+        {"cbShowPriv", "private Termine anzeigen", &cbShowPriv},
+        {"cbShowHidden", "versteckte Termine anzeigen", &cbShowHidden},
+        {"cbShowWeeks", "Kalenderwochen anzeigen", &cbShowWeeks},
     };
     for (const auto &v : views) {
         auto *box = new QCheckBox(QString::fromUtf8(v.Text), gbView);
         box->setObjectName(QString::fromLatin1(v.Name));
-        box->setChecked(v.Checked);
         connect(box, &QCheckBox::toggled, this, &TPrintPreviewDialog::UpdateView);
         viewBox->addWidget(box);
         *v.Box = box;
     }
+    return gbView;
+}
 
-    // Page
+QLayout *TPrintPreviewDialog::CreatePageRow()
+{
     laPage = new QLabel(QStringLiteral("Vorschau: Seite"), this);
     laPage->setObjectName(QStringLiteral("laPage"));
     rePage = new TRangeEdit(this);
@@ -225,17 +268,21 @@ void TPrintPreviewDialog::CreateControls()
     rePage->setAlignment(Qt::AlignRight);
     rePage->setFixedWidth(48);
     laPage->setBuddy(rePage);
-    udpage = new TNumUpDown(this);
-    udpage->setObjectName(QStringLiteral("udpage"));
-    udpage->SetAssociate(rePage);
+    udPage = new TNumUpDown(this);
+    udPage->setObjectName(QStringLiteral("udPage"));
+    udPage->SetAssociate(rePage);
     connect(rePage, &QLineEdit::textChanged, this, &TPrintPreviewDialog::UpdateView);
     auto *pageRow = new QHBoxLayout;
     pageRow->addWidget(laPage);
     pageRow->addWidget(rePage);
-    pageRow->addSpacing(udpage->sizeHint().width() + 2);  // the up/down buttons sit beside the edit
+    pageRow->addSpacing(udPage->sizeHint().width() + 2);  // the up/down buttons sit beside the edit
     pageRow->addStretch(1);
+    return pageRow;
+}
 
-    // Width of the one-month layout
+QWidget *TPrintPreviewDialog::CreateWidthGroup()
+{
+    // Only for the one-month layout.
     pnlWidth = new QGroupBox(QStringLiteral("Breite:"), this);
     pnlWidth->setObjectName(QStringLiteral("pnlWidth"));
     rbFull = new QRadioButton(QStringLiteral("voll"), pnlWidth);
@@ -249,7 +296,6 @@ void TPrintPreviewDialog::CreateControls()
     reWidth->SetDigits(4);
     reWidth->SetMinValue(8);
     reWidth->SetMaxValue(21);
-    reWidth->SetValue(12.0);
     reWidth->setAlignment(Qt::AlignRight);
     reWidth->setFixedWidth(56);
     reWidth->setEnabled(false);
@@ -263,82 +309,45 @@ void TPrintPreviewDialog::CreateControls()
     widthRow->addWidget(new QLabel(QStringLiteral("cm"), pnlWidth));
     widthRow->addStretch(1);
     pnlWidth->hide();
+    return pnlWidth;
+}
 
-    auto *column = new QVBoxLayout;
-    column->addWidget(rgLayout);
-    column->addWidget(gbColors);
-    column->addWidget(gbView);
-    column->addLayout(pageRow);
-    column->addWidget(pnlWidth);
-    column->addStretch(1);
-
-    pbxCal = new TPreviewBox(this);
-
-    auto *upper = new QHBoxLayout;
-    upper->addLayout(column);
-    upper->addWidget(pbxCal, 1);
-
-    // Bottom bar
-    auto makeButton = [this](const char *name, const char *text, void (TPrintPreviewDialog::*handler)()) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
+QLayout *TPrintPreviewDialog::CreateButtonBar()
+{
+    const struct {
+        const char *Name;
+        const char *Text;
+        QPushButton **Button;
+        void (TPrintPreviewDialog::*Handler)();
+        bool Right;  // in the group at the right end of the bar
+    } buttons[] = {
+        {"bbMargin", "Ränder", &bbMargin, &TPrintPreviewDialog::bbMarginClick, false},
+        {"btnPrinterSelect", "Drucker auswählen", &btnPrinterSelect, &TPrintPreviewDialog::btnPrinterSelectClick, false},
+        {"btnPdf", "Als PDF speichern …", &btnPdf, &TPrintPreviewDialog::btnPdfClick, true},
+        {"btnPrint", "Drucken", &btnPrint, &TPrintPreviewDialog::btnPrintClick, true},
+        {"btnClose", "Schließen", &btnClose, &TPrintPreviewDialog::reject, true},
     };
-    bbMargin = makeButton("bbMargin", "Ränder", &TPrintPreviewDialog::bbMarginClick);
-    btnPrinterSelect = makeButton("btnPrinterSelect", "Drucker auswählen", &TPrintPreviewDialog::btnPrinterSelectClick);
-    btnPdf = makeButton("btnPdf", "Als PDF speichern …", &TPrintPreviewDialog::btnPdfClick);
-    btnPrint = makeButton("btnPrint", "Drucken", &TPrintPreviewDialog::btnPrintClick);
-    btnClose = new QPushButton(QStringLiteral("Schließen"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *bar = new QHBoxLayout;
-    bar->addWidget(bbMargin);
-    bar->addWidget(btnPrinterSelect);
-    bar->addStretch(1);
-    bar->addWidget(btnPdf);
-    bar->addWidget(btnPrint);
-    bar->addWidget(btnClose);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(true);
-    FStatusLabel = new QLabel(StatusBar);
-    FStatusLabel->setObjectName(QStringLiteral("StatusText"));
-    StatusBar->addWidget(FStatusLabel, 1);
-
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 8, 8, 0);
-    main->addLayout(upper, 1);
-    main->addLayout(bar);
-    main->addWidget(StatusBar);
-
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-    // Qt's own dialog: the same everywhere, with the full selector always open.
-    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
-
-    // Wheel turns reach the dialog from every child that does not use them itself.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w->window() == this)
-            w->installEventFilter(this);
+    bool right = false;
+    for (const auto &b : buttons) {
+        if (b.Right && !right)
+            bar->addStretch(1);
+        right = b.Right;
+        auto *button = new QPushButton(QString::fromUtf8(b.Text), this);
+        button->setObjectName(QString::fromLatin1(b.Name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.Handler);
+        bar->addWidget(button);
+        *b.Button = button;
+    }
+    return bar;
 }
 
 // ---------------------------------------------------------------- settings
 
-void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
+void TPrintPreviewDialog::SetSettings(const TCalendarSettings &settings)
 {
-    // The name is kept even when the file does not exist yet, so a first session's settings
-    // are saved too.
-    FIniName = AIniName;
-    if (AIniName.isEmpty() || !QFileInfo::exists(AIniName))
-        return;
-    const TIniFile ini(AIniName);
-    const int w = ini.ReadInteger(SecPrinter, QStringLiteral("Width"), width());
-    const int h = ini.ReadInteger(SecPrinter, QStringLiteral("Height"), height());
-    ReadPrintSettings(ini, FSettings);
+    FSettings = settings;
     PrtName = FSettings.PrinterName;
     SetLayoutIndex(FSettings.Layout);
     cbShowNames->setChecked(FSettings.ShowNames);
@@ -348,23 +357,10 @@ void TPrintPreviewDialog::LoadFromIni(const QString &AIniName)
     cbShowHidden->setChecked(FSettings.ShowHidden);
     cbShowWeeks->setChecked(FSettings.ShowWeeks);
     reWidth->SetValue(FSettings.PrintWidth);
-    resize(w, h);
+    const QSize stored = FSettings.PreviewSize;
+    if (stored.width() >= 0 || stored.height() >= 0)
+        resize(stored.width() >= 0 ? stored.width() : width(), stored.height() >= 0 ? stored.height() : height());
     UpdateColorPanels();
-}
-
-bool TPrintPreviewDialog::SaveToIni(QString *error) const
-{
-    if (FIniName.isEmpty())
-        return true;
-    TIniFile ini(FIniName);
-    ini.WriteInteger(SecPrinter, QStringLiteral("Width"), width());
-    ini.WriteInteger(SecPrinter, QStringLiteral("Height"), height());
-    WritePrintSettings(ini, Settings());
-    if (ini.UpdateFile())
-        return true;
-    if (error)
-        *error = ini.ErrorString();
-    return false;
 }
 
 // ---------------------------------------------------------------- showing
@@ -375,12 +371,6 @@ void TPrintPreviewDialog::Execute(int AYear, const THolidayCalendar &AHolidayCal
     FHolidayCalendar = &AHolidayCalendar;
     exec();
     FHolidayCalendar = nullptr;
-    // Saved now as well, so that the next LoadFromIni (the main window shown again) reads what
-    // was chosen here, and a failed write is reported while the user can still act.
-    QString error;
-    if (!FIniName.isEmpty() && !SaveToIni(&error))
-        ErrorDialog(QStringLiteral("Die Druckeinstellungen konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
-                        .arg(FIniName, error));
 }
 
 void TPrintPreviewDialog::showEvent(QShowEvent *event)
@@ -476,7 +466,7 @@ void TPrintPreviewDialog::UpdateLayout()
     rePage->SetValue(1);
     rePage->setVisible(pages > 1);
     laPage->setVisible(pages > 1);
-    udpage->setVisible(pages > 1);
+    udPage->setVisible(pages > 1);
     if (IsPortraitLayout(LayoutIndex())) {
         pnlWidth->show();
         rbFull->setChecked(true);
@@ -553,6 +543,7 @@ TCalendarSettings TPrintPreviewDialog::Settings() const
     s.PrintWidth = double(reWidth->StoredValue());
     s.ManualWidth = false;
     s.PrinterName = PrtName;
+    s.PreviewSize = size();
     return s;
 }
 

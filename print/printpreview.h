@@ -1,8 +1,8 @@
 #pragma once
 
 // The year calendar's print preview: layout, colours, options, margins and printer are chosen
-// here, the pages previewed one by one and printed, or saved as a PDF file. Its settings live
-// in the program INI file's sections "Printer", "PrintLandscape" and "PrintPortrait".
+// here, the pages previewed one by one and printed, or saved as a PDF file. It stores nothing
+// itself: the window hands it the print settings and takes them back after each showing.
 
 #include "print/calendarsettings.h"
 #include "print/plot.h"
@@ -19,6 +19,7 @@ class QCheckBox;
 class QColorDialog;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPainter;
 class QPrinter;
 class QPushButton;
@@ -38,19 +39,16 @@ class TPrintPreviewDialog : public QDialog {
 public:
     // FormCreate. The margin dialog is the program's one; nullptr makes one of its own.
     explicit TPrintPreviewDialog(QWidget *parent = nullptr, TRandDialog *randDialog = nullptr);
-    // FormDestroy: writes the settings when there is an INI file name.
     ~TPrintPreviewDialog() override;
 
-    // Remembers the INI file that receives the settings and reads them when the file exists.
-    void LoadFromIni(const QString &AIniName);
-    // Writes the three sections; false with the reason when the file could not be written.
-    bool SaveToIni(QString *error = nullptr) const;
+    // Takes the stored settings into the controls, colours, margins and the dialog's size.
+    void SetSettings(const TCalendarSettings &settings);
     // Shows the dialog modally for the year; the calendar is only read, and only meanwhile.
     void Execute(int AYear, const THolidayCalendar &AHolidayCalendar);
 
     // Pages of the current layout: 1, 2, 6 or 12.
     int PageCount() const;
-    // The settings as they would be stored: controls, colours, both margin sets, printer.
+    // The settings as they are stored: controls, colours, both margin sets, printer, size.
     TCalendarSettings Settings() const;
     // The settings the pages are drawn with: as Settings(), with the margins in use (Rand)
     // as the current layout's set, so preview, printout and PDF use exactly those.
@@ -67,7 +65,6 @@ public:
     QString DefaultPdfName() const;
 
     QString StatusText() const;
-    const QString &IniName() const { return FIniName; }
     const QString &PrinterName() const { return PrtName; }
     bool HasNoPrinter() const { return NoPrinter; }
     TFPoint PaperSize() const { return PrSize; }
@@ -97,7 +94,7 @@ public:
               *cbShowHidden = nullptr, *cbShowWeeks = nullptr;
     QLabel *laPage = nullptr;
     TRangeEdit *rePage = nullptr;
-    TNumUpDown *udpage = nullptr;
+    TNumUpDown *udPage = nullptr;
     QGroupBox *pnlWidth = nullptr;
     QRadioButton *rbFull = nullptr, *rbManual = nullptr;
     TFloatRangeEdit *reWidth = nullptr;
@@ -147,6 +144,12 @@ private:
     friend class TPreviewBox;
 
     void CreateControls();
+    QWidget *CreateLayoutGroup();
+    QWidget *CreateColorGroup();
+    QWidget *CreateViewGroup();
+    QLayout *CreatePageRow();
+    QWidget *CreateWidthGroup();
+    QLayout *CreateButtonBar();
     void FormShow();
     void UpdateLayout();
     void RefreshPreview();
@@ -160,7 +163,6 @@ private:
     // The page shown, within 1 ... pages.
     int CurrentPage() const;
 
-    QString FIniName;
     QString PrtName;
     TFPoint PrSize{29.6, 21.0};
     TFRect Rand;

@@ -1,4 +1,5 @@
 #include "core/options.h"
+#include "core/settings.h"
 #include "platform/inifile.h"
 
 #include <QFile>
@@ -180,7 +181,10 @@ void TestOptions::configRoundTripKeepsOtherSections()
     c.Options = (1u << toSunMoon) | (1u << toSeasons);
     c.DataPath = "/home/u/Termine/";
     c.Pos = TPosInfo{QString::fromUtf8("Köln"), 50.9375, 6.96, 1, true};
-    QVERIFY(WriteConfig(name, c));
+    TSettingsFile file(name);
+    TSettings settings = file.Read("/x/");
+    settings.Config = c;
+    QVERIFY(file.Write(settings, nullptr));
     const TIniFile ini(name);
     QCOMPARE(ini.ReadSection("Config"), QStringList({"Top", "Left", "Options", "DataPath", "Location", "Latitidue",
                                                      "Longitude", "TimeZone", "DaylightSaving"}));

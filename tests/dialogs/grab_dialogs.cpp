@@ -34,14 +34,15 @@ int main(int argc, char **argv)
     THolidayCalendar calendar(pos, 2026, QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
 
     TTarnevikSettingsDialog settings;
-    QString path = QDir::tempPath();
-    TTarnevikOptions options = 0;
+    TSettings stored;
+    stored.Config.DataPath = QDir::tempPath();
+    stored.Config.Pos = calendar.PosInfo();
     GrabWhenShown(&settings, [&] {
         settings.grab().save(folder + QStringLiteral("/settings-holidays.png"));
         settings.pcPages->setCurrentIndex(1);
         settings.grab().save(folder + QStringLiteral("/settings-basic.png"));
     });
-    settings.Execute(path, calendar, options);
+    settings.Execute(stored, calendar);
 
     // The export question as the user sees it.
     QTimer::singleShot(300, [&] {

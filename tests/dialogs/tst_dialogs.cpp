@@ -51,6 +51,21 @@ THolidayCalendar WithRules(const THolidayList &rules)
     return c;
 }
 
+// The settings dialog with the window's settings made of the calendar's place, the folder and
+// the options; path and options get what OK gives back.
+bool Execute(TTarnevikSettingsDialog &dlg, QString &path, THolidayCalendar &cal, TTarnevikOptions &options)
+{
+    TSettings settings;
+    settings.Config.DataPath = path;
+    settings.Config.Options = options;
+    settings.Config.Pos = cal.PosInfo();
+    if (!dlg.Execute(settings, cal))
+        return false;
+    path = settings.Config.DataPath;
+    options = settings.Config.Options;
+    return true;
+}
+
 // Imports the file by the settings dialog's button, then OK; boxes gets the texts of the boxes
 // shown on the way (each answered with OK), path what the dialog gives back.
 bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
@@ -63,7 +78,7 @@ bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QSt
         dlg.btnImport->click();
         dlg.OKBtn->click();
     });
-    const bool accepted = dlg.Execute(path, cal, options);
+    const bool accepted = Execute(dlg, path, cal, options);
     boxes = ok.Texts;
     return accepted;
 }
@@ -122,6 +137,8 @@ private slots:
     void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
+    void editorYears_data();
+    void editorYears();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -524,6 +541,69 @@ void TestDialogs::editorCancelChangesNothing()
 
 // ---------------------------------------------------------------- settings
 
+void TestDialogs::editorYears_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("storedFrom");
+    QTest::addColumn<int>("storedTo");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::addRow("both empty: always") << "" << "" << 0 << 0 << "";
+    QTest::addRow("from only") << "2019" << "" << 2019 << 0 << "";
+    QTest::addRow("to only") << "" << "1994" << 0 << 1994 << "";
+    QTest::addRow("one-off day") << "2017" << "2017" << 2017 << 2017 << "";
+    QTest::addRow("first after last")
+        << "2020" << "2019" << 0 << 0 << "Das erste Jahr (2020) liegt nach dem letzten (2019). Bitte die Jahre berichtigen.";
+    QTest::addRow("year 0") << "0" << "" << 0 << 0 << "„0“ ist kein Jahr von 1 bis 9999; leer lassen heißt: in jedem Jahr.";
+}
+
+void TestDialogs::editorYears()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, storedFrom);
+    QFETCH(int, storedTo);
+    QFETCH(QString, message);
+    const THolidayList before = {Rule("Anna").Fix(1, 1).Years(1990, 2000), Rule("Berta").Fix(2, 1)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    bool stillOpen = false;
+    QString shownFrom, shownTo, otherFrom;
+    WhenShown([&] {
+        shownFrom = dlg.edFromYear->text();
+        shownTo = dlg.edToYear->text();
+        dlg.edFromYear->setText(from);
+        dlg.edToYear->setText(to);
+        dlg.OKBtn->click();
+        stillOpen = dlg.isVisible();
+        if (stillOpen) {
+            // Moving to another rule is refused too, and the wrong years stay for correcting.
+            dlg.btnNext->click();
+            otherFrom = dlg.edFromYear->text();
+            dlg.CancelBtn->click();
+        }
+    });
+    const bool accepted = dlg.Execute(cal, name);
+    QCOMPARE(shownFrom, QString("1990"));
+    QCOMPARE(shownTo, QString("2000"));
+    if (message.isEmpty()) {
+        QVERIFY(accepted);
+        QVERIFY(!stillOpen);
+        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(cal.Holiday(0).FromYear, storedFrom);
+        QCOMPARE(cal.Holiday(0).ToYear, storedTo);
+        QCOMPARE(cal.Holiday(1), before[1]);
+    } else {
+        QVERIFY(!accepted);
+        QVERIFY(stillOpen);
+        QCOMPARE(ok.Texts, QStringList({message, message}));
+        QCOMPARE(otherFrom, from);
+        QCOMPARE(cal.Holidays(), before);
+    }
+}
+
 void TestDialogs::timeZoneText_data()
 {
     QTest::addColumn<int>("zone");
@@ -584,6 +664,7 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("Mult 1") << Rule("X").Day(xmas).Mult(1).View(hvPrivate).Build() << "24.12./25.12.";
     QTest::addRow("Mult 2") << Rule("X").Day(xmas).Mult(2).View(hvPrivate).Build() << "24.12.-26.12.";
     QTest::addRow("Mult -1") << Rule("X").Day(xmas).Mult(-1).View(hvPrivate).Build() << "23.12./24.12.";
+    QTest::addRow("Mult -2") << Rule("X").Day(xmas).Mult(-2).View(hvPrivate).Build() << "22.12.-24.12.";
     QTest::addRow("Mult -3") << Rule("X").Day(xmas).Mult(-3).View(hvPrivate).Build() << "21.12.-24.12.";
     QTest::addRow("Mult 2 over the year's end") << Rule("X").Fix(31, 12).Mult(2).View(hvPrivate).Build() << "31.12.-2.1.";
     // Wednesdays every 2 weeks from week 1: 2026 starts with 31 December 2025, so 14 January.
@@ -591,6 +672,12 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("weekly with extent") << Rule("X").Kind(htWeek).Day(holiday_day::Week(0, 1, 2)).Mult(1).View(hvPrivate).Build()
                                         << "5.1./6.1. (alle 1 Wochen)";
     QTest::addRow("Easter Monday 2026") << Rule("X").Kind(htEaster).Day(257).Offset(1).View(hvPrivate).Build() << "6.4.";
+    // Years shown after the date; a rule of other years with its date in the nearest one.
+    QTest::addRow("from 2019") << Rule("X").Fix(8, 3).Years(2019, 0).Build() << "8.3. (ab 2019)";
+    QTest::addRow("until 1994") << Rule("X").Kind(htAdvent).Offset(-11).Years(0, 1994).Build() << "16.11. (bis 1994)";
+    QTest::addRow("one-off 2017") << Rule("X").Fix(31, 10).Years(2017, 2017).Build() << "31.10. (2017)";
+    QTest::addRow("one-off 2030") << Rule("X").Kind(htEaster).Years(2030, 2030).Build() << "21.4. (2030)";
+    QTest::addRow("range") << Rule("X").Fix(8, 3).Years(1995, 2030).Build() << "8.3. (1995–2030)";
 }
 
 void TestDialogs::dateTexts()
@@ -607,7 +694,7 @@ void TestDialogs::dateTexts()
         shown = dlg.lvHolidays->topLevelItem(0)->text(1);
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
 }
 
@@ -671,7 +758,7 @@ void TestDialogs::federalStateChecksItsHolidays()
         }
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY2(wrongInList.isEmpty(), qPrintable(wrongInList.join(", ")));
     QCOMPARE(cal.HolidayCount(), before.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -686,7 +773,7 @@ void TestDialogs::federalStateChecksItsHolidays()
         reopened = dlg.cxFederalState->currentData().toString();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QVERIFY(!reopened.isEmpty());
     for (auto it = codes.begin(); it != codes.end(); ++it)
         QVERIFY2(it.value().contains(reopened) == it.value().contains(code), qPrintable(reopened + " " + it.key()));
@@ -707,7 +794,7 @@ void TestDialogs::federalStateNone()
         dlg.cxFederalState->activated(0);
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(opened, QString("Nordrhein-Westfalen"));
     for (const THoliday &h : cal.Holidays())
         if (!StateCodesOf(h).isEmpty())
@@ -746,7 +833,7 @@ void TestDialogs::timeZoneOutsideListSurvives()
             text = dlg.cxTimeZone->currentText();
             dlg.OKBtn->click();
         });
-        QVERIFY(dlg.Execute(path, cal, options));
+        QVERIFY(Execute(dlg, path, cal, options));
         QCOMPARE(count, entries);
         QCOMPARE(current, index);
         QCOMPARE(text, TimeZoneText(zone));
@@ -759,7 +846,7 @@ void TestDialogs::timeZoneOutsideListSurvives()
         count = dlg.cxTimeZone->count();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(count, 24);
 }
 
@@ -780,7 +867,7 @@ void TestDialogs::typedCoordinatesKeepOrDropName()
         farName = dlg.laLocName->text();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(nearName, QString("Schweinfurt"));
     QCOMPARE(farName, QString("unbekannt"));
     QCOMPARE(cal.PosInfo().LocName, QString());
@@ -801,7 +888,7 @@ void TestDialogs::untouchedCoordinatesKeepTheirDigits()
         latText = dlg.edLatitude->text();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(latText, QString("52:07,41"));
     QCOMPARE(cal.PosInfo().Latitude, 52.1234567);
     QCOMPARE(cal.PosInfo().Longitude, -13.7654321);
@@ -833,7 +920,7 @@ void TestDialogs::badAngleTextKeepsDialogOpen()
         openAfterRange = dlg.isVisible();
         dlg.CancelBtn->click();
     });
-    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(openAfterBadText);
     QCOMPARE(RecordedErrors, QStringList{"'5x:00' ist kein gültiger Gleitkommawert"});
     QVERIFY(openAfterRange);
@@ -882,7 +969,7 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
         dlg.cbSunMoon->setChecked(false);
         dlg.CancelBtn->click();
     });
-    QVERIFY(!dlg.Execute(path, cal, options));
+    QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(afterDelete < before.size());
     QCOMPARE(afterImport, afterDelete + 1);
     QVERIFY(edited);
@@ -920,7 +1007,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         dlg.cbxSystray->setChecked(true);
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY(privateSelected);
     for (const THoliday &h : cal.Holidays())
         if (h.HView == hvOther)
@@ -943,7 +1030,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         listed = dlg.lvHolidays->topLevelItemCount();
         dlg.CancelBtn->click();
     });
-    dlg.Execute(path, cal, options);
+    Execute(dlg, path, cal, options);
     QCOMPARE(listed, Shipped().HolidayCount());
 }
 
@@ -1029,7 +1116,7 @@ void TestDialogs::exportThatCannotBeWritten()
         dlg.btnExport->click();
         dlg.OKBtn->click();
     });
-    QVERIFY(dlg.Execute(path, cal, options));
+    QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));

@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
+#include "calendar/federalstates.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -155,6 +156,7 @@ const QByteArray Berlin = "[Config]\nOptions=16\nLocation=Berlin\nLatitidue=52,5
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void newerShippedHolidaysToldOnce();
     void initTestCase();
     void settingsOkAppliesPlaceStateAndPanel();
     void settingsCancelChangesNothing();
@@ -175,6 +177,9 @@ private slots:
     void closingWritesSettingsAndAutostart();
     void failedWriteOnClosingAsks_data();
     void failedWriteOnClosingAsks();
+    void settingsAndPreviewWrittenOnceAtClose();
+    void failedWriteShowsTheErrorBox_data();
+    void failedWriteShowsTheErrorBox();
     void iniFileThatIsNoRegularFileIsNotReplaced_data();
     void iniFileThatIsNoRegularFileIsNotReplaced();
     void wheelOverListScrollBarPagesOnce();
@@ -195,6 +200,8 @@ private slots:
     void listClickAfterSelectionCleared();
     void dayClickSelectsOnlyItsOwnEntry();
     void rangeAcrossNewYearInBothViews();
+    void occurrenceQueryAsTheWindowShows_data();
+    void occurrenceQueryAsTheWindowShows();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -494,8 +501,8 @@ void TestMainWindow::dayNamesFollowTheMouse()
     // A grey day of the next month shows nothing even when it has names.
     f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
-    QTest::qWait(50);
-    QVERIFY(!hint->isVisible());
+    // A hint comes at once where it comes at all; a second's watch sees a late one too.
+    QVERIFY2(!QTest::qWaitFor([hint] { return hint->isVisible(); }, 1000), "a hint on a grey day");
 }
 
 void TestMainWindow::listClickAfterSelectionCleared()
@@ -568,6 +575,104 @@ void TestMainWindow::rangeAcrossNewYearInBothViews()
     // The range of the year before has no entry in this year's list.
     f.ClickDay(f.Grid(1), 2027, 1, 2);
     QCOMPARE(f.List()->ItemIndex(), -1);
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows_data()
+{
+    // The calendar's answer for a day (entries in order, each with its days and where it comes
+    // from) and what the window shows for it: the cell's colour, the hint and the list's
+    // selection. Moon phase and equinox dates of 2026 (Berlin) from the published ephemeris:
+    // full moon 3 January, first quarter 26 January, equinox 20 March.
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("selected");
+    QTest::addRow("holiday with the ranges of both years")
+        << QDate(2026, 1, 1) << int(hvHoliday)
+        << "Neujahr 1.1.2026-1.1.2026 own|Jahreswechsel 30.12.2025-2.1.2026 own|Urlaub 28.12.2025-6.1.2026 before"
+        << "Neujahr, Jahreswechsel, Urlaub" << "Neujahr:  1.1.";
+    QTest::addRow("range of the year before on a full moon")
+        << QDate(2026, 1, 3) << int(hvPrivate) << "Urlaub 28.12.2025-6.1.2026 before|#4 3.1.2026-3.1.2026 own"
+        << "Urlaub" << "";
+    QTest::addRow("weekly rule with a following day")
+        << QDate(2026, 1, 14) << int(hvPrivate) << "Chor 13.1.2026-14.1.2026 own" << "Chor" << "Chor:  6.1./7.1. (1 W)";
+    QTest::addRow("negative range")
+        << QDate(2026, 3, 9) << int(hvOther) << "Vorbereitung 7.3.2026-10.3.2026 own" << "Vorbereitung"
+        << "Vorbereitung:  7.3.-10.3.";
+    QTest::addRow("season")
+        << QDate(2026, 3, 20) << int(hvOther) << QString::fromUtf8("Frühlingsanfang 20.3.2026-20.3.2026 own")
+        << QString::fromUtf8("Frühlingsanfang") << QString::fromUtf8("Frühlingsanfang:  20.3.");
+    QTest::addRow("moon phase on a plain day") << QDate(2026, 1, 26) << int(hvMoon) << "#2 26.1.2026-26.1.2026 own" << "" << "";
+    QTest::addRow("entry of the next year")
+        << QDate(2026, 12, 31) << int(hvPrivate)
+        << "Urlaub 28.12.2026-6.1.2027 own|Jahreswechsel 30.12.2026-2.1.2027 next" << "Urlaub, Jahreswechsel"
+        << "Urlaub:  28.12.-6.1.";
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows()
+{
+    QFETCH(QDate, day);
+    QFETCH(int, view);
+    QFETCH(QString, entries);
+    QFETCH(QString, hint);
+    QFETCH(QString, selected);
+    // Seasons, moon phases and the day panel on.
+    TWindowFixture f(2026, 1, 15, "[Config]\nOptions=28\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\n"
+                                  "DaylightSaving=1\n[Holidays]\nCount=5\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                  "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=9\nDay=3100\n"
+                                  "[Holiday002]\nName=Vorbereitung\nActive=1\nView=2\nType=0\nMult=-3\nDay=778\n"
+                                  "[Holiday003]\nName=Chor\nActive=1\nView=3\nType=4\nMult=1\nDay=65793\n"
+                                  "[Holiday004]\nName=Jahreswechsel\nActive=1\nView=2\nType=0\nMult=-3\nDay=258\n");
+    const TDateTime date = dt::EncodeDate(day.year(), day.month(), day.day());
+    TQorCalendar *grid = nullptr;
+    for (int turn = 0; turn < 4 && !grid; ++turn) {
+        for (int i = 1; i <= 6; ++i)
+            if (f.Grid(i)->Year() == day.year() && f.Grid(i)->Month() == day.month())
+                grid = f.Grid(i);
+        if (!grid)
+            f.Click("btnQPlus");
+    }
+    QVERIFY(grid);
+
+    // The query.
+    const THolidayCalendar &cal = f.Window->HolidayCalendar();
+    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    static const char *const Sources[] = {"own", "next", "before"};
+    const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
+    QStringList got;
+    for (const TDayEntry &e : found)
+        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+                                                  QLatin1String(Sources[e.Source]));
+    QCOMPARE(got.join(u'|'), entries);
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    QVERIFY(deciding);
+    QCOMPARE(deciding->Rule->HView, view);
+
+    // The cell's colour.
+    const int value = f.CellValue(grid, day.year(), day.month(), day.day());
+    const int colours = TQorCalendar::cvHoliday | TQorCalendar::cvPrivate | TQorCalendar::cvOther;
+    const int want = view == hvHoliday ? TQorCalendar::cvHoliday
+        : view == hvPrivate            ? TQorCalendar::cvPrivate
+        : view == hvOther              ? TQorCalendar::cvOther
+                                       : 0;
+    QCOMPARE(value & colours, want);
+
+    // The hint's names.
+    auto *hintWin = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(grid, f.CellOf(grid, day.year(), day.month(), day.day()));
+    if (hint.isEmpty()) {
+        QTRY_VERIFY(!hintWin->isVisible());
+    } else {
+        QTRY_VERIFY(hintWin->isVisible());
+        QCOMPARE(hintWin->text(), hint);
+    }
+
+    // The list's selection.
+    f.ClickDay(grid, day.year(), day.month(), day.day());
+    const int item = f.List()->ItemIndex();
+    QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
 }
 
 void TestMainWindow::qtTextsAreGerman()
@@ -1182,6 +1287,84 @@ void TestMainWindow::failedWriteOnClosingAsks()
     QVERIFY(!QFile::exists(ini));
 }
 
+// The settings dialog and the preview hand their choices back to the window; the INI file is
+// written once, at close, through the one writer.
+void TestMainWindow::settingsAndPreviewWrittenOnceAtClose()
+{
+    TWindowFixture f(2026, 5, 15, Berlin);
+    const QString ini = f.Window->IniName();
+    const QByteArray before = ReadText(ini).toUtf8();
+    int writes = 0;
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    TSettingsFile::Commit = [&](TIniFile &file, QString &error) {
+        ++writes;
+        return oldCommit(file, error);
+    };
+    const auto settings = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
+        dlg->findChild<QCheckBox *>("cbSeasons")->setChecked(true);
+        dlg->findChild<QPushButton *>("OKBtn")->click();
+    });
+    f.Click("bbSettings");
+    QVERIFY(settings.Ran());
+    QVERIFY(HasOption(f.Window->Options(), toSeasons));
+    const auto preview = WhenModal<TPrintPreviewDialog>([](TPrintPreviewDialog *d) {
+        d->findChild<QRadioButton *>("rgLayout2")->click();
+        d->findChild<QCheckBox *>("cbShowWeeks")->setChecked(true);
+        d->findChild<QPushButton *>("btnClose")->click();
+    });
+    f.Click("btnPrint");
+    QVERIFY(preview.Ran());
+    QCOMPARE(f.Window->Settings().Print.Layout, 2);
+    QCOMPARE(writes, 0);
+    QCOMPARE(ReadText(ini).toUtf8(), before);
+
+    QVERIFY(f.Window->close());
+    TSettingsFile::Commit = oldCommit;
+    QCOMPARE(writes, 1);
+    const TIniFile file(ini);
+    QVERIFY(HasOption(TTarnevikOptions(file.ReadInteger("Config", "Options", 0)), toSeasons));
+    QCOMPARE(file.ReadInteger("Printer", "Layout", -1), 2);
+    QVERIFY(file.ReadBool("Printer", "ShowWeeks", false));
+    const THolidayList &rules = f.Window->HolidayCalendar().Holidays();
+    const auto stored = std::count_if(rules.begin(), rules.end(), [](const THoliday &h) { return h.HType != htAuto; });
+    QCOMPARE(file.ReadInteger("Holidays", "Count", 0), int(stored));
+}
+
+void TestMainWindow::failedWriteShowsTheErrorBox_data()
+{
+    QTest::addColumn<bool>("intoTray");
+    QTest::addColumn<QString>("ending");
+    QTest::addRow("closing") << false << QString("Trotzdem beenden?");
+    QTest::addRow("hiding into the tray") << true << QString("Datenträger voll");
+}
+
+// A write that fails is never dropped: the German box names the file and the reason.
+void TestMainWindow::failedWriteShowsTheErrorBox()
+{
+    QFETCH(bool, intoTray);
+    QFETCH(QString, ending);
+    TWindowFixture f(2024, 5, 15, intoTray ? "[Config]\nOptions=2\n" : "[Config]\n");
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    int writes = 0;
+    TSettingsFile::Commit = [&](TIniFile &, QString &error) {
+        ++writes;
+        error = "Datenträger voll";
+        return false;
+    };
+    QString shown;
+    const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+        shown = b->text();
+        b->button(intoTray ? QMessageBox::Ok : QMessageBox::No)->click();
+    });
+    f.Click("btnExit");
+    TSettingsFile::Commit = oldCommit;
+    QVERIFY(box.Ran());
+    QCOMPARE(writes, 1);
+    QVERIFY2(shown.contains(f.Window->IniName()) && shown.contains("Datenträger voll") && shown.endsWith(ending),
+             qPrintable(shown));
+    QVERIFY(shown.contains("konnten nicht in die Datei"));
+}
+
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
 {
     QTest::addColumn<QString>("kind");
@@ -1283,7 +1466,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
     QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
+    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
@@ -1509,3 +1692,59 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::newerShippedHolidaysToldOnce()
+{
+    // A Berlin user's file of the version before rule years: the old shipped rules with Berlin
+    // chosen, an own rule, Valentinstag deleted and Tag der Arbeit renamed.
+    QTemporaryDir dir;
+    const QString iniName = dir.filePath("tarnevik.ini");
+    {
+        THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/calendar/data/Holidays-before-years.ini"));
+        THolidayList list = old.Holidays();
+        QVERIFY(ApplyFederalState(list, "BE"));
+        list.removeIf([](const THoliday &h) { return h.Name == "Valentinstag"; });
+        for (THoliday &h : list)
+            if (h.Name == "Tag der Arbeit")
+                h.Name = "Maifeiertag";
+        THoliday own;
+        own.Name = "Geburtstag Oma";
+        own.Active = true;
+        own.HView = hvPrivate;
+        own.Day = holiday_day::Fix(12, 4);
+        list.push_back(own);
+        old.AssignHolidayList(list);
+        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
+        QVERIFY(old.SaveData());
+        TIniFile ini(iniName);
+        ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
+        QVERIFY(ini.UpdateFile());
+    }
+    QStringList boxes;
+    {
+        const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+            boxes << b->windowTitle() + "|" + b->text();
+            b->button(QMessageBox::Ok)->click();
+        });
+        TWindowFixture f(2015, 3, 1, {}, {}, iniName);
+        QVERIFY(box.Ran());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("Feiertage aktualisiert|"), qPrintable(boxes[0]));
+        QVERIFY(boxes[0].contains("Internationaler Frauentag (BE)"));
+        // 2015: no Frauentag in Berlin yet; the own rule and the rename are listed.
+        QCOMPARE(f.ListIndexOf("Internationaler Frauentag:  8.3."), -1);
+        QVERIFY(f.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+        QVERIFY(f.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+        QVERIFY(f.ListIndexOf("Valentinstag:  14.2.") < 0);
+        QVERIFY(f.Window->close());
+    }
+    boxes.clear();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    TWindowFixture again(2026, 3, 1, {}, {}, iniName);
+    QCOMPARE(answerer.Texts, QStringList());  // told once only
+    QVERIFY(again.ListIndexOf("Internationaler Frauentag:  8.3.") >= 0);
+    QVERIFY(again.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+    QVERIFY(again.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+    QVERIFY(again.ListIndexOf("Valentinstag:  14.2.") < 0);
+    QVERIFY(again.ListIndexOf("Tag der Arbeit:  1.5.") < 0);
+}

@@ -326,13 +326,14 @@ void TestPrintCups::vanishedPrinterName()
     QVERIFY(WriteStoredPrinter(ini, "abgebaut"));
     {
         TPrintPreviewDialog dialog;
-        dialog.LoadFromIni(ini);
+        LoadPreviewSettings(dialog, ini);
         QCOMPARE(dialog.PrinterName(), QStringLiteral("abgebaut"));
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             QCOMPARE(d.PrinterName(), QStringLiteral("tarnevik-a4"));
             QVERIFY(!d.HasNoPrinter());
             QCOMPARE(d.StatusText(), QStringLiteral("Drucken auf: tarnevik-a4"));
         });
+        QVERIFY(StorePreviewSettings(dialog, ini));
     }
     QCOMPARE(TIniFile(ini).ReadString("Printer", "Name", QString()), QStringLiteral("tarnevik-a4"));
 }
@@ -346,7 +347,7 @@ void TestPrintCups::letterPaper()
     const QString ini = dir.filePath(QStringLiteral("tarnevik.ini"));
     QVERIFY(WriteStoredPrinter(ini, "tarnevik-letter"));
     TPrintPreviewDialog dialog;
-    dialog.LoadFromIni(ini);
+    LoadPreviewSettings(dialog, ini);
     const QString pdf = dir.filePath(QStringLiteral("letter.pdf"));
     dialog.AskPdfFileName = [&](QWidget *, const QString &) { return pdf; };
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {

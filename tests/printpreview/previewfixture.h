@@ -4,6 +4,7 @@
 // inside modal dialogs once they are up.
 
 #include "calendar/holidaycalendar.h"
+#include "core/settings.h"
 #include "print/printpreview.h"
 
 #include "../common/modal.h"
@@ -24,6 +25,21 @@ inline std::unique_ptr<THolidayCalendar> MakeCalendar(int year)
     calendar->SetOptions(true, true);
     calendar->Update();
     return calendar;
+}
+
+// What the window does with the preview's settings: the file read once, the print settings
+// handed in, then taken back and written with the rest.
+inline void LoadPreviewSettings(TPrintPreviewDialog &dialog, const QString &ini)
+{
+    dialog.SetSettings(TSettingsFile(ini).Read(QString()).Print);
+}
+
+inline bool StorePreviewSettings(const TPrintPreviewDialog &dialog, const QString &ini)
+{
+    TSettingsFile file(ini);
+    TSettings settings = file.Read(QString());
+    settings.Print = dialog.Settings();
+    return file.Write(settings, nullptr);
 }
 
 // Runs body while the preview is open for the year (Execute), then closes it. Fails the test

@@ -228,7 +228,7 @@ void TestPrintPreview::marginsGoToTheLayoutsSection()
     const QString ini = FDir->filePath(QStringLiteral("tarnevik.ini"));
     {
         TPrintPreviewDialog dialog;
-        dialog.LoadFromIni(ini);
+        LoadPreviewSettings(dialog, ini);
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             const QSize before = d.PreviewSize();
             const auto modal = AnswerMargins(QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("1,2"), QStringLiteral("0,8"));
@@ -244,6 +244,7 @@ void TestPrintPreview::marginsGoToTheLayoutsSection()
             QVERIFY(Near(d.PortraitMargins().Left, 2.5));
             QVERIFY(Near(d.LandscapeMargins().Left, 1.2));  // the other set stays
         });
+        QVERIFY(StorePreviewSettings(dialog, ini));
     }
     const TIniFile file(ini);
     QCOMPARE(file.ReadInteger("PrintLandscape", "Top", -1), 20);
@@ -292,20 +293,21 @@ void TestPrintPreview::colourCancelAndOk()
 }
 
 // A new installation: the INI file does not exist when the window is first shown, yet the
-// first session's choices are kept.
+// first session's choices are kept, and written with the rest (the preview writes nothing
+// itself).
 void TestPrintPreview::settingsSavedWithoutEarlierFile()
 {
     const QString ini = FDir->filePath(QStringLiteral("neu/tarnevik.ini"));
     {
         TPrintPreviewDialog dialog;
-        dialog.LoadFromIni(ini);
+        LoadPreviewSettings(dialog, ini);
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             ChooseLayout(d, 2);
             d.cbShowWeeks->setChecked(true);
             d.cbShowNames->setChecked(false);
         });
-        // Written when the preview closes already.
-        QVERIFY(QFileInfo::exists(ini));
+        QVERIFY(!QFileInfo::exists(ini));
+        QVERIFY(StorePreviewSettings(dialog, ini));
         QCOMPARE(TIniFile(ini).ReadInteger("Printer", "Layout", -1), 2);
     }
     const TIniFile file(ini);
@@ -316,10 +318,10 @@ void TestPrintPreview::settingsSavedWithoutEarlierFile()
     QCOMPARE(file.ReadInteger("PrintPortrait", "Left", -1), 15);
     QVERIFY(file.ValueExists("Printer", "Width") && file.ValueExists("Printer", "Height"));
 
-    // Without a file name nothing is written anywhere.
-    TPrintPreviewDialog unnamed;
-    QVERIFY(unnamed.IniName().isEmpty());
-    QVERIFY(unnamed.SaveToIni());
+    // The size written is the preview's own, and it comes back.
+    TPrintPreviewDialog again;
+    LoadPreviewSettings(again, ini);
+    QCOMPARE(again.size(), QSize(file.ReadInteger("Printer", "Width", -1), file.ReadInteger("Printer", "Height", -1)));
 }
 
 void TestPrintPreview::settingsReadFromIni()
@@ -338,7 +340,7 @@ void TestPrintPreview::settingsReadFromIni()
         QVERIFY(file.UpdateFile());
     }
     TPrintPreviewDialog dialog;
-    dialog.LoadFromIni(ini);
+    LoadPreviewSettings(dialog, ini);
     QCOMPARE(dialog.LayoutIndex(), 3);
     QCOMPARE(dialog.size(), QSize(900, 700));
     QCOMPARE(PanelFill(dialog.pnlSuCol), QColor(0x56, 0x34, 0x12));
@@ -385,7 +387,7 @@ void TestPrintPreview::marginsTooLarge()
         QVERIFY(file.UpdateFile());
     }
     TPrintPreviewDialog dialog;
-    dialog.LoadFromIni(ini);
+    LoadPreviewSettings(dialog, ini);
     QString pdfAsked;
     dialog.AskPdfFileName = [&](QWidget *, const QString &s) {
         pdfAsked = s;
@@ -496,8 +498,8 @@ void TestPrintPreview::savePdfRefusesFifo()
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
-// The print button opens the preview for the shown year; the preview got the program's INI
-// file name when the window was shown, though the file does not exist yet.
+// The print button opens the preview for the shown year; what is chosen there goes back to the
+// window's settings and into the program's INI file at close, though the file did not exist.
 void TestPrintPreview::mainWindowPrintButton()
 {
     qputenv("XDG_CONFIG_HOME", FDir->path().toLocal8Bit());
@@ -508,7 +510,7 @@ void TestPrintPreview::mainWindowPrintButton()
         window.ShowForm();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.PrintPreview());
-        QCOMPARE(window.PrintPreview()->IniName(), ini);
+        QCOMPARE(window.IniName(), ini);
         int year = 0;
         QString title;
         const auto modal = WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
@@ -521,6 +523,9 @@ void TestPrintPreview::mainWindowPrintButton()
         QVERIFY(modal.Ran());
         QCOMPARE(year, 2031);
         QCOMPARE(title, QStringLiteral("Jahreskalender"));
+        QCOMPARE(window.Settings().Print.Layout, 1);
+        QVERIFY(!QFileInfo::exists(ini));
+        QVERIFY(window.close());
         QCOMPARE(TIniFile(ini).ReadInteger("Printer", "Layout", -1), 1);
     }
     dt::SetClock({});

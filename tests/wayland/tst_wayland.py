@@ -87,6 +87,11 @@ class WaylandTest(unittest.TestCase):
         address = cls.bus.stdout.readline().decode().strip()
         env = dict(base, WAYLAND_DISPLAY=SOCKET, DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="wayland",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_LOGGING_RULES="tarnevik.activation.info=true")
+        if "ASAN_OPTIONS" in env:
+            # The sanitizer build still checks every access here, but not leaks: a library that
+            # Qt's Wayland plugin loads and unloads again leaves an allocation without a name
+            # that no suppression can match. The X11 and offscreen runs check our leaks.
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
         os.environ.clear()
         os.environ.update(env)
         cls.env = env
