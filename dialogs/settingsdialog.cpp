@@ -77,9 +77,8 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
 {
     auto *dlg = new QFileDialog(parent, title, folder);
     dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
-    // Qt's own dialog, so that its texts, the default extension and the overwrite question
-    // are German and alike on every desktop.
-    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own where there is one; the texts below serve Qt's own.
+    ChooseFileDialogKind(*dlg);
     dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
     dlg->setDefaultSuffix(QStringLiteral("trv"));
     dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
