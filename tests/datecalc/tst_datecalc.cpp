@@ -337,7 +337,7 @@ void TestDateCalc::typedEndDate()
         if (!QTest::qWaitFor([end] { return end->hasFocus(); }))
             qWarning("the end date did not get the focus");
         QTest::keyClick(end, Qt::Key_Home);
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
+        const auto answer = WhenModal<QMessageBox>([&](QMessageBox *box) {
             message = box->text();
             box->done(QMessageBox::Ok);
         });

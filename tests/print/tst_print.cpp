@@ -986,9 +986,9 @@ void TestPrint::rangeOfTheYearBeforeOnPaper()
     QFETCH(int, layout);
     THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
                          QStringLiteral("/nonexistent/Holidays.ini"));
-    THoliday urlaub = Rule(QStringLiteral("Urlaub"), hvPrivate, htFix, holiday_day::Fix(28, 12));
+    THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12);
     urlaub.Mult = 9;
-    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr"), hvHoliday, htFix, holiday_day::Fix(1, 1)), urlaub});
+    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1).Build(), urlaub});
     const TCalendarSettings s = Settings(layout);
     const TPage p(cal, s, 1, 2026);
     QVERIFY(p.Drawn);
@@ -1078,8 +1078,8 @@ void TestPrint::namesStayInTheirCells()
     THolidayList rules = cal.Holidays();
     QVERIFY(rules.size() > 20);
     QVERIFY(ApplyFederalState(rules, QStringLiteral("BY")));
-    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins"), hvPrivate, htFix, holiday_day::Fix(3, 10))
-          << Rule(QStringLiteral("Chorprobe der Kantorei"), hvOther, htWeek, holiday_day::Week(2, 1, 1));
+    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins")).View(hvPrivate).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Chorprobe der Kantorei")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).Build();
     cal.SetOptions(true, true);
     cal.AssignHolidayList(rules);
     QFETCH(int, layout);

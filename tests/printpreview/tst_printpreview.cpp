@@ -488,11 +488,12 @@ void TestPrintPreview::savePdfRefusesFifo()
     dialog.AskPdfFileName = [&](QWidget *, const QString &) { return fifo; };
     QString error;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
+        const auto answer = WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->windowTitle() + u'|' + box->text();
             box->accept();
         });
         QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QVERIFY(answer.Ran());
     });
     QCOMPARE(error, QStringLiteral("Fehler|Die Datei „%1“ konnte nicht geschrieben werden: Das Ziel ist keine gewöhnliche Datei.").arg(fifo));
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
