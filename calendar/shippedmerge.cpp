@@ -88,7 +88,7 @@ void AdoptUnkeyedRules(THolidayList &rules, const THolidayList &shipped, const Q
 {
     QVector<bool> taken(rules.size(), false);
     for (int i = 0; i < rules.size(); ++i)
-        taken[i] = !rules[i].Key.isEmpty() || rules[i].HType == htAuto;
+        taken[i] = !rules[i].Key.isEmpty();
     QVector<const THoliday *> open;
     for (const THoliday &s : shipped) {
         const TShippedInfo in = info.value(s.Key);
@@ -146,7 +146,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
     const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped.FileName());
     THolidayList shippedRules;
     for (const THoliday &h : shippedCalendar.Holidays())
-        if (!h.Key.isEmpty() && h.HType != htAuto)
+        if (!h.Key.isEmpty())
             shippedRules.push_back(h);
     if (shippedRules.isEmpty())
         return {};  // a file without keys cannot be merged; keep what the user has
@@ -220,12 +220,8 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
             int at = -1;
             for (int j = k + 1; j < shippedRules.size() && at < 0; ++j)
                 at = byKey.value(shippedRules[j].Key, -1);
-            if (at < 0) {
-                at = 0;
-                for (int i = 0; i < rules.size(); ++i)
-                    if (rules[i].HType != htAuto)
-                        at = i + 1;
-            }
+            if (at < 0)
+                at = rules.size();
             rules.insert(at, added);
             indexKeys();
             changes << QStringLiteral("Neu: %1 (%2), %3").arg(s.Name, YearsPart(s), onOff(added.Active));

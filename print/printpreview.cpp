@@ -4,6 +4,7 @@
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
 #include "messages/messagedialogs.h"
+#include "dialogs/dialoglayout.h"
 #include "dialogs/randdialog.h"
 #include "platform/paths.h"
 #include "print/calendarpage.h"
@@ -95,6 +96,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialo
     AskPdfFileName = [](QWidget *parent, const QString &suggested) {
         QFileDialog dialog(parent, QStringLiteral("Jahreskalender als PDF speichern"), suggested,
                            QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*)"));
+        ChooseFileDialogKind(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));

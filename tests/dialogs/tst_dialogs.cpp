@@ -147,6 +147,7 @@ private slots:
     void samePosition();
     void dateTexts_data();
     void dateTexts();
+    void settingsListKeepsStateCodes();
     void groupTexts_data();
     void groupTexts();
     void federalStateChecksItsHolidays_data();
@@ -162,6 +163,7 @@ private slots:
     void importBadFiles_data();
     void importBadFiles();
     void exportThatCannotBeWritten();
+    void fileDialogsAreTheDesktopsOwn();
     void saveQuestionAddsExtensionAndAsksBeforeOverwriting();
     void importRefusesWhatIsNoFile();
 
@@ -697,6 +699,23 @@ void TestDialogs::dateTexts()
     QCOMPARE(shown, text);
 }
 
+void TestDialogs::settingsListKeepsStateCodes()
+{
+    // The state codes are what the Bundesland chooser works by: the settings list shows them,
+    // while the window, the printout and the exports name the holiday alone.
+    THolidayCalendar cal = WithRules({Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60)});
+    QCOMPARE(THolidayCalendar::ShownName(cal.Holiday(0)), QString("Fronleichnam"));
+    TTarnevikSettingsDialog dlg;
+    QString path, shown;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        shown = dlg.lvHolidays->topLevelItem(0)->text(0);
+        dlg.CancelBtn->click();
+    });
+    Execute(dlg, path, cal, options);
+    QCOMPARE(shown, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
+}
+
 void TestDialogs::groupTexts_data()
 {
     QTest::addColumn<int>("view");
@@ -1119,6 +1138,33 @@ void TestDialogs::exportThatCannotBeWritten()
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));
+}
+
+void TestDialogs::fileDialogsAreTheDesktopsOwn()
+{
+    // The tests run with Qt's own dialog; a user's program asks for the desktop's.
+    QVERIFY(qEnvironmentVariableIsSet("TARNEVIK_QT_FILE_DIALOG"));
+    const QByteArray before = qgetenv("TARNEVIK_QT_FILE_DIALOG");
+    const auto restore = qScopeGuard([&] { qputenv("TARNEVIK_QT_FILE_DIALOG", before); });
+    for (const bool qtOwn : {false, true}) {
+        if (qtOwn)
+            qputenv("TARNEVIK_QT_FILE_DIALOG", "1");
+        else
+            qunsetenv("TARNEVIK_QT_FILE_DIALOG");
+        int seen = -1;
+        QTimer fileDialogs;
+        fileDialogs.setInterval(10);
+        connect(&fileDialogs, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            seen = dlg->testOption(QFileDialog::DontUseNativeDialog);
+            dlg->reject();
+        });
+        fileDialogs.start();
+        QCOMPARE(FOpenQuery(nullptr, "Feiertage importieren", FDir.path()), QString());
+        QCOMPARE(seen, int(qtOwn));
+    }
 }
 
 void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()

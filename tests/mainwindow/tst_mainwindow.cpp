@@ -200,6 +200,9 @@ private slots:
     void listClickAfterSelectionCleared();
     void dayClickSelectsOnlyItsOwnEntry();
     void rangeAcrossNewYearInBothViews();
+    void occurrenceQueryAsTheWindowShows_data();
+    void occurrenceQueryAsTheWindowShows();
+    void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -336,7 +339,7 @@ void TestMainWindow::yearStaysInRange()
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, typed);
     QTest::keyClick(ed, Qt::Key(key));
-    QCOMPARE(f.Window->AJahr(), year);
+    QCOMPARE(f.Window->ShownYear(), year);
     QCOMPARE(f.Grid(1)->Year(), year);
     QCOMPARE(ed->text(), QString::number(year));
     if (year == 2024)
@@ -347,11 +350,11 @@ void TestMainWindow::yearStaysInRange()
         QCOMPARE(f.Grid(6)->Year(), 9999);
         QCOMPARE(f.Grid(6)->Month(), 12);
         f.Click("btnYPlus");
-        QCOMPARE(f.Window->AJahr(), 9999);
+        QCOMPARE(f.Window->ShownYear(), 9999);
     } else {
         f.Click("btnQMinus");
         f.Click("btnYPMinus");
-        QCOMPARE(f.Window->AJahr(), 1);
+        QCOMPARE(f.Window->ShownYear(), 1);
     }
 }
 
@@ -573,6 +576,135 @@ void TestMainWindow::rangeAcrossNewYearInBothViews()
     // The range of the year before has no entry in this year's list.
     f.ClickDay(f.Grid(1), 2027, 1, 2);
     QCOMPARE(f.List()->ItemIndex(), -1);
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows_data()
+{
+    // The calendar's answer for a day (entries in order, each with its days and where it comes
+    // from) and what the window shows for it: the cell's colour, the hint and the list's
+    // selection. Moon phase and equinox dates of 2026 (Berlin) from the published ephemeris:
+    // full moon 3 January, first quarter 26 January, equinox 20 March.
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("selected");
+    QTest::addRow("holiday with the ranges of both years")
+        << QDate(2026, 1, 1) << int(hvHoliday)
+        << "Neujahr 1.1.2026-1.1.2026 own|Jahreswechsel 30.12.2025-2.1.2026 own|Urlaub 28.12.2025-6.1.2026 before"
+        << "Neujahr, Jahreswechsel, Urlaub" << "Neujahr:  1.1.";
+    QTest::addRow("range of the year before on a full moon")
+        << QDate(2026, 1, 3) << int(hvPrivate) << "Urlaub 28.12.2025-6.1.2026 before|#4 3.1.2026-3.1.2026 own"
+        << "Urlaub" << "";
+    QTest::addRow("weekly rule with a following day")
+        << QDate(2026, 1, 14) << int(hvPrivate) << "Chor 13.1.2026-14.1.2026 own" << "Chor" << "Chor:  6.1./7.1. (1 W)";
+    QTest::addRow("negative range")
+        << QDate(2026, 3, 9) << int(hvOther) << "Vorbereitung 7.3.2026-10.3.2026 own" << "Vorbereitung"
+        << "Vorbereitung:  7.3.-10.3.";
+    QTest::addRow("season")
+        << QDate(2026, 3, 20) << int(hvOther) << QString::fromUtf8("Frühlingsanfang 20.3.2026-20.3.2026 own")
+        << QString::fromUtf8("Frühlingsanfang") << QString::fromUtf8("Frühlingsanfang:  20.3.");
+    QTest::addRow("moon phase on a plain day") << QDate(2026, 1, 26) << int(hvMoon) << "#2 26.1.2026-26.1.2026 own" << "" << "";
+    QTest::addRow("entry of the next year")
+        << QDate(2026, 12, 31) << int(hvPrivate)
+        << "Urlaub 28.12.2026-6.1.2027 own|Jahreswechsel 30.12.2026-2.1.2027 next" << "Urlaub, Jahreswechsel"
+        << "Urlaub:  28.12.-6.1.";
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows()
+{
+    QFETCH(QDate, day);
+    QFETCH(int, view);
+    QFETCH(QString, entries);
+    QFETCH(QString, hint);
+    QFETCH(QString, selected);
+    // Seasons, moon phases and the day panel on.
+    TWindowFixture f(2026, 1, 15, "[Config]\nOptions=28\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\n"
+                                  "DaylightSaving=1\n[Holidays]\nCount=5\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                  "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=9\nDay=3100\n"
+                                  "[Holiday002]\nName=Vorbereitung\nActive=1\nView=2\nType=0\nMult=-3\nDay=778\n"
+                                  "[Holiday003]\nName=Chor\nActive=1\nView=3\nType=4\nMult=1\nDay=65793\n"
+                                  "[Holiday004]\nName=Jahreswechsel\nActive=1\nView=2\nType=0\nMult=-3\nDay=258\n");
+    const TDateTime date = dt::EncodeDate(day.year(), day.month(), day.day());
+    TQorCalendar *grid = nullptr;
+    for (int turn = 0; turn < 4 && !grid; ++turn) {
+        for (int i = 1; i <= 6; ++i)
+            if (f.Grid(i)->Year() == day.year() && f.Grid(i)->Month() == day.month())
+                grid = f.Grid(i);
+        if (!grid)
+            f.Click("btnQPlus");
+    }
+    QVERIFY(grid);
+
+    // The query.
+    const THolidayCalendar &cal = f.Window->HolidayCalendar();
+    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    static const char *const Sources[] = {"own", "next", "before"};
+    const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
+    QStringList got;
+    for (const TDayEntry &e : found)
+        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+                                                  QLatin1String(Sources[e.Source]));
+    QCOMPARE(got.join(u'|'), entries);
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    QVERIFY(deciding);
+    QCOMPARE(deciding->Rule->HView, view);
+
+    // The cell's colour.
+    const int value = f.CellValue(grid, day.year(), day.month(), day.day());
+    const int colours = TQorCalendar::cvHoliday | TQorCalendar::cvPrivate | TQorCalendar::cvOther;
+    const int want = view == hvHoliday ? TQorCalendar::cvHoliday
+        : view == hvPrivate            ? TQorCalendar::cvPrivate
+        : view == hvOther              ? TQorCalendar::cvOther
+                                       : 0;
+    QCOMPARE(value & colours, want);
+
+    // The hint's names.
+    auto *hintWin = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(grid, f.CellOf(grid, day.year(), day.month(), day.day()));
+    if (hint.isEmpty()) {
+        QTRY_VERIFY(!hintWin->isVisible());
+    } else {
+        QTRY_VERIFY(hintWin->isVisible());
+        QCOMPARE(hintWin->text(), hint);
+    }
+
+    // The list's selection.
+    f.ClickDay(grid, day.year(), day.month(), day.day());
+    const int item = f.List()->ItemIndex();
+    QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
+}
+
+void TestMainWindow::stateHolidayListedWholeWithoutCodes()
+{
+    // The list, the hint and the cell's name show the holiday without its state codes, so the
+    // entry and its date fit the column.
+    TWindowFixture f(2026, 5, 15, "[Holidays]\nCount=1\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Fronleichnam (BW, BY, HE, NW, RP, SL)\nActive=1\nView=1\nType=1\n"
+                                  "Mult=0\nDay=60\n");
+    const int item = f.ListIndexOf("Fronleichnam:  4.6.");
+    QVERIFY(item >= 0);
+    const QPoint at = f.List()->ItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.List()->mapToGlobal(at));
+    QApplication::sendEvent(f.List(), &help);
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));  // a tip stands for a cut entry
+    TQorCalendar *june = f.Grid(3);
+    QCOMPARE(june->Month(), 6);
+    auto *hint = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(june, f.CellOf(june, 2026, 6, 4));
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Fronleichnam"));
+    // Ctrl and a click on the entry opens the editor on the rule, named in full.
+    QString edited;
+    const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
+        edited = dlg->cbxHolidays->currentText();
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
+    QCOMPARE(edited, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestMainWindow::qtTextsAreGerman()
@@ -930,12 +1062,12 @@ void TestMainWindow::controlGeometry_data()
     QTest::addRow("btnTime") << "btnTime" << QRect(470, 486, 81, 20);
     QTest::addRow("paSunMoon: bottom 51 pixels") << "paSunMoon" << QRect(0, 510, 611, 51);
     QTest::addRow("gbDay fills the panel") << "gbDay" << QRect(0, 0, 611, 51);
-    QTest::addRow("Label1") << "Label1" << QRect(32, 23, 0, 0);
+    QTest::addRow("laSun") << "laSun" << QRect(32, 23, 0, 0);
     QTest::addRow("edSun") << "edSun" << QRect(75, 20, 156, 21);
-    QTest::addRow("Label2") << "Label2" << QRect(256, 23, 0, 0);
+    QTest::addRow("laMoon") << "laMoon" << QRect(256, 23, 0, 0);
     QTest::addRow("edMoon") << "edMoon" << QRect(290, 20, 156, 21);
     QTest::addRow("imgMoonPhase") << "imgMoonPhase" << QRect(455, 19, 22, 22);
-    QTest::addRow("Label3") << "Label3" << QRect(510, 23, 0, 0);
+    QTest::addRow("laSunSign") << "laSunSign" << QRect(510, 23, 0, 0);
     QTest::addRow("imgSunSign") << "imgSunSign" << QRect(565, 14, 32, 32);
 }
 
@@ -966,9 +1098,9 @@ void TestMainWindow::hintsAndTexts_data()
     for (int i = 0; i < hints.size(); i += 2)
         QTest::addRow("hint of %s", qPrintable(hints[i])) << hints[i] << QByteArray("toolTip") << hints[i + 1];
     QTest::addRow("btnTime caption") << "btnTime" << QByteArray("text") << "Weltzeit";
-    QTest::addRow("Label1 caption") << "Label1" << QByteArray("text") << "Sonne:";
-    QTest::addRow("Label2 caption") << "Label2" << QByteArray("text") << "Mond:";
-    QTest::addRow("Label3 caption") << "Label3" << QByteArray("text") << "Sternbild:";
+    QTest::addRow("laSun caption") << "laSun" << QByteArray("text") << "Sonne:";
+    QTest::addRow("laMoon caption") << "laMoon" << QByteArray("text") << "Mond:";
+    QTest::addRow("laSunSign caption") << "laSunSign" << QByteArray("text") << "Sternbild:";
 }
 
 void TestMainWindow::hintsAndTexts()

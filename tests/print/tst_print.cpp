@@ -993,9 +993,8 @@ void TestPrint::rangeOfTheYearBeforeOnPaper()
     QFETCH(int, layout);
     THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
                          QStringLiteral("/nonexistent/Holidays.ini"));
-    THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12).Build();
-    urlaub.Mult = 9;
-    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1), urlaub});
+    const THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12).Mult(9);
+    cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1).Build(), urlaub});
     const TCalendarSettings s = Settings(layout);
     const TPage p(cal, s, 1, 2026);
     QVERIFY(p.Drawn);
