@@ -700,9 +700,9 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
     const QPageSize pageBefore = FPrinter->pageLayout().pageSize();
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
-    // A set-up dialog: the choice of printer and its properties, no pages, no file output.
-    dialog.setOptions({});
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // A set-up dialog: the choice of printer, its paper and its own properties; no pages, no
+    // file output.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     // It only chooses; printing is the preview's own button.
     if (auto *box = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
