@@ -122,9 +122,9 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FDefHgt = DesignHeight;
 
     const dt::TYmd today = dt::DecodeDate(dt::Today());
-    FAJahr = today.Year;
-    FAMonat = (today.Month - 1) / 3 * 3 + 1;
-    FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FAJahr);
+    FYear = today.Year;
+    FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
+    FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
 
     CreateControls();
     // The grids and the list get the larger desktop font; the grids in bold.
@@ -234,26 +234,28 @@ void TfrmTarnevik::CreateControls()
         QorCalendar[i] = grid;
     }
 
-    btnYPMinus = MakeButton(QStringLiteral("btnYPMinus"), QStringLiteral("Ein Jahr zurück (Strg+Bild auf)"), QRect(565, 65, 36, 36),
-                            glYearBack, &TfrmTarnevik::btnYPMinusClick);
-    btnQMinus = MakeButton(QStringLiteral("btnQMinus"), QStringLiteral("Drei Monate zurück (Bild auf)"), QRect(565, 100, 36, 36),
-                           glQuarterBack, &TfrmTarnevik::btnQMinusClick);
-    btnToday = MakeButton(QStringLiteral("btnToday"), QStringLiteral("heutiger Tag (Strg+Pos1)"), QRect(565, 135, 36, 36), glToday,
-                          &TfrmTarnevik::btnTodayClick);
-    btnQPlus = MakeButton(QStringLiteral("btnQPlus"), QStringLiteral("Drei Monate vor (Bild ab)"), QRect(565, 170, 36, 36),
-                          glQuarterForward, &TfrmTarnevik::btnQPlusClick);
-    btnYPlus = MakeButton(QStringLiteral("btnYPlus"), QStringLiteral("Ein Jahr vor (Strg+Bild ab)"), QRect(565, 205, 36, 36),
-                          glYearForward, &TfrmTarnevik::btnYPlusClick);
-    btnPrint = MakeButton(QStringLiteral("btnPrint"), QStringLiteral("Kalender drucken (Strg+P)"), QRect(560, 255, 45, 45),
-                          glPrint, &TfrmTarnevik::btnPrintClick);
-    btnCalc = MakeButton(QStringLiteral("btnCalc"), QStringLiteral("Zeitabstände berechnen"), QRect(560, 305, 45, 45),
-                         glCalc, &TfrmTarnevik::btnCalcClick);
-    bbSettings = MakeButton(QStringLiteral("bbSettings"), QStringLiteral("Programmeinstellungen (Strg+E)"), QRect(560, 360, 46, 46),
-                            glSettings, &TfrmTarnevik::btnSettingsClick);
-    btnInfo = MakeButton(QStringLiteral("btnInfo"), QStringLiteral("Über das Programm"), QRect(560, 410, 46, 46), glInfo,
-                         &TfrmTarnevik::btnInfoClick);
-    btnExit = MakeButton(QStringLiteral("btnExit"), QStringLiteral("Programm beenden (Strg+Q)"), QRect(560, 460, 46, 46), glExit,
-                         &TfrmTarnevik::btnEndeClick);
+    // The button column: one row each, top to bottom.
+    const struct {
+        const char *Name;
+        const char *Hint;
+        QRect Geometry;
+        TGlyph Glyph;
+        QPushButton **Button;
+        void (TfrmTarnevik::*Handler)();
+    } buttons[] = {
+        {"btnYPMinus", "Ein Jahr zurück (Strg+Bild auf)", {565, 65, 36, 36}, glYearBack, &btnYPMinus, &TfrmTarnevik::btnYPMinusClick},
+        {"btnQMinus", "Drei Monate zurück (Bild auf)", {565, 100, 36, 36}, glQuarterBack, &btnQMinus, &TfrmTarnevik::btnQMinusClick},
+        {"btnToday", "heutiger Tag (Strg+Pos1)", {565, 135, 36, 36}, glToday, &btnToday, &TfrmTarnevik::btnTodayClick},
+        {"btnQPlus", "Drei Monate vor (Bild ab)", {565, 170, 36, 36}, glQuarterForward, &btnQPlus, &TfrmTarnevik::btnQPlusClick},
+        {"btnYPlus", "Ein Jahr vor (Strg+Bild ab)", {565, 205, 36, 36}, glYearForward, &btnYPlus, &TfrmTarnevik::btnYPlusClick},
+        {"btnPrint", "Kalender drucken (Strg+P)", {560, 255, 45, 45}, glPrint, &btnPrint, &TfrmTarnevik::btnPrintClick},
+        {"btnCalc", "Zeitabstände berechnen", {560, 305, 45, 45}, glCalc, &btnCalc, &TfrmTarnevik::btnCalcClick},
+        {"bbSettings", "Programmeinstellungen (Strg+E)", {560, 360, 46, 46}, glSettings, &bbSettings, &TfrmTarnevik::btnSettingsClick},
+        {"btnInfo", "Über das Programm", {560, 410, 46, 46}, glInfo, &btnInfo, &TfrmTarnevik::btnInfoClick},
+        {"btnExit", "Programm beenden (Strg+Q)", {560, 460, 46, 46}, glExit, &btnExit, &TfrmTarnevik::btnExitClick},
+    };
+    for (const auto &b : buttons)
+        *b.Button = MakeButton(QLatin1String(b.Name), QString::fromUtf8(b.Hint), b.Geometry, b.Glyph, b.Handler);
 
     lbxHolidays = new THolidayListBox(paMain);
     lbxHolidays->setObjectName(QStringLiteral("lbxHolidays"));
@@ -310,12 +312,12 @@ void TfrmTarnevik::CreateControls()
         w->setFont(plain);
         return w;
     };
-    Label1 = child(new QLabel(QStringLiteral("Sonne:"), gbDay), QStringLiteral("Label1"), QRect(32, 23, 40, 16));
+    laSun = child(new QLabel(QStringLiteral("Sonne:"), gbDay), QStringLiteral("laSun"), QRect(32, 23, 40, 16));
     edSun = child(new QLineEdit(gbDay), QStringLiteral("edSun"), QRect(75, 20, 156, 21));
-    Label2 = child(new QLabel(QStringLiteral("Mond:"), gbDay), QStringLiteral("Label2"), QRect(256, 23, 34, 16));
+    laMoon = child(new QLabel(QStringLiteral("Mond:"), gbDay), QStringLiteral("laMoon"), QRect(256, 23, 34, 16));
     edMoon = child(new QLineEdit(gbDay), QStringLiteral("edMoon"), QRect(290, 20, 156, 21));
     imgMoonPhase = child(new QLabel(gbDay), QStringLiteral("imgMoonPhase"), QRect(455, 19, 22, 22));
-    Label3 = child(new QLabel(QStringLiteral("Sternbild:"), gbDay), QStringLiteral("Label3"), QRect(510, 23, 54, 16));
+    laSunSign = child(new QLabel(QStringLiteral("Sternbild:"), gbDay), QStringLiteral("laSunSign"), QRect(510, 23, 54, 16));
     imgSunSign = child(new QLabel(gbDay), QStringLiteral("imgSunSign"), QRect(565, 14, 32, 32));
     for (QLineEdit *e : {edSun, edMoon}) {
         e->setReadOnly(true);
@@ -394,7 +396,7 @@ void TfrmTarnevik::ShowForm()
     if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
-        ShowHalfYear(FAMonat, FAJahr);
+        ShowHalfYear(FFirstMonth, FYear);
     } else {
         FInSystray = false;
         show();
@@ -441,7 +443,7 @@ void TfrmTarnevik::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     HintWin->setFont(QorCalendar[0]->font());
-    ShowHalfYear(FAMonat, FAJahr);
+    ShowHalfYear(FFirstMonth, FYear);
 }
 
 // ---------------------------------------------------------------- view
@@ -452,8 +454,8 @@ void TfrmTarnevik::ShowHalfYear(int month, int year)
     // The second row must stay within the last year the calendar knows.
     if (year == dt::MaxYear)
         month = std::min(month, 7);
-    FAJahr = year;
-    FAMonat = month;
+    FYear = year;
+    FFirstMonth = month;
     RefreshHolidayList(year);
     edJahr->SetValue(year);
     // The second row begins three months on, in the next year after October.
@@ -501,7 +503,7 @@ void TfrmTarnevik::RefreshHolidayList(int year)
 void TfrmTarnevik::ScrollListToShownMonth()
 {
     const int rows = lbxHolidays->Rows();
-    const int64_t first = dt::DaySerial(FAJahr, FAMonat, 1);
+    const int64_t first = dt::DaySerial(FYear, FFirstMonth, 1);
     for (int i = 0; i < lbxHolidays->Count(); ++i)
         if (lbxHolidays->Item(i).Object > first) {
             lbxHolidays->SetTopIndex(rows * (i / rows));
@@ -542,36 +544,36 @@ void TfrmTarnevik::ShowDayInfo()
 
 void TfrmTarnevik::btnQPlusClick()
 {
-    if (FAMonat > 9) {
-        ++FAJahr;
-        FAMonat = 1;
+    if (FFirstMonth > 9) {
+        ++FYear;
+        FFirstMonth = 1;
     } else {
-        FAMonat += 3;
+        FFirstMonth += 3;
     }
-    ShowHalfYear(FAMonat, FAJahr);
+    ShowHalfYear(FFirstMonth, FYear);
 }
 
 void TfrmTarnevik::btnQMinusClick()
 {
-    if (FAMonat < 4) {
-        if (FAJahr <= dt::MinYear)
+    if (FFirstMonth < 4) {
+        if (FYear <= dt::MinYear)
             return;
-        --FAJahr;
-        FAMonat = 10;
+        --FYear;
+        FFirstMonth = 10;
     } else {
-        FAMonat -= 3;
+        FFirstMonth -= 3;
     }
-    ShowHalfYear(FAMonat, FAJahr);
+    ShowHalfYear(FFirstMonth, FYear);
 }
 
 void TfrmTarnevik::btnYPlusClick()
 {
-    ShowHalfYear(FAMonat, std::min(FAJahr + 1, dt::MaxYear));
+    ShowHalfYear(FFirstMonth, std::min(FYear + 1, dt::MaxYear));
 }
 
 void TfrmTarnevik::btnYPMinusClick()
 {
-    ShowHalfYear(FAMonat, std::max(FAJahr - 1, dt::MinYear));
+    ShowHalfYear(FFirstMonth, std::max(FYear - 1, dt::MinYear));
 }
 
 void TfrmTarnevik::btnTodayClick()
@@ -585,10 +587,10 @@ void TfrmTarnevik::udJahrClick()
     // An emptied edit is no year 0: the shown year stays and is written back.
     const QString typed = edJahr->text().trimmed();
     if (typed.isEmpty() || typed == u"+" || typed == u"-") {
-        ShowHalfYear(FAMonat, FAJahr);
+        ShowHalfYear(FFirstMonth, FYear);
         return;
     }
-    ShowHalfYear(FAMonat, int(std::clamp<int64_t>(edJahr->Value(), dt::MinYear, dt::MaxYear)));
+    ShowHalfYear(FFirstMonth, int(std::clamp<int64_t>(edJahr->Value(), dt::MinYear, dt::MaxYear)));
 }
 
 void TfrmTarnevik::edJahrExit()
@@ -689,7 +691,7 @@ bool TfrmTarnevik::QorCalendarStepOut(TDateTime date)
         return true;
     TQorCalendar *grid = GridOf(date);
     if (!grid) {
-        if (date < double(dt::DaySerial(FAJahr, FAMonat, 1)))
+        if (date < double(dt::DaySerial(FYear, FFirstMonth, 1)))
             btnQMinusClick();
         else
             btnQPlusClick();
@@ -761,14 +763,14 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         // the next click select it anew.
         lbxHolidays->SetItemIndex(-1);
         SetGridMarks(0);
-        ShowHalfYear(FAMonat, FAJahr);
+        ShowHalfYear(FFirstMonth, FYear);
     } else {
         const int64_t d = lbxHolidays->Item(i).Object;
         const int m = dt::MonthOf(double(d));
-        if (m < FAMonat || m > FAMonat + 5)
-            FAMonat = (m - 1) / 3 * 3 + 1;
+        if (m < FFirstMonth || m > FFirstMonth + 5)
+            FFirstMonth = (m - 1) / 3 * 3 + 1;
         SetGridMarks(double(d));
-        ShowHalfYear(FAMonat, FAJahr);
+        ShowHalfYear(FFirstMonth, FYear);
     }
     // Only a click on an entry names a rule; below the entries there is none to edit.
     if (i >= 0 && (modifiers & Qt::ControlModifier)) {
@@ -793,12 +795,12 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
 
 void TfrmTarnevik::btnTimeClick()
 {
-    if (!TimeZoneDialog)
-        TimeZoneDialog = new TTimeZoneDialog(this);
+    if (!FTimeZoneDialog)
+        FTimeZoneDialog = new TTimeZoneDialog(this);
     int zone = 0;
     int dlBias = 0;
     TTimeZoneDialog::GetLocalZone(zone, dlBias);
-    TimeZoneDialog->Execute(zone, dlBias);
+    FTimeZoneDialog->Execute(zone, dlBias);
 }
 
 void TfrmTarnevik::btnCalcClick()
@@ -820,8 +822,8 @@ void TfrmTarnevik::btnCalcClick()
 void TfrmTarnevik::btnPrintClick()
 {
     // The pages need the printed year in the date table; the shown half year has it already.
-    FHolidayCalendar->ChangeYear(FAJahr);
-    FPrintPreview->Execute(FAJahr, *FHolidayCalendar);
+    FHolidayCalendar->ChangeYear(FYear);
+    FPrintPreview->Execute(FYear, *FHolidayCalendar);
     // Taken back after every showing; written at close with everything else.
     FSettings.Print = FPrintPreview->Settings();
 }
@@ -908,7 +910,7 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
     }
 }
 
-void TfrmTarnevik::btnEndeClick()
+void TfrmTarnevik::btnExitClick()
 {
     if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
         QString error;

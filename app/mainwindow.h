@@ -53,8 +53,9 @@ public:
     bool InSystray() const { return FInSystray; }
     const TFileVersionInfo &VersInfo() const { return FVersInfo; }
     const QString &ProgVersNameText() const { return FProgVersName; }
-    int AJahr() const { return FAJahr; }
-    int AMonat() const { return FAMonat; }
+    // The year and the first month (1, 4, 7 or 10) of the shown half year.
+    int ShownYear() const { return FYear; }
+    int FirstMonth() const { return FFirstMonth; }
     TDateTime ShowDate() const { return FShowDate; }
     TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
@@ -82,7 +83,7 @@ public slots:
     void btnTimeClick();
     void btnCalcClick();
     void btnPrintClick();
-    void btnEndeClick();
+    void btnExitClick();
     void btnInfoClick();
     void btnSettingsClick();
     void TarnevikItemClick();
@@ -125,8 +126,8 @@ private:
     QString FProgVersDate;
     int FLastHolIndex = -1;
     int FDefHgt = DesignHeight;
-    int FAJahr = 0;
-    int FAMonat = 1;
+    int FYear = 0;
+    int FFirstMonth = 1;
     TFileVersionInfo FVersInfo;
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     bool FInAuto = false;
@@ -166,18 +167,18 @@ private:
     QPushButton *btnTime = nullptr;
     QWidget *paSunMoon = nullptr;
     QGroupBox *gbDay = nullptr;
-    QLabel *Label1 = nullptr;
+    QLabel *laSun = nullptr;
     QLineEdit *edSun = nullptr;
-    QLabel *Label2 = nullptr;
+    QLabel *laMoon = nullptr;
     QLineEdit *edMoon = nullptr;
     QLabel *imgMoonPhase = nullptr;
-    QLabel *Label3 = nullptr;
+    QLabel *laSunSign = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
     TDateCalcDialog *FDateCalcDialog = nullptr;
 
     // Made at its first use and kept, so the map keeps its marked band between openings.
-    TTimeZoneDialog *TimeZoneDialog = nullptr;
+    TTimeZoneDialog *FTimeZoneDialog = nullptr;
     TPrintPreviewDialog *FPrintPreview = nullptr;
 };
 

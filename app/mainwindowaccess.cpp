@@ -199,8 +199,8 @@ void TfrmTarnevik::NameControls()
         grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->GetHolidayNames(d, AllHolidayTypes).trimmed(); });
     for (QLabel *caption : panMonth)
         caption->setAccessibleDescription(QStringLiteral("Monat"));
-    Label1->setBuddy(edSun);
-    Label2->setBuddy(edMoon);
+    laSun->setBuddy(edSun);
+    laMoon->setBuddy(edMoon);
     edSun->setAccessibleName(QStringLiteral("Sonne"));
     edMoon->setAccessibleName(QStringLiteral("Mond"));
     imgMoonPhase->setAccessibleName(QStringLiteral("Mondphase"));

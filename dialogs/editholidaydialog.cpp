@@ -93,8 +93,28 @@ TEditHolidayDialog::TEditHolidayDialog(QWidget *parent) : QDialog(parent)
 void TEditHolidayDialog::CreateControls()
 {
     auto *top = new QVBoxLayout(this);
+    top->addLayout(CreateListRows());
+    // Kind and group side by side.
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(CreateTypeGroup(), 1);
+    groups->addWidget(CreateViewGroup(), 1);
+    top->addLayout(groups);
+    top->addWidget(CreateDetails());
+    top->addStretch(1);
+    top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
 
-    // The list and its buttons.
+    connect(cbxHolidays, &QComboBox::activated, this, &TEditHolidayDialog::cbxHolidaysChange);
+    connect(rgpTypeGroup, &QButtonGroup::idClicked, this, &TEditHolidayDialog::rgpTypeClick);
+
+    // At least the designed client area of 430 x 306 at 96 dpi, more where the fonts need it.
+    SetMinimumClientSize(this, 430, 306);
+    EnableControls();
+}
+
+QLayout *TEditHolidayDialog::CreateListRows()
+{
+    // The list with its arrows, then the buttons that change it.
+    auto *rows = new QVBoxLayout;
     auto *listRow = new QHBoxLayout;
     cbxHolidays = new QComboBox(this);
     cbxHolidays->setObjectName(QStringLiteral("cbxHolidays"));
@@ -102,37 +122,42 @@ void TEditHolidayDialog::CreateControls()
     cbxHolidays->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbxHolidays->setMinimumContentsLength(24);
     cbxHolidays->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    btnPrevious = new QPushButton(this);
-    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
-    btnPrevious->setIcon(ButtonGlyph(glQuarterBack));
-    btnPrevious->setToolTip(QStringLiteral("Vorheriger Eintrag"));
-    btnNext = new QPushButton(this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setIcon(ButtonGlyph(glQuarterForward));
-    btnNext->setToolTip(QStringLiteral("Nächster Eintrag"));
     listRow->addWidget(cbxHolidays, 1);
-    listRow->addWidget(btnPrevious);
-    listRow->addWidget(btnNext);
-    top->addLayout(listRow);
-
     auto *buttonRow = new QHBoxLayout;
-    btnNew = new QPushButton(QStringLiteral("Neu"), this);
-    btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnEdit = new QPushButton(QStringLiteral("Umbenennen"), this);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnDelete = new QPushButton(QStringLiteral("Löschen"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    for (QPushButton *b : {btnNew, btnEdit, btnDelete}) {
-        b->setAutoDefault(false);
-        buttonRow->addWidget(b);
+    const struct {
+        const char *Name;
+        const char *Text;  // empty for an arrow
+        int Glyph;
+        const char *Hint;
+        QPushButton **Button;
+        void (TEditHolidayDialog::*Handler)();
+        QHBoxLayout *Row;
+    } buttons[] = {
+        {"btnPrevious", "", glQuarterBack, "Vorheriger Eintrag", &btnPrevious, &TEditHolidayDialog::btnPreviousClick, listRow},
+        {"btnNext", "", glQuarterForward, "Nächster Eintrag", &btnNext, &TEditHolidayDialog::btnNextClick, listRow},
+        {"btnNew", "Neu", -1, "", &btnNew, &TEditHolidayDialog::btnNewClick, buttonRow},
+        {"btnEdit", "Umbenennen", -1, "", &btnEdit, &TEditHolidayDialog::btnEditClick, buttonRow},
+        {"btnDelete", "Löschen", -1, "", &btnDelete, &TEditHolidayDialog::btnDeleteClick, buttonRow},
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.Text), this);
+        button->setObjectName(QLatin1String(b.Name));
+        if (b.Glyph >= 0)
+            button->setIcon(ButtonGlyph(TGlyph(b.Glyph)));
+        button->setToolTip(QString::fromUtf8(b.Hint));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.Handler);
+        b.Row->addWidget(button);
+        *b.Button = button;
     }
-    btnPrevious->setAutoDefault(false);
-    btnNext->setAutoDefault(false);
     buttonRow->addStretch(1);
-    top->addLayout(buttonRow);
+    rows->addLayout(listRow);
+    rows->addLayout(buttonRow);
+    return rows;
+}
 
-    // Kind and group side by side.
-    auto *groups = new QHBoxLayout;
+QWidget *TEditHolidayDialog::CreateTypeGroup()
+{
     rgpType = new QGroupBox(QStringLiteral("Typ"), this);
     rgpType->setObjectName(QStringLiteral("rgpType"));
     rgpTypeGroup = new QButtonGroup(this);
@@ -143,6 +168,11 @@ void TEditHolidayDialog::CreateControls()
         rgpTypeGroup->addButton(rb, i);
         typeLayout->addWidget(rb);
     }
+    return rgpType;
+}
+
+QWidget *TEditHolidayDialog::CreateViewGroup()
+{
     rgbView = new QGroupBox(QStringLiteral("Anzeige als"), this);
     rgbView->setObjectName(QStringLiteral("rgbView"));
     rgbViewGroup = new QButtonGroup(this);
@@ -154,102 +184,127 @@ void TEditHolidayDialog::CreateControls()
         viewLayout->addWidget(rb);
     }
     viewLayout->addStretch(1);
-    groups->addWidget(rgpType, 1);
-    groups->addWidget(rgbView, 1);
-    top->addLayout(groups);
+    return rgbView;
+}
 
-    // One page per kind, without tabs, and the extent below.
+QWidget *TEditHolidayDialog::CreateDetails()
+{
+    // One page per kind, without tabs, and the extent and years below.
     auto *details = new QGroupBox(this);
     auto *detailsLayout = new QVBoxLayout(details);
     pctType = new QStackedWidget(details);
     pctType->setObjectName(QStringLiteral("pctType"));
-
-    tshDate = new QWidget(pctType);
-    tshDate->setObjectName(QStringLiteral("tshDate"));
-    {
-        auto *l = new QHBoxLayout(tshDate);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *lbl = new QLabel(QStringLiteral("Tag:"), tshDate);
-        QWidget *box = MakeRangeEdit(tshDate, QStringLiteral("edtDay"), 1, 31, 3, &edtDay, nullptr);
-        lbl->setBuddy(edtDay);
-        cbMonth1 = MonthCombo(tshDate, "cbMonth1");
-        auto *lblMonth = new QLabel(QStringLiteral("Monat:"), tshDate);
-        lblMonth->setBuddy(cbMonth1);
-        l->addWidget(lbl);
-        l->addWidget(box);
-        l->addSpacing(12);
-        l->addWidget(lblMonth);
-        l->addWidget(cbMonth1);
-        l->addStretch(1);
-    }
-    tshOffset = new QWidget(pctType);
-    tshOffset->setObjectName(QStringLiteral("tshOffset"));
-    {
-        auto *l = new QHBoxLayout(tshOffset);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *lbl = new QLabel(QStringLiteral("Offset:"), tshOffset);
-        QWidget *box = MakeRangeEdit(tshOffset, QStringLiteral("reOffs"), -400, 400, 5, &reOffs, &udOffs);
-        lbl->setBuddy(reOffs);
-        l->addWidget(lbl);
-        l->addWidget(box);
-        l->addStretch(1);
-    }
-    tshMonth = new QWidget(pctType);
-    tshMonth->setObjectName(QStringLiteral("tshMonth"));
-    {
-        auto *l = new QHBoxLayout(tshMonth);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *which = new QGridLayout;
-        rbFirst = new QRadioButton(QStringLiteral("Erster"), tshMonth);
-        rbFirst->setObjectName(QStringLiteral("rbFirst"));
-        rbSecond = new QRadioButton(QStringLiteral("Zweiter"), tshMonth);
-        rbSecond->setObjectName(QStringLiteral("rbSecond"));
-        rbNextLast = new QRadioButton(QStringLiteral("Vorletzter"), tshMonth);
-        rbNextLast->setObjectName(QStringLiteral("rbNextLast"));
-        rbLast = new QRadioButton(QStringLiteral("Letzter"), tshMonth);
-        rbLast->setObjectName(QStringLiteral("rbLast"));
-        which->addWidget(rbFirst, 0, 0);
-        which->addWidget(rbSecond, 1, 0);
-        which->addWidget(rbNextLast, 0, 1);
-        which->addWidget(rbLast, 1, 1);
-        cbMWeekday = WeekdayCombo(tshMonth, "cbMWeekday");
-        cbMonth2 = MonthCombo(tshMonth, "cbMonth2");
-        auto *lblIn = new QLabel(QStringLiteral("in"), tshMonth);
-        l->addLayout(which);
-        l->addWidget(cbMWeekday);
-        l->addWidget(lblIn);
-        l->addWidget(cbMonth2);
-        l->addStretch(1);
-    }
-    tshWeek = new QWidget(pctType);
-    tshWeek->setObjectName(QStringLiteral("tshWeek"));
-    {
-        auto *l = new QGridLayout(tshWeek);
-        l->setContentsMargins(0, 0, 0, 0);
-        cbWeekday = WeekdayCombo(tshWeek, "cbWeekday");
-        auto *lblAm = new QLabel(QStringLiteral("Am:"), tshWeek);
-        lblAm->setBuddy(cbWeekday);
-        auto *lblAlle = new QLabel(QStringLiteral("Alle"), tshWeek);
-        QWidget *dist = MakeRangeEdit(tshWeek, QStringLiteral("reWeekDist"), 1, 52, 3, &reWeekDist, &udWeekDist);
-        lblAlle->setBuddy(reWeekDist);
-        auto *lblWeeks = new QLabel(QStringLiteral("Woche(n)"), tshWeek);
-        auto *lblStart = new QLabel(QStringLiteral("Start in Woche"), tshWeek);
-        QWidget *first = MakeRangeEdit(tshWeek, QStringLiteral("reFirstWeek"), 1, 53, 3, &reFirstWeek, &udFirstWeek);
-        lblStart->setBuddy(reFirstWeek);
-        l->addWidget(lblAm, 0, 0);
-        l->addWidget(cbWeekday, 0, 1);
-        l->addWidget(lblAlle, 0, 3);
-        l->addWidget(dist, 0, 4);
-        l->addWidget(lblWeeks, 0, 5);
-        l->addWidget(lblStart, 1, 3);
-        l->addWidget(first, 1, 4);
-        l->setColumnMinimumWidth(2, 12);
-        l->setColumnStretch(6, 1);
-    }
-    for (QWidget *page : {tshDate, tshOffset, tshMonth, tshWeek})
+    const struct {
+        const char *Name;
+        QWidget **Page;
+        void (TEditHolidayDialog::*Fill)(QWidget *page);
+    } pages[] = {
+        {"tshDate", &tshDate, &TEditHolidayDialog::FillDatePage},
+        {"tshOffset", &tshOffset, &TEditHolidayDialog::FillOffsetPage},
+        {"tshMonth", &tshMonth, &TEditHolidayDialog::FillMonthPage},
+        {"tshWeek", &tshWeek, &TEditHolidayDialog::FillWeekPage},
+    };
+    for (const auto &p : pages) {
+        auto *page = new QWidget(pctType);
+        page->setObjectName(QLatin1String(p.Name));
+        (this->*p.Fill)(page);
         pctType->addWidget(page);
+        *p.Page = page;
+    }
     detailsLayout->addWidget(pctType);
+    detailsLayout->addLayout(CreateExtentRow(details));
+    return details;
+}
 
+void TEditHolidayDialog::FillDatePage(QWidget *page)
+{
+    auto *l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *lbl = new QLabel(QStringLiteral("Tag:"), page);
+    QWidget *box = MakeRangeEdit(page, QStringLiteral("edtDay"), 1, 31, 3, &edtDay, nullptr);
+    lbl->setBuddy(edtDay);
+    cbMonth1 = MonthCombo(page, "cbMonth1");
+    auto *lblMonth = new QLabel(QStringLiteral("Monat:"), page);
+    lblMonth->setBuddy(cbMonth1);
+    l->addWidget(lbl);
+    l->addWidget(box);
+    l->addSpacing(12);
+    l->addWidget(lblMonth);
+    l->addWidget(cbMonth1);
+    l->addStretch(1);
+}
+
+void TEditHolidayDialog::FillOffsetPage(QWidget *page)
+{
+    auto *l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *lbl = new QLabel(QStringLiteral("Offset:"), page);
+    QWidget *box = MakeRangeEdit(page, QStringLiteral("reOffs"), -400, 400, 5, &reOffs, &udOffs);
+    lbl->setBuddy(reOffs);
+    l->addWidget(lbl);
+    l->addWidget(box);
+    l->addStretch(1);
+}
+
+void TEditHolidayDialog::FillMonthPage(QWidget *page)
+{
+    auto *l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *which = new QGridLayout;
+    const struct {
+        const char *Name;
+        const char *Text;
+        QRadioButton **Button;
+        int Row, Column;
+    } ordinals[] = {
+        {"rbFirst", "Erster", &rbFirst, 0, 0},
+        {"rbSecond", "Zweiter", &rbSecond, 1, 0},
+        {"rbNextLast", "Vorletzter", &rbNextLast, 0, 1},
+        {"rbLast", "Letzter", &rbLast, 1, 1},
+    };
+    for (const auto &o : ordinals) {
+        auto *rb = new QRadioButton(QString::fromUtf8(o.Text), page);
+        rb->setObjectName(QLatin1String(o.Name));
+        which->addWidget(rb, o.Row, o.Column);
+        *o.Button = rb;
+    }
+    cbMWeekday = WeekdayCombo(page, "cbMWeekday");
+    cbMonth2 = MonthCombo(page, "cbMonth2");
+    auto *lblIn = new QLabel(QStringLiteral("in"), page);
+    l->addLayout(which);
+    l->addWidget(cbMWeekday);
+    l->addWidget(lblIn);
+    l->addWidget(cbMonth2);
+    l->addStretch(1);
+}
+
+void TEditHolidayDialog::FillWeekPage(QWidget *page)
+{
+    auto *l = new QGridLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    cbWeekday = WeekdayCombo(page, "cbWeekday");
+    auto *lblAm = new QLabel(QStringLiteral("Am:"), page);
+    lblAm->setBuddy(cbWeekday);
+    auto *lblAlle = new QLabel(QStringLiteral("Alle"), page);
+    QWidget *dist = MakeRangeEdit(page, QStringLiteral("reWeekDist"), 1, 52, 3, &reWeekDist, &udWeekDist);
+    lblAlle->setBuddy(reWeekDist);
+    auto *lblWeeks = new QLabel(QStringLiteral("Woche(n)"), page);
+    auto *lblStart = new QLabel(QStringLiteral("Start in Woche"), page);
+    QWidget *first = MakeRangeEdit(page, QStringLiteral("reFirstWeek"), 1, 53, 3, &reFirstWeek, &udFirstWeek);
+    lblStart->setBuddy(reFirstWeek);
+    l->addWidget(lblAm, 0, 0);
+    l->addWidget(cbWeekday, 0, 1);
+    l->addWidget(lblAlle, 0, 3);
+    l->addWidget(dist, 0, 4);
+    l->addWidget(lblWeeks, 0, 5);
+    l->addWidget(lblStart, 1, 3);
+    l->addWidget(first, 1, 4);
+    l->setColumnMinimumWidth(2, 12);
+    l->setColumnStretch(6, 1);
+}
+
+QLayout *TEditHolidayDialog::CreateExtentRow(QWidget *details)
+{
     auto *multRow = new QHBoxLayout;
     auto *lblMult = new QLabel(QStringLiteral("Folgetage:"), details);
     QWidget *mult = MakeRangeEdit(details, QStringLiteral("reMult"), -99, 99, 4, &reMult, &udMult);
@@ -257,10 +312,18 @@ void TEditHolidayDialog::CreateControls()
     multRow->addWidget(lblMult);
     multRow->addWidget(mult);
     multRow->addSpacing(16);
-    const auto yearEdit = [&](const QString &name, const QString &caption, QLineEdit *&edit) {
-        auto *label = new QLabel(caption, details);
-        edit = new QLineEdit(details);
-        edit->setObjectName(name);
+    const struct {
+        const char *Name;
+        const char *Caption;
+        QLineEdit **Edit;
+    } years[] = {
+        {"edFromYear", "gilt ab Jahr:", &edFromYear},
+        {"edToYear", "bis Jahr:", &edToYear},
+    };
+    for (const auto &y : years) {
+        auto *label = new QLabel(QString::fromUtf8(y.Caption), details);
+        auto *edit = new QLineEdit(details);
+        edit->setObjectName(QLatin1String(y.Name));
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
         edit->setPlaceholderText(QStringLiteral("immer"));
         edit->setMaxLength(4);
@@ -269,27 +332,10 @@ void TEditHolidayDialog::CreateControls()
         label->setBuddy(edit);
         multRow->addWidget(label);
         multRow->addWidget(edit);
-    };
-    yearEdit(QStringLiteral("edFromYear"), QStringLiteral("gilt ab Jahr:"), edFromYear);
-    yearEdit(QStringLiteral("edToYear"), QStringLiteral("bis Jahr:"), edToYear);
+        *y.Edit = edit;
+    }
     multRow->addStretch(1);
-    detailsLayout->addLayout(multRow);
-    top->addWidget(details);
-    top->addStretch(1);
-
-    top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
-
-    connect(cbxHolidays, &QComboBox::activated, this, &TEditHolidayDialog::cbxHolidaysChange);
-    connect(btnPrevious, &QPushButton::clicked, this, &TEditHolidayDialog::btnPreviousClick);
-    connect(btnNext, &QPushButton::clicked, this, &TEditHolidayDialog::btnNextClick);
-    connect(btnNew, &QPushButton::clicked, this, &TEditHolidayDialog::btnNewClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TEditHolidayDialog::btnEditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TEditHolidayDialog::btnDeleteClick);
-    connect(rgpTypeGroup, &QButtonGroup::idClicked, this, &TEditHolidayDialog::rgpTypeClick);
-
-    // At least the designed client area of 430 x 306 at 96 dpi, more where the fonts need it.
-    SetMinimumClientSize(this, 430, 306);
-    EnableControls();
+    return multRow;
 }
 
 // ---------------------------------------------------------------- the list

@@ -14,6 +14,7 @@ class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -66,6 +67,15 @@ public slots:
 
 private:
     void CreateControls();
+    QLayout *CreateListRows();
+    QWidget *CreateTypeGroup();
+    QWidget *CreateViewGroup();
+    QWidget *CreateDetails();
+    void FillDatePage(QWidget *page);
+    void FillOffsetPage(QWidget *page);
+    void FillMonthPage(QWidget *page);
+    void FillWeekPage(QWidget *page);
+    QLayout *CreateExtentRow(QWidget *details);
     void SelectItem(int i);
     void StoreValues();
     void ShowRule(const THoliday &h);

@@ -238,12 +238,54 @@ void TTarnevikSettingsDialog::CreateControls()
     SetMinimumClientSize(this, 453, 411);
 }
 
+namespace {
+
+// A row of the dialog's alike controls: object name, text, the member that keeps it.
+template <class W> struct TControlRow {
+    const char *Name;
+    const char *Text;
+    W **Member;
+};
+
+template <class W, size_t N>
+void AddRows(const TControlRow<W> (&rows)[N], QWidget *parent, QBoxLayout *layout)
+{
+    for (const TControlRow<W> &r : rows) {
+        auto *w = new W(QString::fromUtf8(r.Text), parent);
+        w->setObjectName(QLatin1String(r.Name));
+        layout->addWidget(w);
+        *r.Member = w;
+    }
+}
+
+}  // namespace
+
 QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tsHolidays"));
     auto *l = new QHBoxLayout(page);
+    l->addWidget(CreateRuleListGroup(page), 1);
+    l->addWidget(CreateGroupsGroup(page));
 
+    connect(btnEdit, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnEditClick);
+    connect(lvHolidays, &QTreeWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
+    connect(lvHolidays, &QTreeWidget::itemChanged, this, [this] {
+        if (!FFilling)
+            UpdateFederalState();
+    });
+    connect(cxFederalState, &QComboBox::activated, this, &TTarnevikSettingsDialog::cxFederalStateChange);
+    connect(btnImport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnImportClick);
+    connect(btnExport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnExportClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnDeleteClick);
+    connect(bbCheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbCheckGroupClick);
+    connect(bbUncheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbUncheckGroupClick);
+    connect(rbGroups, &QButtonGroup::idClicked, this, [this](int id) { SelectGroup(THolidayView(id)); });
+    return page;
+}
+
+QWidget *TTarnevikSettingsDialog::CreateRuleListGroup(QWidget *page)
+{
     auto *gbList = new QGroupBox(QStringLiteral("Feiertage und andere Termine"), page);
     auto *listLayout = new QVBoxLayout(gbList);
     lvHolidays = new QTreeWidget(gbList);
@@ -282,8 +324,11 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     noteRow->addWidget(laNote, 1);
     noteRow->addWidget(btnEdit);
     listLayout->addLayout(noteRow);
-    l->addWidget(gbList, 1);
+    return gbList;
+}
 
+QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
+{
     auto *gbGroups = new QGroupBox(QStringLiteral("Termine"), page);
     auto *g = new QVBoxLayout(gbGroups);
     btnImport = new QPushButton(QStringLiteral("importieren"), gbGroups);
@@ -292,19 +337,17 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     g->addSpacing(8);
     g->addWidget(new QLabel(QStringLiteral("Gruppen:"), gbGroups));
     rbGroups = new QButtonGroup(this);
-    rbHol = new QRadioButton(QStringLiteral("Feiertage"), gbGroups);
-    rbHol->setObjectName(QStringLiteral("rbHol"));
-    rbOther = new QRadioButton(QStringLiteral("Sonstige"), gbGroups);
-    rbOther->setObjectName(QStringLiteral("rbOther"));
-    rbPriv = new QRadioButton(QStringLiteral("Private "), gbGroups);
-    rbPriv->setObjectName(QStringLiteral("rbPriv"));
-    rbHidden = new QRadioButton(QStringLiteral("Versteckte"), gbGroups);
-    rbHidden->setObjectName(QStringLiteral("rbHidden"));
-    QRadioButton *radios[4] = {rbHol, rbOther, rbPriv, rbHidden};
+    // In the order of GroupViews.
+    const TControlRow<QRadioButton> radios[] = {
+        {"rbHol", "Feiertage", &rbHol},
+        {"rbOther", "Sonstige", &rbOther},
+        {"rbPriv", "Private ", &rbPriv},
+        {"rbHidden", "Versteckte", &rbHidden},
+    };
+    AddRows(radios, gbGroups, g);
     for (int i = 0; i < 4; ++i) {
-        radios[i]->setIcon(GroupIcon(GroupViews[i]));
-        rbGroups->addButton(radios[i], GroupViews[i]);
-        g->addWidget(radios[i]);
+        (*radios[i].Member)->setIcon(GroupIcon(GroupViews[i]));
+        rbGroups->addButton(*radios[i].Member, GroupViews[i]);
     }
     rbHol->setChecked(true);
     auto *checkRow = new QHBoxLayout;
@@ -319,32 +362,16 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     checkRow->addStretch(1);
     g->addLayout(checkRow);
     g->addStretch(1);
-    btnExport = new QPushButton(QStringLiteral("Exportieren"), gbGroups);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
+    const TControlRow<QPushButton> groupButtons[] = {
+        {"btnExport", "Exportieren", &btnExport},
+        {"btnDelete", "Löschen", &btnDelete},
+    };
+    AddRows(groupButtons, gbGroups, g);
     btnExport->setToolTip(QStringLiteral("Termine in ausgewählter Gruppe exportieren"));
-    btnDelete = new QPushButton(QStringLiteral("Löschen"), gbGroups);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnDelete->setToolTip(QStringLiteral("Termine in ausgewählter Gruppe löschen"));
-    g->addWidget(btnExport);
-    g->addWidget(btnDelete);
     for (QPushButton *b : {btnImport, bbCheckGroup, bbUncheckGroup, btnExport, btnDelete})
         b->setAutoDefault(false);
-    l->addWidget(gbGroups);
-
-    connect(btnEdit, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnEditClick);
-    connect(lvHolidays, &QTreeWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
-    connect(lvHolidays, &QTreeWidget::itemChanged, this, [this] {
-        if (!FFilling)
-            UpdateFederalState();
-    });
-    connect(cxFederalState, &QComboBox::activated, this, &TTarnevikSettingsDialog::cxFederalStateChange);
-    connect(btnImport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnImportClick);
-    connect(btnExport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnExportClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnDeleteClick);
-    connect(bbCheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbCheckGroupClick);
-    connect(bbUncheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbUncheckGroupClick);
-    connect(rbGroups, &QButtonGroup::idClicked, this, [this](int id) { SelectGroup(THolidayView(id)); });
-    return page;
+    return gbGroups;
 }
 
 QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
@@ -354,17 +381,35 @@ QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
     auto *l = new QVBoxLayout(page);
 
     auto *gbSettings = new QGroupBox(QStringLiteral("Einstellungen"), page);
-    auto *s = new QVBoxLayout(gbSettings);
-    cbSeasons = new QCheckBox(QStringLiteral("Jahreszeiten anzeigen"), gbSettings);
-    cbSeasons->setObjectName(QStringLiteral("cbSeasons"));
-    cbMoonPhases = new QCheckBox(QStringLiteral("Mondphasen ausdrucken"), gbSettings);
-    cbMoonPhases->setObjectName(QStringLiteral("cbMoonPhases"));
-    cbSunMoon = new QCheckBox(QStringLiteral("Auf- und Untergangszeiten von Sonne und Mond anzeigen"), gbSettings);
-    cbSunMoon->setObjectName(QStringLiteral("cbSunMoon"));
-    for (QCheckBox *c : {cbSeasons, cbMoonPhases, cbSunMoon})
-        s->addWidget(c);
+    const TControlRow<QCheckBox> options[] = {
+        {"cbSeasons", "Jahreszeiten anzeigen", &cbSeasons},
+        {"cbMoonPhases", "Mondphasen ausdrucken", &cbMoonPhases},
+        {"cbSunMoon", "Auf- und Untergangszeiten von Sonne und Mond anzeigen", &cbSunMoon},
+    };
+    AddRows(options, gbSettings, new QVBoxLayout(gbSettings));
     l->addWidget(gbSettings);
 
+    l->addWidget(CreatePlaceGroup(page));
+
+    auto *gbProgram = new QGroupBox(QStringLiteral("Programm"), page);
+    const TControlRow<QCheckBox> program[] = {
+        {"cbxAutostart", "automatisch starten", &cbxAutostart},
+        {"cbxSystray", "als Symbol in Taskleiste", &cbxSystray},
+    };
+    AddRows(program, gbProgram, new QVBoxLayout(gbProgram));
+    l->addWidget(gbProgram);
+    l->addStretch(1);
+
+    connect(bbSelectPos, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbSelectPosClick);
+    for (TDegreeEdit *e : {edLatitude, edLongitude}) {
+        connect(e, &QLineEdit::textChanged, this, &TTarnevikSettingsDialog::PosChange);
+        connect(e, &TCustomNumEdit::Exit, this, &TTarnevikSettingsDialog::PosChange);
+    }
+    return page;
+}
+
+QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
+{
     auto *gbPlace = new QGroupBox(QStringLiteral("Ort und Zeitzone"), page);
     auto *p = new QGridLayout(gbPlace);
     const auto angleEdit = [gbPlace](const char *name) {
@@ -418,25 +463,7 @@ QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
     cbDaylightSaving = new QCheckBox(QStringLiteral("Sommerzeit wird verwendet"), gbPlace);
     cbDaylightSaving->setObjectName(QStringLiteral("cbDaylightSaving"));
     p->addWidget(cbDaylightSaving, 5, 0, 1, 6);
-    l->addWidget(gbPlace);
-
-    auto *gbProgram = new QGroupBox(QStringLiteral("Programm"), page);
-    auto *pr = new QVBoxLayout(gbProgram);
-    cbxAutostart = new QCheckBox(QStringLiteral("automatisch starten"), gbProgram);
-    cbxAutostart->setObjectName(QStringLiteral("cbxAutostart"));
-    cbxSystray = new QCheckBox(QStringLiteral("als Symbol in Taskleiste"), gbProgram);
-    cbxSystray->setObjectName(QStringLiteral("cbxSystray"));
-    pr->addWidget(cbxAutostart);
-    pr->addWidget(cbxSystray);
-    l->addWidget(gbProgram);
-    l->addStretch(1);
-
-    connect(bbSelectPos, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbSelectPosClick);
-    for (TDegreeEdit *e : {edLatitude, edLongitude}) {
-        connect(e, &QLineEdit::textChanged, this, &TTarnevikSettingsDialog::PosChange);
-        connect(e, &TCustomNumEdit::Exit, this, &TTarnevikSettingsDialog::PosChange);
-    }
-    return page;
+    return gbPlace;
 }
 
 // ---------------------------------------------------------------- the list

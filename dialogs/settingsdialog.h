@@ -90,7 +90,10 @@ public slots:
 private:
     void CreateControls();
     QWidget *CreateHolidayPage();
+    QWidget *CreateRuleListGroup(QWidget *page);
+    QWidget *CreateGroupsGroup(QWidget *page);
     QWidget *CreateSettingsPage();
+    QWidget *CreatePlaceGroup(QWidget *page);
     void FillHolidayList();
     void FitListColumns();
     void SetGroupChecks(bool on);

@@ -230,7 +230,8 @@ class AccessibilityTest(unittest.TestCase):
         place = ephem.Observer()
         place.lat, place.lon = str(BERLIN[0]), str(BERLIN[1])
         place.pressure = 0
-        place.horizon = "-0:50"
+        # 34' of refraction; ephem adds the sun's upper limb itself.
+        place.horizon = "-0:34"
         place.date = ephem.Date(datetime.datetime(year, 12, 25, 0, 0) - datetime.timedelta(hours=1))
         body = ephem.Sun()
         expected = [place.next_rising(body), place.next_transit(body), place.next_setting(body)]
@@ -238,7 +239,7 @@ class AccessibilityTest(unittest.TestCase):
             local = ephem.Date(when + ephem.hour).datetime()
             shown = datetime.datetime(year, 12, 25, int(m.group(2 * i + 1)), int(m.group(2 * i + 2)))
             # This reads the panel; the minutes themselves are the astronomy tests' matter.
-            self.assertLessEqual(abs((shown - local).total_seconds()), 240, "%s against ephem %s" % (sun.name, local))
+            self.assertLessEqual(abs((shown - local).total_seconds()), 90, "%s against ephem %s" % (sun.name, local))
         moon = self.find(self.main_window(), None, r"^Mondphase: \w")
         self.assertIsNotNone(moon, "the moon phase picture has no name with its phase")
         sign = self.find(self.main_window(), None, r"^Sternzeichen: Steinbock$")

@@ -147,6 +147,7 @@ private slots:
     void samePosition();
     void dateTexts_data();
     void dateTexts();
+    void settingsListKeepsStateCodes();
     void groupTexts_data();
     void groupTexts();
     void federalStateChecksItsHolidays_data();
@@ -696,6 +697,23 @@ void TestDialogs::dateTexts()
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
+}
+
+void TestDialogs::settingsListKeepsStateCodes()
+{
+    // The state codes are what the Bundesland chooser works by: the settings list shows them,
+    // while the window, the printout and the exports name the holiday alone.
+    THolidayCalendar cal = WithRules({Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60)});
+    QCOMPARE(THolidayCalendar::ShownName(cal.Holiday(0)), QString("Fronleichnam"));
+    TTarnevikSettingsDialog dlg;
+    QString path, shown;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        shown = dlg.lvHolidays->topLevelItem(0)->text(0);
+        dlg.CancelBtn->click();
+    });
+    Execute(dlg, path, cal, options);
+    QCOMPARE(shown, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestDialogs::groupTexts_data()

@@ -202,6 +202,7 @@ private slots:
     void rangeAcrossNewYearInBothViews();
     void occurrenceQueryAsTheWindowShows_data();
     void occurrenceQueryAsTheWindowShows();
+    void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -338,7 +339,7 @@ void TestMainWindow::yearStaysInRange()
     QTest::keyClick(ed, Qt::Key_Delete);
     QTest::keyClicks(ed, typed);
     QTest::keyClick(ed, Qt::Key(key));
-    QCOMPARE(f.Window->AJahr(), year);
+    QCOMPARE(f.Window->ShownYear(), year);
     QCOMPARE(f.Grid(1)->Year(), year);
     QCOMPARE(ed->text(), QString::number(year));
     if (year == 2024)
@@ -349,11 +350,11 @@ void TestMainWindow::yearStaysInRange()
         QCOMPARE(f.Grid(6)->Year(), 9999);
         QCOMPARE(f.Grid(6)->Month(), 12);
         f.Click("btnYPlus");
-        QCOMPARE(f.Window->AJahr(), 9999);
+        QCOMPARE(f.Window->ShownYear(), 9999);
     } else {
         f.Click("btnQMinus");
         f.Click("btnYPMinus");
-        QCOMPARE(f.Window->AJahr(), 1);
+        QCOMPARE(f.Window->ShownYear(), 1);
     }
 }
 
@@ -673,6 +674,37 @@ void TestMainWindow::occurrenceQueryAsTheWindowShows()
     f.ClickDay(grid, day.year(), day.month(), day.day());
     const int item = f.List()->ItemIndex();
     QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
+}
+
+void TestMainWindow::stateHolidayListedWholeWithoutCodes()
+{
+    // The list, the hint and the cell's name show the holiday without its state codes, so the
+    // entry and its date fit the column.
+    TWindowFixture f(2026, 5, 15, "[Holidays]\nCount=1\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Fronleichnam (BW, BY, HE, NW, RP, SL)\nActive=1\nView=1\nType=1\n"
+                                  "Mult=0\nDay=60\n");
+    const int item = f.ListIndexOf("Fronleichnam:  4.6.");
+    QVERIFY(item >= 0);
+    const QPoint at = f.List()->ItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.List()->mapToGlobal(at));
+    QApplication::sendEvent(f.List(), &help);
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));  // a tip stands for a cut entry
+    TQorCalendar *june = f.Grid(3);
+    QCOMPARE(june->Month(), 6);
+    auto *hint = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(june, f.CellOf(june, 2026, 6, 4));
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Fronleichnam"));
+    // Ctrl and a click on the entry opens the editor on the rule, named in full.
+    QString edited;
+    const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
+        edited = dlg->cbxHolidays->currentText();
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
+    QCOMPARE(edited, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestMainWindow::qtTextsAreGerman()
@@ -1030,12 +1062,12 @@ void TestMainWindow::controlGeometry_data()
     QTest::addRow("btnTime") << "btnTime" << QRect(470, 486, 81, 20);
     QTest::addRow("paSunMoon: bottom 51 pixels") << "paSunMoon" << QRect(0, 510, 611, 51);
     QTest::addRow("gbDay fills the panel") << "gbDay" << QRect(0, 0, 611, 51);
-    QTest::addRow("Label1") << "Label1" << QRect(32, 23, 0, 0);
+    QTest::addRow("laSun") << "laSun" << QRect(32, 23, 0, 0);
     QTest::addRow("edSun") << "edSun" << QRect(75, 20, 156, 21);
-    QTest::addRow("Label2") << "Label2" << QRect(256, 23, 0, 0);
+    QTest::addRow("laMoon") << "laMoon" << QRect(256, 23, 0, 0);
     QTest::addRow("edMoon") << "edMoon" << QRect(290, 20, 156, 21);
     QTest::addRow("imgMoonPhase") << "imgMoonPhase" << QRect(455, 19, 22, 22);
-    QTest::addRow("Label3") << "Label3" << QRect(510, 23, 0, 0);
+    QTest::addRow("laSunSign") << "laSunSign" << QRect(510, 23, 0, 0);
     QTest::addRow("imgSunSign") << "imgSunSign" << QRect(565, 14, 32, 32);
 }
 
@@ -1066,9 +1098,9 @@ void TestMainWindow::hintsAndTexts_data()
     for (int i = 0; i < hints.size(); i += 2)
         QTest::addRow("hint of %s", qPrintable(hints[i])) << hints[i] << QByteArray("toolTip") << hints[i + 1];
     QTest::addRow("btnTime caption") << "btnTime" << QByteArray("text") << "Weltzeit";
-    QTest::addRow("Label1 caption") << "Label1" << QByteArray("text") << "Sonne:";
-    QTest::addRow("Label2 caption") << "Label2" << QByteArray("text") << "Mond:";
-    QTest::addRow("Label3 caption") << "Label3" << QByteArray("text") << "Sternbild:";
+    QTest::addRow("laSun caption") << "laSun" << QByteArray("text") << "Sonne:";
+    QTest::addRow("laMoon caption") << "laMoon" << QByteArray("text") << "Mond:";
+    QTest::addRow("laSunSign caption") << "laSunSign" << QByteArray("text") << "Sternbild:";
 }
 
 void TestMainWindow::hintsAndTexts()

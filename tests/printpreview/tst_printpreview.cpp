@@ -495,6 +495,7 @@ void TestPrintPreview::savePdfRefusesFifo()
             box->accept();
         });
         QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QVERIFY(answer.Ran());
     });
     QCOMPARE(error, QStringLiteral("Fehler|Die Datei „%1“ konnte nicht geschrieben werden: Das Ziel ist keine gewöhnliche Datei.").arg(fifo));
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());

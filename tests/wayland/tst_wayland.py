@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real window natively under Wayland: a headless weston with its own runtime folder and
-no X server. The window comes up through Qt's Wayland plugin, the settings and world time
-dialogs open as children of the window and close, a second start hands its activation token
+no X server. The window comes up through Qt's Wayland plugin, the settings, world time and
+print preview dialogs open as children of the window and close, a second start hands its activation token
 to the first and ends, and closing writes the INI file with the stored position kept (Wayland
 tells no position). The window is read and its buttons pressed through AT-SPI on a private
 session bus, as no X tools work here. Without weston or the plugin the test is skipped (77)."""
@@ -182,7 +182,7 @@ class WaylandTest(unittest.TestCase):
     def test_2_dialogs_open_as_children_and_close(self):
         window = wait_for(self.main_window, 60, 0.5)
         self.assertIsNotNone(window)
-        for opener, closer in (("Einstellungen", "Abbrechen"), ("Weltzeit", "OK")):
+        for opener, closer in (("Einstellungen", "Abbrechen"), ("Weltzeit", "OK"), ("Kalender drucken", "Schließen")):
             with self.subTest(opener):
                 before = self.protocol_log().count("set_parent(xdg_toplevel@")
                 self.press(window, opener)
