@@ -440,7 +440,7 @@ void TestPrintCups::printerDialogOffersPaperAndProperties()
             }
             p->accept();
         });
-        d.btnPrinterSelect->click();
+        Control<QPushButton>(d, "btnPrinterSelect")->click();
         QVERIFY(modal.Ran());
         // The paper left alone stays (A4 landscape, less the 5 mm edges).
         QVERIFY2(std::abs(before - 28.71) < 0.05, qPrintable(QString::number(before)));

@@ -565,8 +565,8 @@ void TestPrintPreview::fitsSmallWorkAreas()
         // Shrunk to that room, the buttons and the status line are inside the dialog.
         d.resize(room - QSize(2 * 4, 30 + 4));
         QApplication::processEvents();
-        for (QWidget *w : {static_cast<QWidget *>(d.btnClose), static_cast<QWidget *>(d.btnPdf),
-                           d.findChild<QWidget *>("StatusBar")})
+        for (QWidget *w : {static_cast<QWidget *>(Control<QPushButton>(d, "btnClose")),
+                           static_cast<QWidget *>(Control<QPushButton>(d, "btnPdf")), d.findChild<QWidget *>("StatusBar")})
             QVERIFY(d.rect().contains(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())));
     });
 }
