@@ -81,32 +81,6 @@ public:
     static constexpr int DesignWidth = 859;
     static constexpr int DesignHeight = 596;
 
-    // Controls, named as the user sees them described.
-    QGroupBox *rgLayout = nullptr;
-    QButtonGroup *rgLayoutButtons = nullptr;
-    QGroupBox *gbColors = nullptr;
-    QLabel *pnlSuCol = nullptr, *pnlSaCol = nullptr, *pnlHoCol = nullptr, *pnlDtCol = nullptr,
-           *pnlPrCol = nullptr, *pnlHdCol = nullptr;
-    QToolButton *btnSuCol = nullptr, *btnSaCol = nullptr, *btnHoCol = nullptr, *btnDtCol = nullptr,
-                *btnPrCol = nullptr, *btnHdCol = nullptr;
-    QGroupBox *gbView = nullptr;
-    QCheckBox *cbShowNames = nullptr, *cbShowSat = nullptr, *cbShowDates = nullptr, *cbShowPriv = nullptr,
-              *cbShowHidden = nullptr, *cbShowWeeks = nullptr;
-    QLabel *laPage = nullptr;
-    TRangeEdit *rePage = nullptr;
-    TNumUpDown *udPage = nullptr;
-    QGroupBox *pnlWidth = nullptr;
-    QRadioButton *rbFull = nullptr, *rbManual = nullptr;
-    TFloatRangeEdit *reWidth = nullptr;
-    QPushButton *bbMargin = nullptr;
-    QPushButton *btnPrinterSelect = nullptr;
-    QPushButton *btnPdf = nullptr;
-    QPushButton *btnPrint = nullptr;
-    QPushButton *btnClose = nullptr;
-    QWidget *pbxCal = nullptr;  // the paint box
-    QStatusBar *StatusBar = nullptr;
-    QColorDialog *ColorDialog = nullptr;
-
     // The layout chosen in rgLayout, 0 ... 3.
     int LayoutIndex() const;
     void SetLayoutIndex(int index);
@@ -143,6 +117,33 @@ protected:
 
 private:
     friend class TPreviewBox;
+
+    // Controls, named as the user sees them described; tests find them by these object names.
+    QGroupBox *rgLayout = nullptr;
+    QButtonGroup *rgLayoutButtons = nullptr;
+    QGroupBox *gbColors = nullptr;
+    QLabel *pnlSuCol = nullptr, *pnlSaCol = nullptr, *pnlHoCol = nullptr, *pnlDtCol = nullptr,
+           *pnlPrCol = nullptr, *pnlHdCol = nullptr;
+    QToolButton *btnSuCol = nullptr, *btnSaCol = nullptr, *btnHoCol = nullptr, *btnDtCol = nullptr,
+                *btnPrCol = nullptr, *btnHdCol = nullptr;
+    QGroupBox *gbView = nullptr;
+    QCheckBox *cbShowNames = nullptr, *cbShowSat = nullptr, *cbShowDates = nullptr, *cbShowPriv = nullptr,
+              *cbShowHidden = nullptr, *cbShowWeeks = nullptr;
+    QLabel *laPage = nullptr;
+    TRangeEdit *rePage = nullptr;
+    TNumUpDown *udPage = nullptr;
+    QGroupBox *pnlWidth = nullptr;
+    QRadioButton *rbFull = nullptr, *rbManual = nullptr;
+    TFloatRangeEdit *reWidth = nullptr;
+    QPushButton *bbMargin = nullptr;
+    QPushButton *btnPrinterSelect = nullptr;
+    QPushButton *btnPdf = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QPushButton *btnClose = nullptr;
+    QWidget *pbxCal = nullptr;  // the paint box
+    QStatusBar *StatusBar = nullptr;
+    QColorDialog *ColorDialog = nullptr;
+
 
     void CreateControls();
     QWidget *CreateLayoutGroup();

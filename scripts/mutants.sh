@@ -85,7 +85,7 @@ def run(cmd, **kw):
 def sync():
     """The scratch copy holds exactly the repository's files; a changed file gets a new time,
     so that the build sees it, an unchanged one keeps its own."""
-    files = run(["git", "ls-files", "-co", "--exclude-standard"], check=True).stdout.split("\n")
+    files = run(["git", "ls-files", "-z", "-co", "--exclude-standard"], check=True).stdout.split("\0")
     files = {f for f in files if f and os.path.isfile(os.path.join(root, f))}
     for f in files:
         a, b = os.path.join(root, f), os.path.join(src, f)

@@ -304,9 +304,9 @@ void TestPrintCups::printArrivesAsPdf()
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         QCOMPARE(d.PrinterName(), queue);
         QCOMPARE(d.StatusText(), QStringLiteral("Drucken auf: tarnevik-a4"));
-        QVERIFY(d.btnPrint->isEnabled());
-        d.rgLayoutButtons->button(layout)->click();
-        QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+        QVERIFY(Control<QPushButton>(d, "btnPrint")->isEnabled());
+        Control<QButtonGroup>(d, "rgLayoutButtons")->button(layout)->click();
+        QTest::mouseClick(Control<QPushButton>(d, "btnPrint"), Qt::LeftButton);
     });
     QVERIFY2(FCups->WaitForJobs(queue, before + 1), qPrintable(FCups->LogTail()));
     QCOMPARE(PdfPages(FCups->OutFile(queue)), pages);
@@ -357,7 +357,7 @@ void TestPrintCups::letterPaper()
         // The printable area of Letter less its 5 mm edges, landscape.
         QVERIFY2(std::abs(d.PaperSize().X - 26.94) < 0.05 && std::abs(d.PaperSize().Y - 20.59) < 0.05,
                  qPrintable(QStringLiteral("%1 x %2").arg(d.PaperSize().X).arg(d.PaperSize().Y)));
-        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(d, "btnPdf"), Qt::LeftButton);
     });
     QString size;
     QCOMPARE(PdfPages(pdf, &size), 1);
@@ -382,13 +382,13 @@ void TestPrintCups::choosePrinter()
             }
             p->accept();
         });
-        d.btnPrinterSelect->click();
+        Control<QPushButton>(d, "btnPrinterSelect")->click();
         QVERIFY(modal.Ran());
         QCOMPARE(d.PrinterName(), queue);
         QCOMPARE(d.StatusText(), QStringLiteral("Drucken auf: tarnevik-letter"));
         QVERIFY(std::abs(d.PaperSize().X - 26.94) < 0.05);
-        d.rgLayoutButtons->button(1)->click();
-        QTest::mouseClick(d.btnPrint, Qt::LeftButton);
+        Control<QButtonGroup>(d, "rgLayoutButtons")->button(1)->click();
+        QTest::mouseClick(Control<QPushButton>(d, "btnPrint"), Qt::LeftButton);
     });
     // The next opening keeps the chosen printer and its paper.
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
@@ -440,7 +440,7 @@ void TestPrintCups::printerDialogOffersPaperAndProperties()
             }
             p->accept();
         });
-        d.btnPrinterSelect->click();
+        Control<QPushButton>(d, "btnPrinterSelect")->click();
         QVERIFY(modal.Ran());
         // The paper left alone stays (A4 landscape, less the 5 mm edges).
         QVERIFY2(std::abs(before - 28.71) < 0.05, qPrintable(QString::number(before)));

@@ -6,6 +6,8 @@
 #include "controls/numedit.h"
 #include "print/printpreview.h"
 
+#include "../common/control.h"
+
 #include <QCheckBox>
 
 #include <QApplication>
@@ -32,12 +34,12 @@ int main(int argc, char *argv[])
     calendar.SetOptions(true, true);
     calendar.Update();
     TPrintPreviewDialog dialog;
-    dialog.cbShowWeeks->setChecked(true);
+    Control<QCheckBox>(dialog, "cbShowWeeks")->setChecked(true);
     QTimer::singleShot(200, &dialog, [&] {
         for (int layout = 0; layout < 4; ++layout) {
             dialog.SetLayoutIndex(layout);
             if (layout == 3)
-                dialog.rePage->SetValue(2);
+                Control<TRangeEdit>(dialog, "rePage")->SetValue(2);
             QApplication::processEvents();
             dialog.grab().save(QStringLiteral("%1/preview-layout%2.png").arg(out).arg(layout));
         }
@@ -45,10 +47,10 @@ int main(int argc, char *argv[])
         rand.show();
         QApplication::processEvents();
         rand.grab().save(QStringLiteral("%1/randdialog.png").arg(out));
-        dialog.ColorDialog->show();
+        Control<QColorDialog>(dialog, "ColorDialog")->show();
         QApplication::processEvents();
-        dialog.ColorDialog->grab().save(QStringLiteral("%1/colordialog.png").arg(out));
-        dialog.ColorDialog->hide();
+        Control<QColorDialog>(dialog, "ColorDialog")->grab().save(QStringLiteral("%1/colordialog.png").arg(out));
+        Control<QColorDialog>(dialog, "ColorDialog")->hide();
         QPrinter printer;
         QPrintDialog print(&printer, &dialog);
         print.show();

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "print/printpreview.h"
 
+#include "../common/control.h"
 #include "../common/modal.h"
 
 #include <QApplication>

@@ -41,7 +41,7 @@ void TypeInto(TCustomNumEdit *edit, const QString &text)
 
 void ChooseLayout(TPrintPreviewDialog &d, int layout)
 {
-    d.rgLayoutButtons->button(layout)->click();
+    Control<QButtonGroup>(d, "rgLayoutButtons")->button(layout)->click();
 }
 
 // Accepts the margin dialog with the four margins typed in.
@@ -127,21 +127,21 @@ void TestPrintPreview::switchToOneMonthAndBack()
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         QVERIFY(d.HasNoPrinter());
         QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
-        QVERIFY(!d.btnPrint->isEnabled());
-        QVERIFY(!d.btnPrinterSelect->isEnabled());
-        QVERIFY(d.btnPdf->isEnabled());
+        QVERIFY(!Control<QPushButton>(d, "btnPrint")->isEnabled());
+        QVERIFY(!Control<QPushButton>(d, "btnPrinterSelect")->isEnabled());
+        QVERIFY(Control<QPushButton>(d, "btnPdf")->isEnabled());
         QCOMPARE(d.windowTitle(), QStringLiteral("Jahreskalender"));
-        QVERIFY(!d.rePage->isVisible());
-        QVERIFY(!d.pnlWidth->isVisible());
+        QVERIFY(!Control<TRangeEdit>(d, "rePage")->isVisible());
+        QVERIFY(!Control<QGroupBox>(d, "pnlWidth")->isVisible());
         QVERIFY(Near(d.PaperSize().X, 29.6) && Near(d.PaperSize().Y, 21.0));
 
         ChooseLayout(d, 3);
-        QVERIFY(d.rePage->isVisible() && d.laPage->isVisible());
-        QCOMPARE(d.rePage->MaxValue(), 12);
-        QCOMPARE(d.rePage->StoredValue(), 1);
-        QVERIFY(d.pnlWidth->isVisible());
-        QVERIFY(d.rbFull->isChecked());
-        QVERIFY(!d.reWidth->isEnabled());
+        QVERIFY(Control<TRangeEdit>(d, "rePage")->isVisible() && Control<QLabel>(d, "laPage")->isVisible());
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->MaxValue(), 12);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), 1);
+        QVERIFY(Control<QGroupBox>(d, "pnlWidth")->isVisible());
+        QVERIFY(Control<QRadioButton>(d, "rbFull")->isChecked());
+        QVERIFY(!Control<TFloatRangeEdit>(d, "reWidth")->isEnabled());
         QVERIFY(Near(d.PaperSize().X, 21.0) && Near(d.PaperSize().Y, 29.6));
         QVERIFY(Near(d.Margins().Left, 1.5) && Near(d.Margins().Right, 0.5) && Near(d.Margins().Top, 1.0)
                 && Near(d.Margins().Bottom, 1.0));
@@ -149,19 +149,19 @@ void TestPrintPreview::switchToOneMonthAndBack()
         QVERIFY(d.PreviewSize().height() > d.PreviewSize().width());
 
         // The manual width is given up on leaving the layout.
-        QTest::mouseClick(d.rbManual, Qt::LeftButton);
-        QVERIFY(d.reWidth->isEnabled());
+        QTest::mouseClick(Control<QRadioButton>(d, "rbManual"), Qt::LeftButton);
+        QVERIFY(Control<TFloatRangeEdit>(d, "reWidth")->isEnabled());
         ChooseLayout(d, 1);
-        QVERIFY(!d.pnlWidth->isVisible());
-        QCOMPARE(d.rePage->MaxValue(), 2);
+        QVERIFY(!Control<QGroupBox>(d, "pnlWidth")->isVisible());
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->MaxValue(), 2);
         QVERIFY(Near(d.Margins().Left, 0.5) && Near(d.Margins().Right, 0.5) && Near(d.Margins().Top, 1.0)
                 && Near(d.Margins().Bottom, 0.5));
         QVERIFY(d.PreviewSize().width() > d.PreviewSize().height());
         ChooseLayout(d, 3);
-        QVERIFY(d.rbFull->isChecked());
-        QVERIFY(!d.reWidth->isEnabled());
+        QVERIFY(Control<QRadioButton>(d, "rbFull")->isChecked());
+        QVERIFY(!Control<TFloatRangeEdit>(d, "reWidth")->isEnabled());
         ChooseLayout(d, 0);
-        QVERIFY(!d.rePage->isVisible());
+        QVERIFY(!Control<TRangeEdit>(d, "rePage")->isVisible());
     });
 }
 
@@ -170,9 +170,9 @@ void TestPrintPreview::manualWidth()
     TPrintPreviewDialog dialog;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         ChooseLayout(d, 3);
-        QTest::mouseClick(d.rbManual, Qt::LeftButton);
-        TypeInto(d.reWidth, QStringLiteral("10"));
-        d.rePage->setFocus(Qt::TabFocusReason);  // leaving the edit applies the width
+        QTest::mouseClick(Control<QRadioButton>(d, "rbManual"), Qt::LeftButton);
+        TypeInto(Control<TFloatRangeEdit>(d, "reWidth"), QStringLiteral("10"));
+        Control<TRangeEdit>(d, "rePage")->setFocus(Qt::TabFocusReason);  // leaving the edit applies the width
         QVERIFY(Near(d.Margins().Right, 9.5));
         QVERIFY(Near(d.Margins().Left, 1.5));
         // The preview shows a column 10 cm wide on 27,6 cm of height.
@@ -181,13 +181,13 @@ void TestPrintPreview::manualWidth()
         // The margin dialog shows the right margin that follows from the width, and it is stored.
         TFRect shown;
         const auto modal = AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1,5"), QStringLiteral("9,5"), &shown);
-        d.bbMargin->click();
+        Control<QPushButton>(d, "bbMargin")->click();
         QVERIFY(modal.Ran());
         QVERIFY(Near(shown.Right, 9.5));
         QVERIFY(Near(d.PortraitMargins().Right, 9.5));
         // "voll" takes the stored portrait margins again.
-        QTest::mouseClick(d.rbFull, Qt::LeftButton);
-        QVERIFY(!d.reWidth->isEnabled());
+        QTest::mouseClick(Control<QRadioButton>(d, "rbFull"), Qt::LeftButton);
+        QVERIFY(!Control<TFloatRangeEdit>(d, "reWidth")->isEnabled());
         QVERIFY(Near(d.Margins().Right, 9.5));
     });
 }
@@ -208,20 +208,20 @@ void TestPrintPreview::wheelStaysWithinPages()
     TPrintPreviewDialog dialog;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         ChooseLayout(d, layout);
-        Wheel(d.pbxCal, 120);  // up on page 1
-        QCOMPARE(d.rePage->StoredValue(), 1);
-        Wheel(d.pbxCal, -120);
-        QCOMPARE(d.rePage->StoredValue(), 2);
-        Wheel(d.cbShowNames, 120);  // over a control as well
-        QCOMPARE(d.rePage->StoredValue(), 1);
+        Wheel(Control<QWidget>(d, "pbxCal"), 120);  // up on page 1
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), 1);
+        Wheel(Control<QWidget>(d, "pbxCal"), -120);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), 2);
+        Wheel(Control<QCheckBox>(d, "cbShowNames"), 120);  // over a control as well
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), 1);
         for (int i = 0; i < pages + 3; ++i)
-            Wheel(d.pbxCal, -120);
-        QCOMPARE(d.rePage->StoredValue(), pages);
+            Wheel(Control<QWidget>(d, "pbxCal"), -120);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), pages);
         // Half notches add up to one page.
-        Wheel(d.pbxCal, 60);
-        QCOMPARE(d.rePage->StoredValue(), pages);
-        Wheel(d.pbxCal, 60);
-        QCOMPARE(d.rePage->StoredValue(), pages - 1);
+        Wheel(Control<QWidget>(d, "pbxCal"), 60);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), pages);
+        Wheel(Control<QWidget>(d, "pbxCal"), 60);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->StoredValue(), pages - 1);
     });
 }
 
@@ -234,14 +234,14 @@ void TestPrintPreview::marginsGoToTheLayoutsSection()
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             const QSize before = d.PreviewSize();
             const auto modal = AnswerMargins(QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("1,2"), QStringLiteral("0,8"));
-            d.bbMargin->click();
+            Control<QPushButton>(d, "bbMargin")->click();
             QVERIFY(modal.Ran());
             QVERIFY(Near(d.Margins().Top, 2.0) && Near(d.Margins().Left, 1.2));
             QVERIFY(Near(d.LandscapeMargins().Bottom, 1.5) && Near(d.LandscapeMargins().Right, 0.8));
             QVERIFY(d.PreviewSize() != before);  // used by the preview at once
             ChooseLayout(d, 3);
             const auto modal2 = AnswerMargins(QStringLiteral("0,7"), QStringLiteral("0,6"), QStringLiteral("2,5"), QStringLiteral("0,4"));
-            d.bbMargin->click();
+            Control<QPushButton>(d, "bbMargin")->click();
             QVERIFY(modal2.Ran());
             QVERIFY(Near(d.PortraitMargins().Left, 2.5));
             QVERIFY(Near(d.LandscapeMargins().Left, 1.2));  // the other set stays
@@ -265,31 +265,31 @@ void TestPrintPreview::colourCancelAndOk()
     TPrintPreviewDialog dialog;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         const TCalendarSettings before = d.Settings();
-        const QColor fillBefore = PanelFill(d.pnlSuCol);
+        const QColor fillBefore = PanelFill(Control<QLabel>(d, "pnlSuCol"));
         QCOMPARE(fillBefore, QColor(0xFF, 0xD0, 0x87));  // $87D0FF
-        const QImage pictureBefore = d.pbxCal->grab().toImage();
+        const QImage pictureBefore = Control<QWidget>(d, "pbxCal")->grab().toImage();
         QColor offered;
         const auto modal = WhenModal<QColorDialog>([&](QColorDialog *c) {
             offered = c->currentColor();
             c->setCurrentColor(Qt::red);
             c->reject();
         });
-        QTest::mouseClick(d.pnlSuCol, Qt::LeftButton);
+        QTest::mouseClick(Control<QLabel>(d, "pnlSuCol"), Qt::LeftButton);
         QVERIFY(modal.Ran());
         QCOMPARE(offered, fillBefore);
         QCOMPARE(d.Settings().SuCol, before.SuCol);
-        QCOMPARE(PanelFill(d.pnlSuCol), fillBefore);
-        QCOMPARE(d.pbxCal->grab().toImage(), pictureBefore);
+        QCOMPARE(PanelFill(Control<QLabel>(d, "pnlSuCol")), fillBefore);
+        QCOMPARE(Control<QWidget>(d, "pbxCal")->grab().toImage(), pictureBefore);
 
         // OK on the text colour button: the panel's font follows, the fill stays.
         const auto modal2 = WhenModal<QColorDialog>([&](QColorDialog *c) {
             c->setCurrentColor(QColor(0x12, 0x34, 0x56));
             c->accept();
         });
-        d.btnHoCol->click();
+        Control<QToolButton>(d, "btnHoCol")->click();
         QVERIFY(modal2.Ran());
         QCOMPARE(d.Settings().HoFCol, TColor(0x563412));
-        QCOMPARE(d.pnlHoCol->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(Control<QLabel>(d, "pnlHoCol")->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
         QCOMPARE(d.Settings().HoCol, before.HoCol);
     });
 }
@@ -305,8 +305,8 @@ void TestPrintPreview::settingsSavedWithoutEarlierFile()
         LoadPreviewSettings(dialog, ini);
         InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
             ChooseLayout(d, 2);
-            d.cbShowWeeks->setChecked(true);
-            d.cbShowNames->setChecked(false);
+            Control<QCheckBox>(d, "cbShowWeeks")->setChecked(true);
+            Control<QCheckBox>(d, "cbShowNames")->setChecked(false);
         });
         QVERIFY(!QFileInfo::exists(ini));
         QVERIFY(StorePreviewSettings(dialog, ini));
@@ -345,17 +345,17 @@ void TestPrintPreview::settingsReadFromIni()
     LoadPreviewSettings(dialog, ini);
     QCOMPARE(dialog.LayoutIndex(), 3);
     QCOMPARE(dialog.size(), QSize(900, 700));
-    QCOMPARE(PanelFill(dialog.pnlSuCol), QColor(0x56, 0x34, 0x12));
+    QCOMPARE(PanelFill(Control<QLabel>(dialog, "pnlSuCol")), QColor(0x56, 0x34, 0x12));
     // Missing keys take the INI defaults, which differ from those of creation.
-    QCOMPARE(PanelFill(dialog.pnlHdCol), QColor(Qt::white));
-    QCOMPARE(dialog.pnlSuCol->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QVERIFY(dialog.cbShowHidden->isChecked());
-    QVERIFY(!dialog.cbShowWeeks->isChecked());
-    QCOMPARE(double(dialog.reWidth->StoredValue()), 10.5);
+    QCOMPARE(PanelFill(Control<QLabel>(dialog, "pnlHdCol")), QColor(Qt::white));
+    QCOMPARE(Control<QLabel>(dialog, "pnlSuCol")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(Control<QCheckBox>(dialog, "cbShowHidden")->isChecked());
+    QVERIFY(!Control<QCheckBox>(dialog, "cbShowWeeks")->isChecked());
+    QCOMPARE(double(Control<TFloatRangeEdit>(dialog, "reWidth")->StoredValue()), 10.5);
     QVERIFY(Near(dialog.PortraitMargins().Left, 2.0));
     QVERIFY(Near(dialog.PortraitMargins().Right, 0.5));  // a missing key keeps the margin
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        QCOMPARE(d.rePage->MaxValue(), 12);
+        QCOMPARE(Control<TRangeEdit>(d, "rePage")->MaxValue(), 12);
         QVERIFY(Near(d.Margins().Left, 2.0));
     });
     QCOMPARE(TIniFile(ini).ReadString("Config", "Keep", QString()), QStringLiteral("ja"));
@@ -399,14 +399,14 @@ void TestPrintPreview::marginsTooLarge()
         QCOMPARE(d.StatusText(), QStringLiteral("Ränder zu groß für das Papier"));
         QVERIFY(!d.MarginsFit());
         QVERIFY(d.PreviewSize().isEmpty());
-        QVERIFY(!d.btnPdf->isEnabled());
-        QVERIFY(!d.btnPrint->isEnabled());
+        QVERIFY(!Control<QPushButton>(d, "btnPdf")->isEnabled());
+        QVERIFY(!Control<QPushButton>(d, "btnPrint")->isEnabled());
         // Painting, paging and resizing draw nothing and do not fail.
-        const QImage picture = d.pbxCal->grab().toImage();
+        const QImage picture = Control<QWidget>(d, "pbxCal")->grab().toImage();
         const QColor background = picture.pixelColor(picture.width() / 2, picture.height() / 2);
         QCOMPARE(picture.pixelColor(5, 5), background);
         QVERIFY(background != QColor(Qt::white));
-        Wheel(d.pbxCal, -120);
+        Wheel(Control<QWidget>(d, "pbxCal"), -120);
         d.resize(d.width() + 30, d.height() + 20);
         QApplication::processEvents();
         QVERIFY(!d.SaveCalendarPdf(FDir->filePath(QStringLiteral("y.pdf"))));
@@ -414,11 +414,11 @@ void TestPrintPreview::marginsTooLarge()
         QVERIFY(!d.PrintCalendar());
 
         const auto modal = AnswerMargins(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
-        d.bbMargin->click();
+        Control<QPushButton>(d, "bbMargin")->click();
         QVERIFY(modal.Ran());
         QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
         QVERIFY(!d.PreviewSize().isEmpty());
-        QVERIFY(d.btnPdf->isEnabled());
+        QVERIFY(Control<QPushButton>(d, "btnPdf")->isEnabled());
     });
 }
 
@@ -449,8 +449,8 @@ void TestPrintPreview::savePdf()
     };
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
         ChooseLayout(d, layout);
-        QVERIFY(d.btnPdf->isEnabled());
-        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QVERIFY(Control<QPushButton>(d, "btnPdf")->isEnabled());
+        QTest::mouseClick(Control<QPushButton>(d, "btnPdf"), Qt::LeftButton);
     });
     QVERIFY2(suggested.endsWith(QStringLiteral("/Jahreskalender 2027.pdf")), qPrintable(suggested));
     QVERIFY2(suggested.startsWith(FDir->path()), qPrintable(suggested));
@@ -467,13 +467,13 @@ void TestPrintPreview::savePdfCancelledOrUnwritable()
     dialog.AskPdfFileName = [&](QWidget *, const QString &) { return ++asked == 1 ? QString() : unwritable; };
     QString error;
     InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
-        QTest::mouseClick(d.btnPdf, Qt::LeftButton);  // cancelled: nothing happens
+        QTest::mouseClick(Control<QPushButton>(d, "btnPdf"), Qt::LeftButton);  // cancelled: nothing happens
         QCOMPARE(d.StatusText(), QStringLiteral("kein Drucker verfügbar!"));
         const auto modal = WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->text();
             box->accept();
         });
-        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(d, "btnPdf"), Qt::LeftButton);
         QVERIFY(modal.Ran());
     });
     QCOMPARE(asked, 2);
@@ -494,7 +494,7 @@ void TestPrintPreview::savePdfRefusesFifo()
             error = box->windowTitle() + u'|' + box->text();
             box->accept();
         });
-        QTest::mouseClick(d.btnPdf, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(d, "btnPdf"), Qt::LeftButton);
         QVERIFY(answer.Ran());
     });
     QCOMPARE(error, QStringLiteral("Fehler|Die Datei „%1“ konnte nicht geschrieben werden: Das Ziel ist keine gewöhnliche Datei.").arg(fifo));
@@ -519,8 +519,8 @@ void TestPrintPreview::mainWindowPrintButton()
         const auto modal = WhenModal<TPrintPreviewDialog>([&](TPrintPreviewDialog *d) {
             year = d->Year();
             title = d->windowTitle();
-            d->rgLayoutButtons->button(1)->click();
-            d->btnClose->click();
+            Control<QButtonGroup>(*d, "rgLayoutButtons")->button(1)->click();
+            Control<QPushButton>(*d, "btnClose")->click();
         });
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btnPrint")), Qt::LeftButton);
         QVERIFY(modal.Ran());
@@ -565,8 +565,8 @@ void TestPrintPreview::fitsSmallWorkAreas()
         // Shrunk to that room, the buttons and the status line are inside the dialog.
         d.resize(room - QSize(2 * 4, 30 + 4));
         QApplication::processEvents();
-        for (QWidget *w : {static_cast<QWidget *>(d.btnClose), static_cast<QWidget *>(d.btnPdf),
-                           d.findChild<QWidget *>("StatusBar")})
+        for (QWidget *w : {static_cast<QWidget *>(Control<QPushButton>(d, "btnClose")),
+                           static_cast<QWidget *>(Control<QPushButton>(d, "btnPdf")), d.findChild<QWidget *>("StatusBar")})
             QVERIFY(d.rect().contains(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())));
     });
 }
