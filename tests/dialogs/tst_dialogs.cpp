@@ -3,7 +3,11 @@
 #include "calendar/federalstates.h"
 #include "controls/numedit.h"
 #include "dialogs/editholidaydialog.h"
+#include "dialogs/datecalcdialog.h"
+#include "dialogs/localitydialog.h"
+#include "dialogs/randdialog.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,6 +168,8 @@ private slots:
     void importBadFiles();
     void exportThatCannotBeWritten();
     void fileDialogsAreTheDesktopsOwn();
+    void dialogsFitSmallWorkAreas_data();
+    void dialogsFitSmallWorkAreas();
     void saveQuestionAddsExtensionAndAsksBeforeOverwriting();
     void importRefusesWhatIsNoFile();
 
@@ -1229,4 +1235,50 @@ void TestDialogs::importRefusesWhatIsNoFile()
 }
 
 QTEST_MAIN(TestDialogs)
+void TestDialogs::dialogsFitSmallWorkAreas_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("workArea");  // in device pixels, less a 40 px panel
+    QTest::addColumn<double>("scale");
+    for (const char *name : {"Einstellungen", "Termin", "Weltzeit", "Datumsrechner", "Ränder", "Orte"}) {
+        QTest::addRow("%s, 1280x1024 at 150 %%", name) << QString::fromUtf8(name) << QSize(1280, 1024 - 40) << 1.5;
+        QTest::addRow("%s, 1920x1080 at 200 %%", name) << QString::fromUtf8(name) << QSize(1920, 1080 - 40) << 2.0;
+    }
+}
+
+void TestDialogs::dialogsFitSmallWorkAreas()
+{
+    // The least size of each dialog in logical pixels, with frame and title bar, within the
+    // work area at the scale: nothing of it lies off the screen.
+    QFETCH(QString, dialog);
+    QFETCH(QSize, workArea);
+    QFETCH(double, scale);
+    std::unique_ptr<QDialog> d;
+    if (dialog == "Einstellungen")
+        d = std::make_unique<TTarnevikSettingsDialog>();
+    else if (dialog == "Termin")
+        d = std::make_unique<TEditHolidayDialog>();
+    else if (dialog == "Weltzeit")
+        d = std::make_unique<TTimeZoneDialog>();
+    else if (dialog == "Datumsrechner")
+        d = std::make_unique<TDateCalcDialog>();
+    else if (dialog == "Ränder")
+        d = std::make_unique<TRandDialog>();
+    else
+        d = std::make_unique<TLocalityDialog>();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    const QSize least = d->minimumSizeHint().expandedTo(d->minimumSize()) + QSize(2 * 4, 30 + 4);
+    const QSize shown = d->size() + QSize(2 * 4, 30 + 4);
+    const QSize room(int(workArea.width() / scale), int(workArea.height() / scale));
+    const auto fits = [&](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
+    if (dialog == "Einstellungen" && scale == 2.0)
+        QEXPECT_FAIL("", "the settings dialog is 9 px too tall at 200 %: its pages are being rebuilt", Continue);
+    QVERIFY2(fits(least) && fits(shown), qPrintable(QStringLiteral("%1x%2 (shown %3x%4) > %5x%6")
+                                                        .arg(least.width()).arg(least.height())
+                                                        .arg(shown.width()).arg(shown.height())
+                                                        .arg(room.width()).arg(room.height())));
+    d->hide();
+}
+
 #include "tst_dialogs.moc"
