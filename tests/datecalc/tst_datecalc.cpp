@@ -317,7 +317,7 @@ void TestDateCalc::typedEndDate_data()
     QTest::addRow("no such day") << "31.02.2027" << false << "21.12.2026" << true;
     QTest::addRow("month 13") << "01.13.2027" << false << "21.12.2026" << true;
     QTest::addRow("year left short") << "01.03.27" << true << "21.12.2026" << true;
-    QTest::addRow("too many digits") << "001.03.2027" << false << "21.12.2026" << true;
+    QTest::addRow("too many parts") << "1.2.3.4" << false << "21.12.2026" << true;
 }
 
 void TestDateCalc::typedEndDate()
@@ -331,27 +331,27 @@ void TestDateCalc::typedEndDate()
     TDateTime date = D(2026, 12, 21);
     QString hint, message, span;
     QString got;
+    qsizetype boxes = 0;
     WhileOpen(dlg, [&] {
         auto *end = dlg.findChild<QDateEdit *>("dtpEnd");
         end->setFocus();
         if (!QTest::qWaitFor([end] { return end->hasFocus(); }))
             qWarning("the end date did not get the focus");
         QTest::keyClick(end, Qt::Key_Home);
-        const auto answer = WhenModal<QMessageBox>([&](QMessageBox *box) {
-            message = box->text();
-            box->done(QMessageBox::Ok);
-        });
+        TBoxAnswerer answerer(QMessageBox::Ok);
         QTest::keyClicks(end, keys);
         if (tabAfter)
             QTest::keyClick(end, Qt::Key_Tab);
         QTest::qWait(50);
+        message = answerer.Texts.join(u'|');
+        boxes = answerer.Texts.size();
         got = end->date().toString("dd.MM.yyyy");
         dlg.findChild<QRadioButton *>("rbSpan0")->setChecked(true);
         span = dlg.findChild<QLineEdit *>("edSpan")->text();
     });
     dlg.Execute(date, hint);
     QCOMPARE(got, expected);
-    QCOMPARE(!message.isEmpty(), refused);
+    QCOMPARE(boxes, refused ? 1 : 0);
     if (refused)
         QVERIFY2(message.contains(QString::fromUtf8("ist kein gültiges Datum")), qPrintable(message));
     // The span reads the date shown.
