@@ -4,6 +4,7 @@
 #include "app/desktopsession.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -53,12 +54,24 @@ int main(int argc, char *argv[])
                      [&window](const QByteArray &token) { BringForward(&window, token); });
 
     // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
+    bool terminated = false;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, TermPipe) == 0) {
         auto *notifier = new QSocketNotifier(TermPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &terminated] {
             char c;
             [[maybe_unused]] const auto n = ::read(TermPipe[0], &c, 1);
-            window.close();
+            // A modal dialog runs an event loop of its own and might refuse to close; it ends
+            // as cancelled first, so that the window saves and the program ends now.
+            for (int left = 16; left > 0; --left) {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal)
+                    break;
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                if (modal->isVisible())
+                    modal->hide();
+            }
+            terminated = window.close();
         });
         struct sigaction sa {};
         sa.sa_handler = OnTerm;
@@ -69,5 +82,8 @@ int main(int argc, char *argv[])
     }
 
     window.ShowForm();
+    // Ended while a box of the start was open: the quit came before the event loop ran.
+    if (terminated)
+        return 0;
     return QApplication::exec();
 }

@@ -1,9 +1,11 @@
 #include "astro/riseset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-// Two-position method after Duffett-Smith, Practical Astronomy with your Calculator.
+// Two-position method after Duffett-Smith, Practical Astronomy with your Calculator; the moon's
+// events are then refined on its position after Meeus, Astronomical Algorithms, ch. 47.
 
 namespace astro {
 
@@ -180,8 +182,8 @@ double MoonHorizon(const TAstroRecord &Moon)
     return Moon.Parallax - 0.5 * Moon.Diameter - 0.009890199094634533;
 }
 
-// Sign of the moon's altitude above its horizon at UT hours t after JD0: rising where it turns
-// positive.
+// How far the moon stands above its horizon at UT hours t after JD0, as the difference of the
+// sines of the altitudes: positive while it is up.
 double MoonAboveHorizon(double JD0, double t, double DeltaT, double Lon, double Lat)
 {
     TAstroRecord M;
@@ -193,17 +195,28 @@ double MoonAboveHorizon(double JD0, double t, double DeltaT, double Lon, double 
 
 // Sidereal hours, wrapped into [-12, 12), that the Earth still has to turn from UT hours t
 // after JD0 until the moon, in its position at t, reaches the event; NaN when that position
-// does not reach the horizon.
-double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// does not reach the horizon. With dHdDec, also how fast the event's hour angle changes with
+// the declination there.
+double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat,
+                       double *dHdDec = nullptr)
 {
     TAstroRecord M;
     ComputeMoonAccurate(M, JD0 + t / 24 + DeltaT / 86400);
     double H = 0;
+    if (dHdDec)
+        *dHdDec = 0;
     if (kind != meTransit) {
-        const double c = (std::sin(MoonHorizon(M)) - std::sin(Lat) * std::sin(M.Dec)) / (std::cos(Lat) * std::cos(M.Dec));
+        const double sinH0 = std::sin(MoonHorizon(M));
+        const double cosDec = std::cos(M.Dec);
+        const double c = (sinH0 - std::sin(Lat) * std::sin(M.Dec)) / (std::cos(Lat) * cosDec);
         if (std::fabs(c) > 1)
             return NaN;
         H = kind == meRise ? -std::acos(c) : std::acos(c);
+        if (dHdDec) {
+            const double dc = (sinH0 * std::sin(M.Dec) - std::sin(Lat)) / (std::cos(Lat) * cosDec * cosDec);
+            const double sinH = std::sqrt(std::max(0.0, 1 - c * c));
+            *dHdDec = sinH > 1e-9 ? (kind == meRise ? dc : -dc) / sinH : INFINITY;
+        }
     }
     const double lst = SiderealTimeGreenwich(JD0 + t / 24) + Lon * RadToDeg / 15;
     const double d = (M.RA + H) * HoursPerRadian - lst;
@@ -212,67 +225,56 @@ double MoonEventOffset(double JD0, double t, TMoonEvent kind, double DeltaT, dou
 
 constexpr double HalfMinute = 0.5 / 60;  // hours
 
-// Where the moon climbs or sinks slowly through the horizon, its change of declination moves
-// the event by more than the hour angle tells: the crossing nearest the estimate is then
-// bracketed on the altitude itself and halved down to half a minute. NaN without one.
-double MoonCrossingNear(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// Whether the moon passes the horizon the way of the event between two of its heights.
+bool Crosses(TMoonEvent kind, double from, double to)
 {
-    constexpr double Step = 10.0 / 60;
-    constexpr int Steps = 18;  // three hours either side
-    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    const auto crosses = [&](double a, double fa, double fb) {
-        (void)a;
-        return kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0;
-    };
-    double best = NaN;
-    double bestA = 0, bestFa = 0;
-    double after = t;
-    double fAfter = f(after);
-    double before = t;
-    double fBefore = fAfter;
-    for (int i = 0; i < Steps && std::isnan(best); ++i) {
-        const double a2 = after + Step;
-        const double fa2 = f(a2);
-        if (crosses(after, fAfter, fa2)) {
-            best = a2;
-            bestA = after;
-            bestFa = fAfter;
-        }
-        after = a2;
-        fAfter = fa2;
-        const double b2 = before - Step;
-        const double fb2 = f(b2);
-        if (std::isnan(best) && crosses(b2, fb2, fBefore)) {
-            best = before;
-            bestA = b2;
-            bestFa = fb2;
-        }
-        before = b2;
-        fBefore = fb2;
-    }
-    if (std::isnan(best))
-        return NaN;
-    double lo = bestA, hi = best;
-    while (hi - lo > HalfMinute) {
-        const double mid = (lo + hi) / 2;
-        const double fm = f(mid);
-        if ((fm > 0) == (bestFa > 0))
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo + hi) / 2;
+    return kind == meRise ? from <= 0 && to > 0 : from > 0 && to <= 0;
 }
 
-// The event again, from the moon's position at the estimate, by the secant method on the hour
-// angle still to go, until a step is under half a minute.
-double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat)
+// The crossing of the horizon between UT hours a and b, where the heights fa and fb differ in
+// sign, by regula falsi with the Illinois halving, until the bracket is under half a minute.
+double FindCrossing(double JD0, double a, double fa, double b, double fb, double DeltaT, double Lon, double Lat)
+{
+    for (int i = 0; i < 40 && std::fabs(b - a) >= HalfMinute; ++i) {
+        const double c = b - fb * (b - a) / (fb - fa);
+        const double fc = MoonAboveHorizon(JD0, c, DeltaT, Lon, Lat);
+        if ((fc > 0) != (fb > 0)) {
+            a = b;
+            fa = fb;
+        } else {
+            fa /= 2;
+        }
+        b = c;
+        fb = fc;
+    }
+    return (a + b) / 2;
+}
+
+// The moon's motion in right ascension and declination, radians per hour, as the two
+// positions of a day show it.
+struct TMoonRates {
+    double RA = 0, Dec = 0;
+};
+
+// The event again, from the moon's position at the estimate: one Newton step on the hour angle
+// still to go, with the moon's motion for its slope, where that motion changes the event
+// little; otherwise the secant method, until a step is under half a minute.
+double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, double Lon, double Lat,
+                       const TMoonRates &rates)
 {
     if (std::isnan(t))
         return t;
     double x0 = t;
-    double g0 = MoonEventOffset(JD0, x0, kind, DeltaT, Lon, Lat);
+    double dHdDec = 0;
+    double g0 = MoonEventOffset(JD0, x0, kind, DeltaT, Lon, Lat, &dHdDec);
     if (!std::isnan(g0)) {
+        // Sidereal hours per UT hour by which the event itself moves, and the Newton step. The
+        // slope is known to a fraction of that drift, so the step is taken as it is while the
+        // drift over it stays under half a minute.
+        const double drift = (rates.RA + dHdDec * rates.Dec) * HoursPerRadian;
+        const double driftSize = (std::fabs(rates.RA) + std::fabs(dHdDec * rates.Dec)) * HoursPerRadian;
+        if (driftSize < 0.1 && std::fabs(g0) < 0.25 && driftSize * std::fabs(g0) < HalfMinute)
+            return x0 - g0 / (drift - 1 / SiderealToSolar);
         double x1 = x0 + g0 * SiderealToSolar;
         for (int i = 0; i < 12; ++i) {
             const double g1 = MoonEventOffset(JD0, x1, kind, DeltaT, Lon, Lat);
@@ -288,7 +290,7 @@ double RefineMoonEvent(double JD0, double t, TMoonEvent kind, double DeltaT, dou
             x1 = x2;
         }
     }
-    return kind == meTransit ? t : MoonCrossingNear(JD0, t, kind, DeltaT, Lon, Lat);
+    return kind == meTransit ? t : NaN;
 }
 
 // The moon's upper culmination nearest UT hours t after JD0. The hour angle to go shrinks to
@@ -306,43 +308,55 @@ double MoonCulminationNear(double JD0, double t, double DeltaT, double Lon, doub
 
 // The moon's rise or set within UT hours [From, To) after JD0, looked for between its
 // culminations, where its altitude climbs or sinks steadily: an event the estimates missed, or
-// NaN when the moon stays on one side of the horizon there.
-double MoonCrossingBetweenCulminations(double JD0, double From, double To, TMoonEvent kind, double DeltaT,
-                                       double Lon, double Lat)
-{
-    constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
-    const double upper = MoonCulminationNear(JD0, (From + To) / 2, DeltaT, Lon, Lat);
-    const auto f = [&](double x) { return MoonAboveHorizon(JD0, x, DeltaT, Lon, Lat); };
-    double a = upper - 3 * HalfLunarDay;
-    double fa = f(a);
-    for (int i = -2; i <= 3; ++i) {
-        const double b = upper + i * HalfLunarDay;
-        if (b <= From) {
-            a = b;
-            fa = f(a);
-            continue;
-        }
-        if (a >= To)
-            break;
-        const double fb = f(b);
-        if (kind == meRise ? fa <= 0 && fb > 0 : fa > 0 && fb <= 0) {
-            double lo = a, hi = b;
-            while (hi - lo > HalfMinute) {
-                const double mid = (lo + hi) / 2;
-                if ((f(mid) > 0) == (fa > 0))
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            const double t = (lo + hi) / 2;
-            if (t >= From && t < To)
-                return t;
-        }
-        a = b;
-        fa = fb;
+// NaN when the moon stays on one side of the horizon there. The culminations and the heights
+// there are worked out once for both kinds.
+class TCulminationSearch {
+public:
+    TCulminationSearch(double JD0, double From, double To, double DeltaT, double Lon, double Lat)
+        : FJD0(JD0), FFrom(From), FTo(To), FDeltaT(DeltaT), FLon(Lon), FLat(Lat)
+    {
     }
-    return NaN;
-}
+
+    double Upper()
+    {
+        if (std::isnan(FUpper))
+            FUpper = MoonCulminationNear(FJD0, (FFrom + FTo) / 2, FDeltaT, FLon, FLat);
+        return FUpper;
+    }
+
+    double Crossing(TMoonEvent kind)
+    {
+        // The culminations, alternately lower and upper, from the last one before From.
+        int i = -3;
+        while (At(i + 1) <= FFrom)
+            ++i;
+        for (; i < 3 && At(i) < FTo; ++i) {
+            const double fa = Height(i), fb = Height(i + 1);
+            if (Crosses(kind, fa, fb)) {
+                const double t = FindCrossing(FJD0, At(i), fa, At(i + 1), fb, FDeltaT, FLon, FLat);
+                if (t >= FFrom && t < FTo)
+                    return t;
+            }
+        }
+        return NaN;
+    }
+
+private:
+    static constexpr double HalfLunarDay = 12.42;  // hours from one culmination to the other
+
+    double At(int i) { return Upper() + i * HalfLunarDay; }
+    double Height(int i)
+    {
+        double &h = FHeights[i + 3];
+        if (std::isnan(h))
+            h = MoonAboveHorizon(FJD0, At(i), FDeltaT, FLon, FLat);
+        return h;
+    }
+
+    double FJD0, FFrom, FTo, FDeltaT, FLon, FLat;
+    double FUpper = NaN;
+    double FHeights[7] = {NaN, NaN, NaN, NaN, NaN, NaN, NaN};
+};
 
 }  // namespace
 
@@ -431,28 +445,34 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     // position at the estimate. One that then leaves the local day, or a day without one,
     // is looked for again from the estimates of this and the neighbouring UT days, so that
     // the refinement neither loses nor invents an event.
+    TMoonRates rates;
+    rates.RA = std::remainder(P2.RA - P1.RA, TwoPi) / 12;
+    rates.Dec = (P2.Dec - P1.Dec) / 12;
+    TAstroRecord estimates[3];  // of the UT days before, of and after this one
+    bool estimated[3] = {false, false, false};
+    TCulminationSearch culminations(JD0, -Zone, 24 - Zone, DeltaT, Lon, Lat);
+    const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
     const auto settle = [&](double local, TMoonEvent kind, double TAstroRecord::*field) {
-        const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
         double tried = NaN;
         if (!std::isnan(local)) {
             tried = local - Zone;
-            const double t = RefineMoonEvent(JD0, tried, kind, DeltaT, Lon, Lat);
+            const double t = RefineMoonEvent(JD0, tried, kind, DeltaT, Lon, Lat, rates);
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }
         for (int day : {0, -1, 1}) {
-            TAstroRecord E;
-            MoonRiseSet(Zone, true, E, JD0 + day, DeltaT, Lon, Lat);
-            const double estimate = E.*field + 24 * day;
+            if (!estimated[day + 1]) {
+                MoonRiseSet(Zone, true, estimates[day + 1], JD0 + day, DeltaT, Lon, Lat);
+                estimated[day + 1] = true;
+            }
+            const double estimate = estimates[day + 1].*field + 24 * day;
             if (std::isnan(estimate) || estimate == tried || estimate < -Zone - 3 || estimate >= 27 - Zone)
                 continue;
-            const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat);
+            const double t = RefineMoonEvent(JD0, estimate, kind, DeltaT, Lon, Lat, rates);
             if (!std::isnan(t) && inLocalDay(t))
                 return LocalHours(Zone + t);
         }
-        if (kind == meTransit)
-            return NaN;
-        return LocalHours(Zone + MoonCrossingBetweenCulminations(JD0, -Zone, 24 - Zone, kind, DeltaT, Lon, Lat));
+        return kind == meTransit ? NaN : LocalHours(Zone + culminations.Crossing(kind));
     };
     Result.TransitTime = settle(Result.TransitTime, meTransit, &TAstroRecord::TransitTime);
     Result.RiseTime = settle(Result.RiseTime, meRise, &TAstroRecord::RiseTime);
@@ -462,11 +482,8 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     // still culminates.
     if (std::isnan(Result.RiseTime) && std::isnan(Result.SetTime))
         Result.TransitTime = NaN;
-    else if (std::isnan(Result.TransitTime)) {
-        const double t = MoonCulminationNear(JD0, 12 - Zone, DeltaT, Lon, Lat);
-        if (t >= -Zone && t < 24 - Zone)
-            Result.TransitTime = LocalHours(Zone + t);
-    }
+    else if (std::isnan(Result.TransitTime) && inLocalDay(culminations.Upper()))
+        Result.TransitTime = LocalHours(Zone + culminations.Upper());
 }
 
 }  // namespace astro

@@ -37,7 +37,9 @@ void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord
 void SunRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                 double Lon, double Lat);
 // The moon's rise, transit and set, as SunRiseSet; an event that does not fall into the local
-// day is NaN.
+// day is NaN, and so is the transit of a day on which the moon neither rises nor sets. The
+// two-position estimates are refined on the moon's position at each estimate to half a minute
+// (only in local hours: with Recursive the UT estimates are returned as they are).
 void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                  double Lon, double Lat);
 

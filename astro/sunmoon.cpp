@@ -277,15 +277,17 @@ TTurn operator*(TTurn a, TTurn b)
 // below needs some hundred of them for each position.
 template <int Max>
 struct TMultiples {
-    TTurn p[Max + 1];
+    TTurn p[2 * Max + 1];  // p[Max + n] for n = -Max ... Max
     explicit TMultiples(double angle)
     {
-        p[0] = {1, 0};
-        p[1] = {std::cos(angle), std::sin(angle)};
+        p[Max] = {1, 0};
+        p[Max + 1] = {std::cos(angle), std::sin(angle)};
         for (int n = 2; n <= Max; ++n)
-            p[n] = p[n - 1] * p[1];
+            p[Max + n] = p[Max + n - 1] * p[Max + 1];
+        for (int n = 1; n <= Max; ++n)
+            p[Max - n] = {p[Max + n].c, -p[Max + n].s};
     }
-    TTurn operator[](int n) const { return n >= 0 ? p[n] : TTurn{p[-n].c, -p[-n].s}; }
+    const TTurn &operator[](int n) const { return p[Max + n]; }
 };
 
 }  // namespace
@@ -309,18 +311,32 @@ void ComputeMoonAccurate(TAstroRecord &Moon, double JD)
     const TMultiples<2> m(std::remainder(M, TwoPi));
     const TMultiples<4> mm(std::remainder(Mm, TwoPi));
     const TMultiples<3> f(std::remainder(F, TwoPi));
+    // The products of the D and M multiples, with the eccentricity factor of the terms that
+    // contain M, and of the M' and F multiples: each term is then one product.
+    TTurn dm[5][5], mmf[9][7];
+    for (int i = 0; i <= 4; ++i)
+        for (int j = -2; j <= 2; ++j) {
+            const double e = Efactor[std::abs(j)];
+            const TTurn p = d[i] * m[j];
+            dm[i][j + 2] = {p.c * e, p.s * e};
+        }
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -3; j <= 3; ++j)
+            mmf[i + 4][j + 3] = mm[i] * f[j];
     double sl = 0, sr = 0, sb = 0;
     for (const TLunarTerm &t : LunarLonDist) {
-        const TTurn arg = d[t.D] * m[t.M] * mm[t.Mm] * f[t.F];
-        const double e = Efactor[std::abs(t.M)];
-        sl += t.Lon * e * arg.s;
-        sr += t.Dist * e * arg.c;
+        const TTurn arg = dm[t.D][t.M + 2] * mmf[t.Mm + 4][t.F + 3];
+        sl += t.Lon * arg.s;
+        sr += t.Dist * arg.c;
     }
     for (const TLunarLatTerm &t : LunarLat)
-        sb += t.Lat * Efactor[std::abs(t.M)] * (d[t.D] * m[t.M] * mm[t.Mm] * f[t.F]).s;
-    sl += 3958 * std::sin(A1) + 1962 * std::sin(Lp - F) + 318 * std::sin(A2);
-    sb += -2235 * std::sin(Lp) + 382 * std::sin(A3) + 175 * std::sin(A1 - F) + 175 * std::sin(A1 + F)
-        + 127 * std::sin(Lp - Mm) - 115 * std::sin(Lp + Mm);
+        sb += t.Lat * (dm[t.D][t.M + 2] * mmf[t.Mm + 4][t.F + 3]).s;
+    // The additive terms through the same products, with the angles reduced first.
+    const TTurn lp = TMultiples<1>(std::remainder(Lp, TwoPi))[1];
+    const TTurn a1 = TMultiples<1>(std::remainder(A1, TwoPi))[1];
+    sl += 3958 * a1.s + 1962 * (lp * f[-1]).s + 318 * std::sin(std::remainder(A2, TwoPi));
+    sb += -2235 * lp.s + 382 * std::sin(std::remainder(A3, TwoPi)) + 175 * (a1 * f[-1]).s + 175 * (a1 * f[1]).s
+        + 127 * (lp * mm[-1]).s - 115 * (lp * mm[1]).s;
     Moon = TAstroRecord{};
     Moon.Lon = NormalizeAngle(Lp + sl * 1e-6 * DegToRad);
     Moon.Lat = sb * 1e-6 * DegToRad;

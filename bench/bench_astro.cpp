@@ -1,3 +1,4 @@
+#include "astro/sunmoon.h"
 #include "astro/yearevents.h"
 
 #include <benchmark/benchmark.h>
@@ -54,10 +55,30 @@ void BM_YearChangeAstronomy(benchmark::State &state)
 }
 BENCHMARK(BM_YearChangeAstronomy)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
 
+// One position of the moon from the series that the rise and set are refined on.
+void BM_MoonPositionAccurate(benchmark::State &state)
+{
+    double jd = 2460482.5;
+    for (auto _ : state) {
+        astro::TAstroRecord moon;
+        astro::ComputeMoonAccurate(moon, jd);
+        benchmark::DoNotOptimize(moon.Dec);
+        jd += 0.01;
+    }
+}
+BENCHMARK(BM_MoonPositionAccurate)->Unit(benchmark::kNanosecond);
+
+// Berlin at midsummer; Tromsø on a day the moon only peeps over the horizon (2 October 2025)
+// and on one it stays up (9 January 2025), where the moon's events are looked for again.
 void BM_DaySummary(benchmark::State &state)
 {
-    const TPosInfo pos = Berlin();
-    const TDateTime date = dt::EncodeDate(2024, 6, 21);
+    TPosInfo pos = Berlin();
+    TDateTime date = dt::EncodeDate(2024, 6, 21);
+    if (state.range(0) > 0) {
+        pos.Latitude = 69.65;
+        pos.Longitude = 18.96;
+        date = state.range(0) == 1 ? dt::EncodeDate(2025, 10, 2) : dt::EncodeDate(2025, 1, 9);
+    }
     QString sun, moon;
     uint8_t sign = 0;
     astro::TLunarPhase phase = astro::lpNewMoon;
@@ -67,6 +88,6 @@ void BM_DaySummary(benchmark::State &state)
         benchmark::DoNotOptimize(moon.constData());
     }
 }
-BENCHMARK(BM_DaySummary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DaySummary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -315,10 +315,20 @@ TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) con
     return entries;
 }
 
+namespace {
+
+// A group that colours a day by itself; hidden and group-less entries count only without one.
+bool RealColour(int view)
+{
+    return view > hvNone && view <= hvMoon && view != hvHidden;
+}
+
+}  // namespace
+
 const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
 {
     for (const TDayEntry &e : entries)
-        if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon && e.Rule->HView != hvHidden)
+        if (RealColour(e.Rule->HView))
             return &e;
     return entries.isEmpty() ? nullptr : &entries.back();
 }
@@ -403,10 +413,19 @@ bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
 
 THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
 {
-    const TDayEntries entries = EntriesOn(date, AnyHolidayView);
-    const TDayEntry *e = DecidingEntry(entries);
+    // DecidingEntry over EntriesOn, stopping at the first real colour: every painted cell asks.
+    if (!InYears(date))
+        return hvNone;
+    int view = hvNone;
+    VisitDayRows(date, [&](const THolidayRef &row, int) {
+        const THoliday &h = *EntryRule(row.Index);
+        if (!h.Active || !Covers(row, date))
+            return false;
+        view = h.HView;
+        return RealColour(view);
+    });
     // A group number outside the known ones colours nothing.
-    return e && e->Rule->HView >= hvNone && e->Rule->HView <= hvMoon ? THolidayView(e->Rule->HView) : hvNone;
+    return view >= hvNone && view <= hvMoon ? THolidayView(view) : hvNone;
 }
 
 int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const

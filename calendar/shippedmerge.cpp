@@ -88,7 +88,7 @@ void AdoptUnkeyedRules(THolidayList &rules, const THolidayList &shipped, const Q
 {
     QVector<bool> taken(rules.size(), false);
     for (int i = 0; i < rules.size(); ++i)
-        taken[i] = !rules[i].Key.isEmpty() || rules[i].HType == htAuto;
+        taken[i] = !rules[i].Key.isEmpty();
     QVector<const THoliday *> open;
     for (const THoliday &s : shipped) {
         const TShippedInfo in = info.value(s.Key);
@@ -146,7 +146,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
     const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped.FileName());
     THolidayList shippedRules;
     for (const THoliday &h : shippedCalendar.Holidays())
-        if (!h.Key.isEmpty() && h.HType != htAuto)
+        if (!h.Key.isEmpty())
             shippedRules.push_back(h);
     if (shippedRules.isEmpty())
         return {};  // a file without keys cannot be merged; keep what the user has
@@ -163,11 +163,18 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shippedRules, info);
-    // A user who removed every shipped rule keeps a list of his own, without new holidays.
-    if (std::none_of(rules.begin(), rules.end(), [](const THoliday &h) { return !h.Key.isEmpty(); })) {
-        dataVersion = shippedVersion;
-        return {};
+    // A user who removed most of the shipped public holidays keeps a list of his own: new rules
+    // would come unasked.
+    int known = 0;
+    int kept = 0;
+    for (const THoliday &sh : shippedRules) {
+        if (sh.HView != hvHoliday || info.value(sh.Key).Added > dataVersion)
+            continue;
+        ++known;
+        if (std::any_of(rules.begin(), rules.end(), [&](const THoliday &h) { return h.Key == sh.Key; }))
+            ++kept;
     }
+    const bool takesNew = known > 0 && 2 * kept >= known;
     // The Bundesland as the user's checks show it, before anything changes.
     const QString state = MatchingFederalState(rules);
     const auto activeFor = [&](const THoliday &h, bool otherwise) {
@@ -194,7 +201,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         const THoliday &s = shippedRules[k];
         const auto it = byKey.constFind(s.Key);
         if (it == byKey.constEnd()) {
-            if (info.value(s.Key).Added <= dataVersion)
+            if (info.value(s.Key).Added <= dataVersion || !takesNew)
                 continue;  // the user had it and deleted it
             // A rule the user made alike is taken as this one.
             const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {
@@ -213,12 +220,8 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
             int at = -1;
             for (int j = k + 1; j < shippedRules.size() && at < 0; ++j)
                 at = byKey.value(shippedRules[j].Key, -1);
-            if (at < 0) {
-                at = 0;
-                for (int i = 0; i < rules.size(); ++i)
-                    if (rules[i].HType != htAuto)
-                        at = i + 1;
-            }
+            if (at < 0)
+                at = rules.size();
             rules.insert(at, added);
             indexKeys();
             changes << QStringLiteral("Neu: %1 (%2), %3").arg(s.Name, YearsPart(s), onOff(added.Active));

@@ -13,8 +13,8 @@
 // the shipped definition it was taken from; renames, changed days and years, on/off choices
 // and the user's own rules stay. A rule that changes its state codes and a new state rule are
 // switched on or off to match the user's Bundesland, when the checked holidays show one; a new
-// state rule is off without one, a new rule of no state as shipped. A list that holds no
-// shipped rule at all (the user removed them all) gets no new ones either.
+// state rule is off without one, a new rule of no state as shipped. A list that kept fewer
+// than half of the shipped public holidays it had is the user's own and gets no new rules.
 
 #include "calendar/holidaycalendar.h"
 

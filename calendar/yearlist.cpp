@@ -7,11 +7,12 @@
 
 namespace {
 
-QString DateText(const THoliday &h, TDateTime day)
+// A range cut at New Year ends on its own last day, not |Mult| days after the cut.
+QString DateText(const THoliday &h, TDateTime day, TDateTime last)
 {
     QString text = DayMonthText(day);
     if (h.Mult < -1 || h.Mult >= 2)
-        text += u'-' + DayMonthText(day + std::abs(double(h.Mult)));
+        text += u'-' + DayMonthText(h.HType == htWeek ? day + h.Mult : last);
     else if (h.Mult == 1 || h.Mult == -1)
         text += u'/' + DayMonthText(day + 1);
     if (h.HType == htWeek)
@@ -31,6 +32,7 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
 
     struct TItem {
         int64_t Day;
+        int64_t Last;
         int Row;
         int Rule;
     };
@@ -41,12 +43,12 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
         const int64_t from = std::max(e.First, first);
         const int index = calendar.Dates()[e.Row].Index;
         if (e.Rule->Mult == 0 && e.Rule->HType != htWeek) {
-            items.push_back({from, e.Row, index});
+            items.push_back({from, e.Last, e.Row, index});
             return true;
         }
         const auto it = once.constFind(index);
         if (it == once.constEnd() || from < it->Day)
-            once.insert(index, {from, e.Row, index});
+            once.insert(index, {from, e.Last, e.Row, index});
         return false;  // a weekly rule is listed on its first day only
     });
     for (const TItem &item : once)
@@ -58,7 +60,7 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     result.reserve(int(items.size()));
     for (const TItem &item : items) {
         const THoliday &h = *calendar.EntryRule(item.Rule);
-        result.push_back(TYearListItem{THolidayCalendar::ShownName(h) + QStringLiteral(":  ") + DateText(h, double(item.Day)),
+        result.push_back(TYearListItem{THolidayCalendar::ShownName(h) + QStringLiteral(":  ") + DateText(h, double(item.Day), double(item.Last)),
                                        item.Day, item.Rule < calendar.HolidayCount() ? item.Rule : -1});
     }
     return result;

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSizeGrip>
 #include <QWindow>
 
 namespace {
@@ -283,11 +284,20 @@ QString NearbyLabel(const QWidget *w)
 
 QString NameFor(QWidget *w)
 {
+    // Qt finds a label's buddy among its siblings only; an edit boxed with its buttons is not.
+    for (const QLabel *l : w->window()->findChildren<QLabel *>())
+        if (l->buddy() == w && !LabelText(l).isEmpty())
+            return LabelText(l);
     if (!w->toolTip().isEmpty())
         return w->toolTip();
-    const QString label = NearbyLabel(w);
-    if (!label.isEmpty())
-        return label;
+    // An edit may sit in a box of its own together with its up-down buttons; the label is
+    // beside the box then.
+    int levels = 0;
+    for (const QWidget *at = w; at && !at->isWindow() && levels < 3; at = at->parentWidget(), ++levels) {
+        const QString label = NearbyLabel(at);
+        if (!label.isEmpty())
+            return label;
+    }
     for (QWidget *up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
         if (auto *group = qobject_cast<QGroupBox *>(up); group && !group->title().isEmpty())
             return group->title().remove(u'&');
@@ -311,6 +321,8 @@ void NameUnnamedControls(QWidget *root)
             || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w);
         if (control && OwnName(w).isEmpty())
             w->setAccessibleName(NameFor(w));
+        else if (qobject_cast<QSizeGrip *>(w) && OwnName(w).isEmpty())
+            w->setAccessibleName(QStringLiteral("Fenstergröße ändern"));
         // A combo box's drop-down list is a window of its own, named after its box.
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->accessibleName().isEmpty())
             combo->view()->setAccessibleName(OwnName(combo));

@@ -71,10 +71,21 @@ protected:
         case QEvent::FocusIn:
             FTyped.clear();
             break;
-        case QEvent::FocusOut:
-            if (!FTyped.isEmpty())
+        case QEvent::FocusOut: {
+            if (FTyped.isEmpty())
+                break;
+            // Leaving the field for another one refuses the half date; closing the dialog
+            // only drops it.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::MouseFocusReason
+                || why == Qt::ShortcutFocusReason) {
                 Refuse();
+            } else {
+                FTyped.clear();
+                FPicker->setDate(FBefore);
+            }
             break;
+        }
         case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
             const QString t = key->text();

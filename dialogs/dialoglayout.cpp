@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCollator>
+#include <QFileDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -109,4 +110,9 @@ int GermanCompare(const QString &a, const QString &b)
     }();
     const int r = collator.compare(a, b);
     return r != 0 ? r : a.compare(b, Qt::CaseInsensitive);
+}
+
+void ChooseFileDialogKind(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, qEnvironmentVariableIsSet("TARNEVIK_QT_FILE_DIALOG"));
 }

@@ -7,6 +7,7 @@
 class QButtonGroup;
 class QDialog;
 class QDialogButtonBox;
+class QFileDialog;
 class QPushButton;
 class QWidget;
 class TNumUpDown;
@@ -36,3 +37,7 @@ void ClearButtonGroup(QButtonGroup *group);
 
 // German collation, case ignored (as a sorted list of names on a German system).
 int GermanCompare(const QString &a, const QString &b);
+
+// The desktop's own file dialog (portal or platform theme) where there is one; Qt's own only
+// when the environment variable TARNEVIK_QT_FILE_DIALOG is set, as the tests do to drive it.
+void ChooseFileDialogKind(QFileDialog &dialog);

@@ -77,9 +77,8 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
 {
     auto *dlg = new QFileDialog(parent, title, folder);
     dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
-    // Qt's own dialog, so that its texts, the default extension and the overwrite question
-    // are German and alike on every desktop.
-    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own where there is one; the texts below serve Qt's own.
+    ChooseFileDialogKind(*dlg);
     dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
     dlg->setDefaultSuffix(QStringLiteral("trv"));
     dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
@@ -161,9 +160,26 @@ QString TimeZoneText(int offset)
     return name + QStringLiteral(" (") + sign + QString::number(std::abs(offset)) + u')';
 }
 
+namespace {
+
+// A rule of other years shows its date in the nearest year it applies in.
+TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateTime inTable)
+{
+    if (inTable != 0)
+        return inTable;
+    if (h.FromYear > calendar.Year() + 1)
+        return calendar.RuleDateIn(h, h.FromYear);
+    if (h.ToYear > 0 && h.ToYear < calendar.Year())
+        return calendar.RuleDateIn(h, h.ToYear);
+    return 0;
+}
+
+}  // namespace
+
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
-    return HolidayDateText(calendar.Holiday(index), calendar.GetHolidayDate(index));
+    const THoliday h = calendar.Holiday(index);
+    return HolidayDateText(h, ListedDate(calendar, h, calendar.GetHolidayDate(index)));
 }
 
 QString HolidayDateText(const THoliday &h, TDateTime d)
@@ -468,13 +484,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
-        // A rule of other years shows its date in the nearest year it applies in.
-        TDateTime date = firstDate[i];
-        if (date == 0 && h.FromYear > cal.Year() + 1)
-            date = cal.RuleDateIn(h, h.FromYear);
-        else if (date == 0 && h.ToYear > 0 && h.ToYear < cal.Year())
-            date = cal.RuleDateIn(h, h.ToYear);
-        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, date)});
+        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

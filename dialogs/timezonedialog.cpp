@@ -231,6 +231,8 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
     laZoneDate->setObjectName(QStringLiteral("laZoneDate"));
     laZoneDate->setGeometry(170, 69, 196, 16);
     laZoneDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    laZoneDate->setAccessibleName(QStringLiteral("Datum in der ausgewählten Zone"));
+    laZoneDate->hide();
 
     edRegions = new QLineEdit(paBottom);
     edRegions->setObjectName(QStringLiteral("edRegions"));
@@ -371,4 +373,5 @@ void TTimeZoneDialog::ShowTimes()
                                : QStringLiteral("Datum dort: %1 (%2)")
                                      .arg(a.toString(QStringLiteral("dd.MM.yyyy")),
                                           a > b ? QStringLiteral("+1 Tag") : QStringLiteral("-1 Tag")));
+    laZoneDate->setVisible(a != b);
 }

@@ -269,9 +269,15 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
 {
-    // Writers put several keys into one section in a row.
-    if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
-        return FSections[FLastSection];
+    // Writers put several keys into one section in a row, often right after erasing it.
+    if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName) {
+        TSection &s = FSections[FLastSection];
+        if (s.Erased) {
+            s.Erased = false;
+            s.Name = section;
+        }
+        return s;
+    }
     const QString lower = Lower(section);
     const auto it = FIndex.constFind(lower);
     if (it != FIndex.constEnd()) {
@@ -412,7 +418,8 @@ void TIniFile::EraseSection(const QString &section)
     s.Lines.clear();
     s.Index.clear();
     s.Hashed = false;
-    FLastSection = -1;
+    FLastName = section;
+    FLastSection = *it;
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)

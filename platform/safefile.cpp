@@ -162,15 +162,18 @@ TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &byt
         error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(fileName, why);
         return rrFailed;
     }
+    // Closed on every way out.
+    const struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
         why = QStringLiteral("Das ist keine gewöhnliche Datei.");
         error = QStringLiteral("Die Datei „%1“ ist keine gewöhnliche Datei und wird nicht gelesen.").arg(fileName);
         return rrFailed;
     }
     const auto tooLarge = [&] {
-        ::close(fd);
         bytes.clear();
         why = QStringLiteral("Sie ist größer als %1 MB.").arg(maxSize / (1024 * 1024));
         error = QStringLiteral("Die Datei „%1“ ist größer als %2 MB und wird nicht gelesen.")
@@ -194,7 +197,6 @@ TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &byt
             continue;
         if (n < 0) {
             const int e = errno;
-            ::close(fd);
             bytes.clear();
             why = SystemErrorText(e);
             error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(fileName, why);
@@ -204,7 +206,6 @@ TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &byt
             break;
         got += n;
     }
-    ::close(fd);
     if (got > maxSize)
         return tooLarge();
     bytes.truncate(got);

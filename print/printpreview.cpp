@@ -4,6 +4,7 @@
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
 #include "messages/messagedialogs.h"
+#include "dialogs/dialoglayout.h"
 #include "dialogs/randdialog.h"
 #include "platform/paths.h"
 #include "print/calendarpage.h"
@@ -29,6 +30,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -95,6 +99,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget *parent, TRandDialog *randDialo
     AskPdfFileName = [](QWidget *parent, const QString &suggested) {
         QFileDialog dialog(parent, QStringLiteral("Jahreskalender als PDF speichern"), suggested,
                            QStringLiteral("PDF-Dateien (*.pdf);;Alle Dateien (*)"));
+        ChooseFileDialogKind(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -126,11 +131,27 @@ void TPrintPreviewDialog::CreateControls()
     column->addLayout(CreatePageRow());
     column->addWidget(CreateWidthGroup());
     column->addStretch(1);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // The controls scroll where the screen is low (a large scale on a small screen), so the
+    // dialog, its buttons and status line always fit the work area.
+    auto *controls = new QWidget;
+    controls->setObjectName(QStringLiteral("paControls"));
+    controls->setLayout(column);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("saControls"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(controls);
+    scroll->setAccessibleName(QStringLiteral("Einstellungen des Ausdrucks"));
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Einstellungen rollen"));
+    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     pbxCal = new TPreviewBox(this);
 
     auto *upper = new QHBoxLayout;
-    upper->addLayout(column);
+    upper->addWidget(scroll);
     upper->addWidget(pbxCal, 1);
 
     StatusBar = new QStatusBar(this);
@@ -150,6 +171,8 @@ void TPrintPreviewDialog::CreateControls()
     ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
     // Qt's own dialog: the same everywhere, with the full selector always open.
     ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+
+    FitControlsColumn();
 
     // Wheel turns reach the dialog from every child that does not use them itself.
     for (QWidget *w : findChildren<QWidget *>())
@@ -457,6 +480,14 @@ void TPrintPreviewDialog::ApplyPrinterPaper()
     TPlot::GetPaperSize(FPrinter.get(), PrSize.X, PrSize.Y);
 }
 
+void TPrintPreviewDialog::FitControlsColumn()
+{
+    // The controls' column keeps its full width beside its scroll bar, whichever group shows.
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("saControls")))
+        scroll->setMinimumWidth(scroll->widget()->sizeHint().width()
+                                + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll) + 2);
+}
+
 void TPrintPreviewDialog::UpdateLayout()
 {
     const int pages = PageCount();
@@ -474,6 +505,7 @@ void TPrintPreviewDialog::UpdateLayout()
         pnlWidth->hide();
         Rand = FSettings.LandscapeRand;
     }
+    FitControlsColumn();
     ApplyPrinterPaper();
     // The range must stay a range even on paper narrower than the smallest width.
     reWidth->SetMaxValue(std::max<long double>(reWidth->MinValue(), PrSize.X - FSettings.PortraitRand.Left - FSettings.PortraitRand.Right));
@@ -698,9 +730,9 @@ void TPrintPreviewDialog::btnPrinterSelectClick()
     const QPageSize pageBefore = FPrinter->pageLayout().pageSize();
     QPrintDialog dialog(FPrinter.get(), this);
     dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
-    // A set-up dialog: the choice of printer and its properties, no pages, no file output.
-    dialog.setOptions({});
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // A set-up dialog: the choice of printer, its paper and its own properties; no pages, no
+    // file output.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     // It only chooses; printing is the preview's own button.
     if (auto *box = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = box->button(QDialogButtonBox::Ok))

@@ -110,6 +110,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void FitControlsColumn();
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

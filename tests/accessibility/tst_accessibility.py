@@ -12,13 +12,18 @@ import subprocess
 import tempfile
 import time
 import unittest
+import warnings
+
+# pyatspi still calls the deprecated interface getters of Atspi.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 DAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
-# Roles a screen reader announces by name; containers and fillers may stay unnamed.
+# Roles a screen reader announces by name; containers and fillers may stay unnamed, and so
+# may a text label while it shows no text (a picture label has the role "image").
 NAMED_ROLES = {"push button", "toggle button", "check box", "radio button", "text", "password text",
                "combo box", "list", "list item", "table", "table cell", "spin button", "slider",
-               "page tab", "image", "icon", "menu item", "tree", "tree item", "label", "scroll bar",
+               "page tab", "image", "icon", "menu item", "tree", "tree item", "scroll bar",
                "date editor", "clock", "unknown"}
 BERLIN = (52.52, 13.405)
 
@@ -225,7 +230,8 @@ class AccessibilityTest(unittest.TestCase):
         place = ephem.Observer()
         place.lat, place.lon = str(BERLIN[0]), str(BERLIN[1])
         place.pressure = 0
-        place.horizon = "-0:50"
+        # 34' of refraction; ephem adds the sun's upper limb itself.
+        place.horizon = "-0:34"
         place.date = ephem.Date(datetime.datetime(year, 12, 25, 0, 0) - datetime.timedelta(hours=1))
         body = ephem.Sun()
         expected = [place.next_rising(body), place.next_transit(body), place.next_setting(body)]
@@ -233,7 +239,7 @@ class AccessibilityTest(unittest.TestCase):
             local = ephem.Date(when + ephem.hour).datetime()
             shown = datetime.datetime(year, 12, 25, int(m.group(2 * i + 1)), int(m.group(2 * i + 2)))
             # This reads the panel; the minutes themselves are the astronomy tests' matter.
-            self.assertLessEqual(abs((shown - local).total_seconds()), 240, "%s against ephem %s" % (sun.name, local))
+            self.assertLessEqual(abs((shown - local).total_seconds()), 90, "%s against ephem %s" % (sun.name, local))
         moon = self.find(self.main_window(), None, r"^Mondphase: \w")
         self.assertIsNotNone(moon, "the moon phase picture has no name with its phase")
         sign = self.find(self.main_window(), None, r"^Sternzeichen: Steinbock$")
@@ -273,13 +279,23 @@ class AccessibilityTest(unittest.TestCase):
             self.x("xdotool", "key", "ctrl+e")
 
         for title, opener in (("Einstellungen", settings), ("Weltzeit", press("^Weltzeit$")),
-                              ("Datumsrechner", press("^Datumsrechner$"))):
+                              ("Datumsrechner", press("^Datumsrechner$")),
+                              ("Druckvorschau", press("^Kalender drucken$"))):
             with self.subTest(title):
                 dialog = self.open_dialog(opener)
                 self.assertTrue(dialog.name.strip(), "a dialog without a title")
                 missing = self.unnamed(dialog, title)
                 self.close_dialog(dialog)
                 self.assertEqual(missing, [], "controls without a name")
+        with self.subTest("Termin bearbeiten"):
+            # The holiday editor opens from the settings, over them.
+            settings_dialog = self.open_dialog(settings)
+            editor = self.open_dialog(lambda: self.find(settings_dialog, "push button", "^Bearbeiten$")
+                                      .queryAction().doAction(0))
+            missing = self.unnamed(editor, "Termin bearbeiten")
+            self.close_dialog(editor)
+            self.close_dialog(settings_dialog)
+            self.assertEqual(missing, [], "controls without a name")
 
 
 if __name__ == "__main__":

@@ -48,6 +48,18 @@ private:
     TPrivateXServer FX;
 };
 
+namespace {
+
+// The number of rules the shipped file holds.
+int ShippedCount()
+{
+    const QString text = ReadText(qEnvironmentVariable("TARNEVIK_BIN_DIR") + "/Holidays.ini");
+    const QRegularExpression count("\\[Holidays\\]\\nCount=(\\d+)");
+    return count.match(text).captured(1).toInt();
+}
+
+}  // namespace
+
 void TestStartup::initTestCase()
 {
     FX.Start();
@@ -103,10 +115,12 @@ void TestStartup::cliLists2026()
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
     // The list names them without the state codes, which only the settings dialog shows.
-    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Mariä Himmelfahrt:  15.8.",
-                             "Allerheiligen:  1.11."})
+    // Mariä Himmelfahrt is a holiday of some Bavarian towns only, not of the state.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
+    // In Bavaria 15 August is a holiday of the mainly Catholic communities only.
+    QVERIFY(!bavariaText.contains(QString::fromUtf8("Mariä Himmelfahrt")));
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));
@@ -494,7 +508,8 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(ini.contains("Location=Berlin\nLatitidue=52,524\nLongitude=13,411\nTimeZone=1\nDaylightSaving=1\n"));
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
-    QVERIFY(ini.contains("[Holidays]\nCount=42\n"));
+    // Every shipped rule, and the data version they come from.
+    QVERIFY2(ini.contains(QString("[Holidays]\nCount=%1\nDataVersion=1\n").arg(ShippedCount())), qPrintable(ini.left(200)));
 }
 
 void TestStartup::firstStartTakesTheSystemZone_data()
@@ -570,10 +585,12 @@ void TestStartup::terminationSaves()
 
 void TestStartup::terminationSavesWhileDialogIsOpen_data()
 {
-    QTest::addColumn<QString>("button");  // centre of the button in the window
+    QTest::addColumn<QString>("button");  // centre of the button in the window; empty: none
     QTest::addColumn<QString>("title");
-    QTest::addRow("settings dialog") << "583,383" << QString::fromUtf8("^Kalender-Einstellungen$");
-    QTest::addRow("about box") << "583,433" << QString::fromUtf8("^Informationen$");
+    QTest::addColumn<bool>("fifo");       // the INI file is a FIFO: a box comes at the start
+    QTest::addRow("settings dialog") << "583,383" << QString::fromUtf8("^Kalender-Einstellungen$") << false;
+    QTest::addRow("about box") << "583,433" << QString::fromUtf8("^Informationen$") << false;
+    QTest::addRow("box at the start") << "" << QString::fromUtf8("^Fehler") << true;
 }
 
 void TestStartup::terminationSavesWhileDialogIsOpen()
@@ -582,35 +599,44 @@ void TestStartup::terminationSavesWhileDialogIsOpen()
     // must not keep the program from saving and ending.
     QFETCH(QString, button);
     QFETCH(QString, title);
+    QFETCH(bool, fifo);
     QTemporaryDir home;
     QDir(home.path()).mkpath(".config");
-    QFile f(home.filePath(".config/tarnevik.ini"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
-            "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n");
-    f.close();
+    const QString name = home.filePath(".config/tarnevik.ini");
+    if (fifo) {
+        QCOMPARE(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
+                "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n");
+    }
     QProcess app;
     app.setProcessEnvironment(Env(home));
     app.start(Bin("tarnevik"));
-    const QString window = WaitForWindow(app);
-    QVERIFY2(!window.isEmpty(), "the window did not appear");
-    const QStringList at = button.split(u',');
-    FX.Xdotool({"mousemove", "--window", window, at[0], at[1], "click", "1"});
-    QVERIFY2(!FX.WaitForWindow(title, app, 60000).isEmpty(), "the dialog did not open");
-    QElapsedTimer took;
-    took.start();
-    app.terminate();
-    const bool ended = app.waitForFinished(15000);
-    qInfo("ended after %lld ms", took.elapsed());
     const auto stop = qScopeGuard([&] {
         if (app.state() != QProcess::NotRunning) {
             app.kill();
             app.waitForFinished(5000);
         }
     });
-    QVERIFY2(ended, "the program did not end on SIGTERM");
+    if (!button.isEmpty()) {
+        const QString window = WaitForWindow(app);
+        QVERIFY2(!window.isEmpty(), "the window did not appear");
+        const QStringList at = button.split(u',');
+        FX.Xdotool({"mousemove", "--window", window, at[0], at[1], "click", "1"});
+    }
+    app.waitForStarted(10000);
+    QVERIFY2(!FX.WaitForWindow(title, app, 60000).isEmpty(), "the dialog did not open");
+    app.terminate();
+    QVERIFY2(app.waitForFinished(15000), "the program did not end on SIGTERM");
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
+    QCOMPARE(app.exitCode(), 0);
+    if (fifo) {
+        QVERIFY(QFileInfo(name).exists() && !QFileInfo(name).isFile());
+        return;
+    }
+    const QString ini = ReadText(name);
     // Written anew: the defaults of the keys the file lacked are there now.
     QVERIFY2(ini.contains("[Config]\nTop=100\nLeft=50\nLocation=Berlin\nOptions=0\n"), qPrintable(ini));
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));

@@ -168,6 +168,7 @@ private slots:
     void sunAtJ2000();
     void positionsAgainstPublished_data();
     void positionsAgainstPublished();
+    void accurateMoonAgainstPublished();
     void refraction_data();
     void refraction();
     void phaseIndex_data();
@@ -189,6 +190,7 @@ private slots:
     void moonEventsOnTheirOwnDay();
     void moonRiseSetAgainstEphemeris_data();
     void moonRiseSetAgainstEphemeris();
+    void moonTimesEverywhere();
     void hoursToText_data();
     void hoursToText();
     void samplesRoundToWholeMilliseconds();
@@ -458,6 +460,21 @@ void TestAstro::positionsAgainstPublished()
         : quantity == u"dec"                ? b.Dec * RadToDeg
                                             : b.Distance;
     QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'f', 5)));
+}
+
+void TestAstro::accurateMoonAgainstPublished()
+{
+    // Meeus, Astronomical Algorithms, example 47.a (1992 April 12, 0h TD): the series that the
+    // moon's rise and set are refined on, to its truncation; right ascension and declination
+    // without nutation.
+    TAstroRecord m;
+    ComputeMoonAccurate(m, 2448724.5);
+    QVERIFY2(std::fabs(m.Lon * RadToDeg - 133.162655) < 0.003, qPrintable(QString::number(m.Lon * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Lat * RadToDeg - -3.229126) < 0.002, qPrintable(QString::number(m.Lat * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Distance - 368409.7) < 20, qPrintable(QString::number(m.Distance, 'f', 1)));
+    QVERIFY2(std::fabs(m.RA * RadToDeg - 134.688470) < 0.01, qPrintable(QString::number(m.RA * RadToDeg, 'f', 6)));
+    QVERIFY2(std::fabs(m.Dec * RadToDeg - 13.768368) < 0.01, qPrintable(QString::number(m.Dec * RadToDeg, 'f', 6)));
+    QVERIFY(std::fabs(m.Parallax * RadToDeg - 0.991990) < 1e-4);
 }
 
 void TestAstro::refraction_data()
@@ -824,6 +841,48 @@ void TestAstro::moonRiseSetAgainstEphemeris()
     QVERIFY(days > 0);
     QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
     QVERIFY2(oneSided <= 3 * years, qPrintable(QString::number(oneSided)));
+}
+
+void TestAstro::moonTimesEverywhere()
+{
+    // From pole to pole and around the date line: every moon time lies in its local day, a
+    // transit is shown only with a rise or a set, and a rise or set is a real crossing of the
+    // horizon (the moon's height changes sign within a minute and a half of it).
+    int events = 0;
+    for (double lat = -89.5; lat <= 89.5; lat += 11.5)
+        for (double lon = -180; lon < 180; lon += 52.5)
+            for (int zone : {int(std::lround(lon / 15)), -11, 14})
+                for (TDateTime day = At(2025, 1, 3); day < At(2026, 1, 1); day += 37) {
+                    TDayAstroData d;
+                    ComputeDayData(zone, d, lat, lon, 0, day, NaN);
+                    const QString where = QStringLiteral("%1, %2, zone %3, %4").arg(lat).arg(lon).arg(zone).arg(loc::FormatShortDate(day));
+                    for (double t : {d.MoonRise, d.MoonTransit, d.MoonSet})
+                        QVERIFY2(std::isnan(t) || (t >= 0 && t < 24), qPrintable(where));
+                    QVERIFY2(std::isnan(d.MoonTransit) || !std::isnan(d.MoonRise) || !std::isnan(d.MoonSet), qPrintable(where));
+                    for (const auto &[when, rising] : {std::pair{d.MoonRise, true}, std::pair{d.MoonSet, false}}) {
+                        // A plain copy for the lambda below: clang 14 cannot capture a structured binding.
+                        const double t = when;
+                        if (std::isnan(t))
+                            continue;
+                        ++events;
+                        // The moon's centre against the altitude of its upper limb on the horizon
+                        // with 34' of refraction, unrounded, in degrees.
+                        const auto height = [&](double minutes) {
+                            const double ut = t - zone + minutes / 60;
+                            const dt::TYmd ymd = dt::DecodeDate(day);
+                            const double jd = JulianDay(uint16_t(ymd.Day), uint16_t(ymd.Month), uint16_t(ymd.Year)) + ut / 24;
+                            TAstroRecord m;
+                            ComputeMoonAccurate(m, jd + DefaultDeltaT() / 86400);
+                            const double lst = LocalSiderealTime(SiderealTimeGreenwich(jd), lon * DegToRad) * 15 * DegToRad;
+                            EquatorialToHorizontal(m, jd, lat * DegToRad, lst);
+                            return (m.Alt - (m.Parallax - m.Diameter / 2 - 34 / 60.0 * DegToRad)) * RadToDeg;
+                        };
+                        const double before = height(-1.5), after = height(1.5);
+                        QVERIFY2(rising ? before < 0.001 && after > -0.001 : before > -0.001 && after < 0.001,
+                                 qPrintable(where + (rising ? " rise " : " set ") + QString::number(before) + u' ' + QString::number(after)));
+                    }
+                }
+    QVERIFY(events > 500);
 }
 
 void TestAstro::hoursToText_data()

@@ -68,6 +68,7 @@ private slots:
     void lawYears();
     void mergeIntoRulesOfTheOldVersion();
     void mergeLaterVersions();
+    void mergeLeavesAnOwnListAlone();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
     void easterAndAdvent_data();
@@ -104,6 +105,10 @@ private slots:
 
     void seasonsAndMoonPhasesAsAutoEntries();
     void yearListTexts();
+    void yearListRangeCutAtNewYear();
+    void shownNamesWithoutStateCodes_data();
+    void shownNamesWithoutStateCodes();
+    void stateCodesLeaveListAndNames();
     void shippedRuleDates_data();
     void shippedRuleDates();
     void shippedRuleGroups();
@@ -712,6 +717,7 @@ void TestCalendar::yearListTexts()
                                          Rule("Weihnachtsferien").Fix(24, 12).Mult(2).View(hvPrivate),
                                          Rule("Zwei").Fix(1, 5).Mult(1).View(hvPrivate),
                                          Rule("Rückwärts").Fix(10, 5).Mult(-3).View(hvPrivate),
+                                         Rule("Kurz zurück").Fix(10, 5).Mult(-2).View(hvPrivate),
                                          Rule("Chor").Kind(htWeek).Day(holiday_day::Week(2, 2, 1)).View(hvPrivate),
                                          Rule("Versteckt").Fix(2, 1).View(hvHidden),
                                          Rule("Aus").Fix(3, 1).Active(false),
@@ -724,10 +730,61 @@ void TestCalendar::yearListTexts()
     for (const TYearListItem &i : items)
         texts << i.Text;
     QCOMPARE(texts, QStringList({"Neujahr:  1.1.", "Chor:  3.1. (2 W)", "Zwei:  1.5./2.5.",
-                                 "Rückwärts:  7.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
+                                 "Rückwärts:  7.5.-10.5.", "Kurz zurück:  8.5.-10.5.", "Vorabend:  31.5./1.6.", "Kurs:  30.9./1.10. (3 W)",
                                  "Heiligabend:  24.12.", "Weihnachtsferien:  24.12.-26.12."}));
     QCOMPARE(items[1].DaySerial, int64_t(D(2024, 1, 3)));
     QCOMPARE(items[3].DaySerial, int64_t(D(2024, 5, 7)));
+}
+
+void TestCalendar::yearListRangeCutAtNewYear()
+{
+    // From 30 December to 3 January: this year's list shows the part in it, ending on 3 January.
+    THolidayCalendar c = Calendar(2024, {Rule("Jahreswechsel").Fix(3, 1).Mult(-4).View(hvPrivate)});
+    const QVector<TYearListItem> items = BuildYearList(c, 2024);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].Text, QString("Jahreswechsel:  1.1.-3.1."));
+    QCOMPARE(items[0].DaySerial, int64_t(D(2024, 1, 1)));
+    QCOMPARE(items[0].Rule, 0);
+}
+
+void TestCalendar::shownNamesWithoutStateCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("six states") << "Fronleichnam (BW, BY, HE, NW, RP, SL)" << int(hvHoliday) << "Fronleichnam";
+    QTest::addRow("one state") << QString::fromUtf8("Buß- und Bettag (SN)") << int(hvHoliday) << QString::fromUtf8("Buß- und Bettag");
+    QTest::addRow("blank before the end") << "Reformationstag (BB, MV) " << int(hvHoliday) << "Reformationstag";
+    QTest::addRow("a town") << "Augsburger Friedensfest (Augsburg)" << int(hvHoliday) << "Augsburger Friedensfest (Augsburg)";
+    QTest::addRow("communities of a state") << QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)") << int(hvHoliday)
+                                            << QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)");
+    QTest::addRow("small letters") << "Fest (by)" << int(hvHoliday) << "Fest (by)";
+    QTest::addRow("no state holiday group") << "Treffen (BW)" << int(hvPrivate) << "Treffen (BW)";
+    QTest::addRow("codes inside the name") << "Tag (BY) der Einheit" << int(hvHoliday) << "Tag (BY) der Einheit";
+    QTest::addRow("plain") << "Neujahr" << int(hvHoliday) << "Neujahr";
+}
+
+void TestCalendar::shownNamesWithoutStateCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, view);
+    QFETCH(QString, shown);
+    QCOMPARE(THolidayCalendar::ShownName(Rule(name).View(view)), shown);
+}
+
+void TestCalendar::stateCodesLeaveListAndNames()
+{
+    // The list and the day's names show the holiday's name; the rule keeps its state codes
+    // for the Bundesland chooser and the settings dialog.
+    THolidayCalendar c = Calendar(2026, {Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60),
+                                         Rule("Sommerfest (BY)").Fix(4, 6).View(hvPrivate)});
+    QStringList texts;
+    for (const TYearListItem &i : BuildYearList(c, 2026))
+        texts << i.Text;
+    QCOMPARE(texts, QStringList({"Fronleichnam:  4.6.", "Sommerfest (BY):  4.6."}));
+    QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString(" Fronleichnam, Sommerfest (BY)"));
+    QCOMPARE(c.Holiday(0).Name, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
+    QCOMPARE(StateCodesOf(c.Holiday(0)), QStringList({"BW", "BY", "HE", "NW", "RP", "SL"}));
 }
 
 void TestCalendar::shippedRuleDates_data()
@@ -1229,4 +1286,21 @@ void TestCalendar::mergeLaterVersions()
     QCOMPARE(r[3].Name, QString("Neu (BY)"));
     QVERIFY(!r[3].Active);  // a state rule and no Bundesland chosen
     QVERIFY(IndexOf(r, "Weg (BY)") < 0);
+}
+
+void TestCalendar::mergeLeavesAnOwnListAlone()
+{
+    // A user of the old version who kept only Neujahr of the shipped holidays made his own list:
+    // nothing is added, nothing told, and the version is recorded.
+    QTemporaryDir dir;
+    const QString iniName = WriteFile(dir, "tarnevik.ini", "[Holidays]\nCount=2\n"
+                                                           "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                                           "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
+    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+    THolidayCalendar c(TPosInfo{}, 2026, shipped);
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(c.DataVersion(), 0);
+    QCOMPARE(MergeShippedRules(c, shipped), QStringList());
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.DataVersion(), TIniFile(shipped).ReadInteger("Holidays", "DataVersion", 0));
 }

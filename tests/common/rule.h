@@ -24,6 +24,8 @@ public:
     TRule &Offset(int32_t days) { FRule.Offset = days; return *this; }
     TRule &View(int view) { FRule.HView = view; return *this; }
     TRule &Active(bool active) { FRule.Active = active; return *this; }
+    // The first and last year the rule applies in; 0 for no limit.
+    TRule &Years(int32_t from, int32_t to) { FRule.FromYear = from; FRule.ToYear = to; return *this; }
 
     THoliday Build() const { return FRule; }
     operator THoliday() const { return FRule; }

@@ -138,6 +138,8 @@ private slots:
     void editorRefusesNumberOutOfRange();
     void editorDeletesLastAndOnly();
     void editorCancelChangesNothing();
+    void editorYears_data();
+    void editorYears();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -146,6 +148,7 @@ private slots:
     void samePosition();
     void dateTexts_data();
     void dateTexts();
+    void settingsListKeepsStateCodes();
     void groupTexts_data();
     void groupTexts();
     void federalStateChecksItsHolidays_data();
@@ -161,6 +164,7 @@ private slots:
     void importBadFiles_data();
     void importBadFiles();
     void exportThatCannotBeWritten();
+    void fileDialogsAreTheDesktopsOwn();
     void saveQuestionAddsExtensionAndAsksBeforeOverwriting();
     void importRefusesWhatIsNoFile();
 
@@ -539,6 +543,69 @@ void TestDialogs::editorCancelChangesNothing()
 
 // ---------------------------------------------------------------- settings
 
+void TestDialogs::editorYears_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("storedFrom");
+    QTest::addColumn<int>("storedTo");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::addRow("both empty: always") << "" << "" << 0 << 0 << "";
+    QTest::addRow("from only") << "2019" << "" << 2019 << 0 << "";
+    QTest::addRow("to only") << "" << "1994" << 0 << 1994 << "";
+    QTest::addRow("one-off day") << "2017" << "2017" << 2017 << 2017 << "";
+    QTest::addRow("first after last")
+        << "2020" << "2019" << 0 << 0 << "Das erste Jahr (2020) liegt nach dem letzten (2019). Bitte die Jahre berichtigen.";
+    QTest::addRow("year 0") << "0" << "" << 0 << 0 << "„0“ ist kein Jahr von 1 bis 9999; leer lassen heißt: in jedem Jahr.";
+}
+
+void TestDialogs::editorYears()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, storedFrom);
+    QFETCH(int, storedTo);
+    QFETCH(QString, message);
+    const THolidayList before = {Rule("Anna").Fix(1, 1).Years(1990, 2000), Rule("Berta").Fix(2, 1)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    bool stillOpen = false;
+    QString shownFrom, shownTo, otherFrom;
+    WhenShown([&] {
+        shownFrom = dlg.edFromYear->text();
+        shownTo = dlg.edToYear->text();
+        dlg.edFromYear->setText(from);
+        dlg.edToYear->setText(to);
+        dlg.OKBtn->click();
+        stillOpen = dlg.isVisible();
+        if (stillOpen) {
+            // Moving to another rule is refused too, and the wrong years stay for correcting.
+            dlg.btnNext->click();
+            otherFrom = dlg.edFromYear->text();
+            dlg.CancelBtn->click();
+        }
+    });
+    const bool accepted = dlg.Execute(cal, name);
+    QCOMPARE(shownFrom, QString("1990"));
+    QCOMPARE(shownTo, QString("2000"));
+    if (message.isEmpty()) {
+        QVERIFY(accepted);
+        QVERIFY(!stillOpen);
+        QCOMPARE(ok.Texts, QStringList());
+        QCOMPARE(cal.Holiday(0).FromYear, storedFrom);
+        QCOMPARE(cal.Holiday(0).ToYear, storedTo);
+        QCOMPARE(cal.Holiday(1), before[1]);
+    } else {
+        QVERIFY(!accepted);
+        QVERIFY(stillOpen);
+        QCOMPARE(ok.Texts, QStringList({message, message}));
+        QCOMPARE(otherFrom, from);
+        QCOMPARE(cal.Holidays(), before);
+    }
+}
+
 void TestDialogs::timeZoneText_data()
 {
     QTest::addColumn<int>("zone");
@@ -599,6 +666,7 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("Mult 1") << Rule("X").Day(xmas).Mult(1).View(hvPrivate).Build() << "24.12./25.12.";
     QTest::addRow("Mult 2") << Rule("X").Day(xmas).Mult(2).View(hvPrivate).Build() << "24.12.-26.12.";
     QTest::addRow("Mult -1") << Rule("X").Day(xmas).Mult(-1).View(hvPrivate).Build() << "23.12./24.12.";
+    QTest::addRow("Mult -2") << Rule("X").Day(xmas).Mult(-2).View(hvPrivate).Build() << "22.12.-24.12.";
     QTest::addRow("Mult -3") << Rule("X").Day(xmas).Mult(-3).View(hvPrivate).Build() << "21.12.-24.12.";
     QTest::addRow("Mult 2 over the year's end") << Rule("X").Fix(31, 12).Mult(2).View(hvPrivate).Build() << "31.12.-2.1.";
     // Wednesdays every 2 weeks from week 1: 2026 starts with 31 December 2025, so 14 January.
@@ -606,6 +674,12 @@ void TestDialogs::dateTexts_data()
     QTest::addRow("weekly with extent") << Rule("X").Kind(htWeek).Day(holiday_day::Week(0, 1, 2)).Mult(1).View(hvPrivate).Build()
                                         << "5.1./6.1. (alle 1 Wochen)";
     QTest::addRow("Easter Monday 2026") << Rule("X").Kind(htEaster).Day(257).Offset(1).View(hvPrivate).Build() << "6.4.";
+    // Years shown after the date; a rule of other years with its date in the nearest one.
+    QTest::addRow("from 2019") << Rule("X").Fix(8, 3).Years(2019, 0).Build() << "8.3. (ab 2019)";
+    QTest::addRow("until 1994") << Rule("X").Kind(htAdvent).Offset(-11).Years(0, 1994).Build() << "16.11. (bis 1994)";
+    QTest::addRow("one-off 2017") << Rule("X").Fix(31, 10).Years(2017, 2017).Build() << "31.10. (2017)";
+    QTest::addRow("one-off 2030") << Rule("X").Kind(htEaster).Years(2030, 2030).Build() << "21.4. (2030)";
+    QTest::addRow("range") << Rule("X").Fix(8, 3).Years(1995, 2030).Build() << "8.3. (1995–2030)";
 }
 
 void TestDialogs::dateTexts()
@@ -624,6 +698,23 @@ void TestDialogs::dateTexts()
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
+}
+
+void TestDialogs::settingsListKeepsStateCodes()
+{
+    // The state codes are what the Bundesland chooser works by: the settings list shows them,
+    // while the window, the printout and the exports name the holiday alone.
+    THolidayCalendar cal = WithRules({Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60)});
+    QCOMPARE(THolidayCalendar::ShownName(cal.Holiday(0)), QString("Fronleichnam"));
+    TTarnevikSettingsDialog dlg;
+    QString path, shown;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        shown = dlg.lvHolidays->topLevelItem(0)->text(0);
+        dlg.CancelBtn->click();
+    });
+    Execute(dlg, path, cal, options);
+    QCOMPARE(shown, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestDialogs::groupTexts_data()
@@ -1048,6 +1139,33 @@ void TestDialogs::exportThatCannotBeWritten()
     QCOMPARE(title, QString("Feiertage exportieren"));
     QCOMPARE(ok.Texts.size(), 1);
     QVERIFY2(ok.Texts[0].contains(target) && ok.Texts[0].contains("nicht geschrieben"), qPrintable(ok.Texts[0]));
+}
+
+void TestDialogs::fileDialogsAreTheDesktopsOwn()
+{
+    // The tests run with Qt's own dialog; a user's program asks for the desktop's.
+    QVERIFY(qEnvironmentVariableIsSet("TARNEVIK_QT_FILE_DIALOG"));
+    const QByteArray before = qgetenv("TARNEVIK_QT_FILE_DIALOG");
+    const auto restore = qScopeGuard([&] { qputenv("TARNEVIK_QT_FILE_DIALOG", before); });
+    for (const bool qtOwn : {false, true}) {
+        if (qtOwn)
+            qputenv("TARNEVIK_QT_FILE_DIALOG", "1");
+        else
+            qunsetenv("TARNEVIK_QT_FILE_DIALOG");
+        int seen = -1;
+        QTimer fileDialogs;
+        fileDialogs.setInterval(10);
+        connect(&fileDialogs, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            seen = dlg->testOption(QFileDialog::DontUseNativeDialog);
+            dlg->reject();
+        });
+        fileDialogs.start();
+        QCOMPARE(FOpenQuery(nullptr, "Feiertage importieren", FDir.path()), QString());
+        QCOMPARE(seen, int(qtOwn));
+    }
 }
 
 void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()

@@ -471,7 +471,7 @@ void TestFiles::placeListReadAgainOnlyWhenChanged()
     WriteBytes(name, "Bonn,50.73,7.1\nHamburg,53.55\n");
     TLocalityList list;
     const TLocalityLoadResult first = list.LoadData(name);
-    QCOMPARE(first.Errors, QStringList{"Fehlerhaft Koordinate: Hamburg"});
+    QCOMPARE(first.Errors, QStringList{"Fehlerhafte Koordinate: Hamburg"});
     // Unchanged: the same list and the same messages again.
     const TLocalityLoadResult again = list.LoadData(name);
     QCOMPARE(again.Errors, first.Errors);

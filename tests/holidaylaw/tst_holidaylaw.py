@@ -18,7 +18,8 @@ import unittest
 import holidays
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik-cli")
-SHIPPED = os.path.join(os.environ["TARNEVIK_SOURCE_DIR"], "resources", "Holidays.ini")
+RESOURCES = os.path.join(os.environ["TARNEVIK_SOURCE_DIR"], "resources")
+SHIPPED = os.path.join(RESOURCES, "Holidays.ini")
 STATES = ["BW", "BY", "BE", "BB", "HB", "HH", "HE", "MV", "NI", "NW", "RP", "SL", "SN", "ST", "SH", "TH"]
 YEARS = range(1990, 2101)
 UNITY = datetime.date(1990, 10, 3)
@@ -52,10 +53,10 @@ def shown(name):
     return re.sub(r" \((?:[A-Z]{2}(?:, )?)+\)$", "", name)
 
 
-def holiday_names():
-    """The shown names of the shipped rules of the group "Feiertag" (View=1)."""
+def holiday_names(path=SHIPPED):
+    """The shown names of a rule file's rules of the group "Feiertag" (View=1)."""
     names, name, view = set(), None, None
-    with open(SHIPPED, encoding="utf-8") as f:
+    with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             if line.startswith("["):
@@ -79,14 +80,14 @@ class HolidayLawTest(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
         self.names = holiday_names()
 
-    def ours(self, state, year):
-        p = subprocess.run([BIN, "termine", str(year), "--land", state], capture_output=True, env=self.env,
-                           timeout=120)
+    def ours(self, state, year, names=None, options=None):
+        p = subprocess.run([BIN, "termine", str(year)] + (options or ["--land", state]), capture_output=True,
+                           env=self.env, timeout=120)
         self.assertEqual(p.returncode, 0, p.stderr.decode())
         days = set()
         for line in p.stdout.decode("utf-8").splitlines():
             name, when = line.rsplit(":  ", 1)
-            if name not in self.names:
+            if name not in (names or self.names):
                 continue
             m = re.fullmatch(r"(\d+)\.(\d+)\.", when)
             self.assertIsNotNone(m, line)
@@ -112,6 +113,26 @@ class HolidayLawTest(unittest.TestCase):
                     unexplained.append(f"{state} {day}: nur {'Tarnevik' if side == 'ours' else 'python3-holidays'}")
         self.assertEqual(unexplained, [], "\n".join(unexplained[:60]))
         self.assertEqual(sorted(set(KNOWN) - seen), [], "erklärte Abweichungen, die nicht mehr auftreten")
+
+    def test_austria_imported(self):
+        """The Austrian rule file as a user's rules against holidays.AT, 2026-2030."""
+        austria = os.path.join(RESOURCES, "Feiertage Österreich.trv")
+        with open(austria, encoding="utf-8") as f:
+            rules = f.read()
+        shipped_version = re.search(r"^DataVersion=(\d+)", open(SHIPPED, encoding="utf-8").read(), re.M)[1]
+        # Marked as merged with the shipped data already, so that only the imported rules count.
+        ini = os.path.join(self.home, "austria.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write(rules.replace("[Holidays]\n", "[Holidays]\nDataVersion=%s\n" % shipped_version, 1))
+        names = holiday_names(austria)
+        for year in range(2026, 2031):
+            with self.subTest(year=year):
+                ours = self.ours(None, year, names, ["--ini", ini])
+                source = set(holidays.AT(years=year).keys())
+                # The Feiertagsruhegesetz lists Easter and Whit Sunday; the source leaves out Sundays.
+                sundays = {d for d in ours - source if d.weekday() == 6}
+                self.assertEqual(len(sundays), 2)
+                self.assertEqual(ours - sundays, source)
 
 
 if __name__ == "__main__":

@@ -118,6 +118,9 @@ class IcsTest(unittest.TestCase):
         by_name = {e["name"]: e for e in events}
         self.assertEqual(by_name["Neujahr"]["first"], datetime.date(2026, 1, 1))
         self.assertEqual(by_name["Karfreitag"]["first"], datetime.date(2026, 4, 3))
+        # SUMMARY names the holiday, without the list of state codes the rule carries.
+        self.assertFalse([e["name"] for e in events if re.search(r"\([A-Z]{2}(, [A-Z]{2})*\)$", e["name"])])
+        self.assertIn("Fronleichnam", by_name)
         fronleichnam = [e for e in events if e["name"].startswith("Fronleichnam")]
         self.assertEqual([e["first"] for e in fronleichnam], [datetime.date(2026, 6, 4)])
         self.assertEqual(fronleichnam[0]["cats"], ["Feiertag"])

@@ -210,7 +210,8 @@ class InstallTest(unittest.TestCase, InstalledTree):
         self.assertFalse(any(n.endswith("-dev") for n in names), depends)
 
         listing = run(["dpkg-deb", "-c", deb]).stdout.decode().splitlines()
-        paths = [line.split()[-1] for line in listing]
+        # The path is all after the five columns before it; it may hold spaces.
+        paths = [line.split(None, 5)[5] for line in listing]
         self.assertTrue(all(p.startswith("./usr/") or p == "./" for p in paths), paths)
         self.assertFalse(any("/usr/local" in p or "tst_" in p or "bench" in p or "makeicons" in p for p in paths))
         self.assertTrue(all(line.split()[1] == "root/root" for line in listing))

@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
+#include "calendar/federalstates.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -156,6 +157,7 @@ const QByteArray Berlin = "[Config]\nOptions=16\nLocation=Berlin\nLatitidue=52,5
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void newerShippedHolidaysToldOnce();
     void initTestCase();
     void settingsOkAppliesPlaceStateAndPanel();
     void settingsCancelChangesNothing();
@@ -199,6 +201,9 @@ private slots:
     void listClickAfterSelectionCleared();
     void dayClickSelectsOnlyItsOwnEntry();
     void rangeAcrossNewYearInBothViews();
+    void occurrenceQueryAsTheWindowShows_data();
+    void occurrenceQueryAsTheWindowShows();
+    void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void moonPictureWithoutKeyColour();
@@ -498,8 +503,8 @@ void TestMainWindow::dayNamesFollowTheMouse()
     // A grey day of the next month shows nothing even when it has names.
     f.Window->HolidayCalendar().AssignHolidayList({THoliday{"Neujahr", true, hvHoliday, htFix, 257, 0, 0}});
     QTest::mouseMove(december, f.CellOf(december, 2025, 1, 1));
-    QTest::qWait(50);
-    QVERIFY(!hint->isVisible());
+    // A hint comes at once where it comes at all; a second's watch sees a late one too.
+    QVERIFY2(!QTest::qWaitFor([hint] { return hint->isVisible(); }, 1000), "a hint on a grey day");
 }
 
 void TestMainWindow::listClickAfterSelectionCleared()
@@ -572,6 +577,135 @@ void TestMainWindow::rangeAcrossNewYearInBothViews()
     // The range of the year before has no entry in this year's list.
     f.ClickDay(f.Grid(1), 2027, 1, 2);
     QCOMPARE(f.List()->ItemIndex(), -1);
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows_data()
+{
+    // The calendar's answer for a day (entries in order, each with its days and where it comes
+    // from) and what the window shows for it: the cell's colour, the hint and the list's
+    // selection. Moon phase and equinox dates of 2026 (Berlin) from the published ephemeris:
+    // full moon 3 January, first quarter 26 January, equinox 20 March.
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("selected");
+    QTest::addRow("holiday with the ranges of both years")
+        << QDate(2026, 1, 1) << int(hvHoliday)
+        << "Neujahr 1.1.2026-1.1.2026 own|Jahreswechsel 30.12.2025-2.1.2026 own|Urlaub 28.12.2025-6.1.2026 before"
+        << "Neujahr, Jahreswechsel, Urlaub" << "Neujahr:  1.1.";
+    QTest::addRow("range of the year before on a full moon")
+        << QDate(2026, 1, 3) << int(hvPrivate) << "Urlaub 28.12.2025-6.1.2026 before|#4 3.1.2026-3.1.2026 own"
+        << "Urlaub" << "";
+    QTest::addRow("weekly rule with a following day")
+        << QDate(2026, 1, 14) << int(hvPrivate) << "Chor 13.1.2026-14.1.2026 own" << "Chor" << "Chor:  6.1./7.1. (1 W)";
+    QTest::addRow("negative range")
+        << QDate(2026, 3, 9) << int(hvOther) << "Vorbereitung 7.3.2026-10.3.2026 own" << "Vorbereitung"
+        << "Vorbereitung:  7.3.-10.3.";
+    QTest::addRow("season")
+        << QDate(2026, 3, 20) << int(hvOther) << QString::fromUtf8("Frühlingsanfang 20.3.2026-20.3.2026 own")
+        << QString::fromUtf8("Frühlingsanfang") << QString::fromUtf8("Frühlingsanfang:  20.3.");
+    QTest::addRow("moon phase on a plain day") << QDate(2026, 1, 26) << int(hvMoon) << "#2 26.1.2026-26.1.2026 own" << "" << "";
+    QTest::addRow("entry of the next year")
+        << QDate(2026, 12, 31) << int(hvPrivate)
+        << "Urlaub 28.12.2026-6.1.2027 own|Jahreswechsel 30.12.2026-2.1.2027 next" << "Urlaub, Jahreswechsel"
+        << "Urlaub:  28.12.-6.1.";
+}
+
+void TestMainWindow::occurrenceQueryAsTheWindowShows()
+{
+    QFETCH(QDate, day);
+    QFETCH(int, view);
+    QFETCH(QString, entries);
+    QFETCH(QString, hint);
+    QFETCH(QString, selected);
+    // Seasons, moon phases and the day panel on.
+    TWindowFixture f(2026, 1, 15, "[Config]\nOptions=28\nLocation=Berlin\nLatitidue=52,52\nLongitude=13,4\nTimeZone=1\n"
+                                  "DaylightSaving=1\n[Holidays]\nCount=5\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
+                                  "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=9\nDay=3100\n"
+                                  "[Holiday002]\nName=Vorbereitung\nActive=1\nView=2\nType=0\nMult=-3\nDay=778\n"
+                                  "[Holiday003]\nName=Chor\nActive=1\nView=3\nType=4\nMult=1\nDay=65793\n"
+                                  "[Holiday004]\nName=Jahreswechsel\nActive=1\nView=2\nType=0\nMult=-3\nDay=258\n");
+    const TDateTime date = dt::EncodeDate(day.year(), day.month(), day.day());
+    TQorCalendar *grid = nullptr;
+    for (int turn = 0; turn < 4 && !grid; ++turn) {
+        for (int i = 1; i <= 6; ++i)
+            if (f.Grid(i)->Year() == day.year() && f.Grid(i)->Month() == day.month())
+                grid = f.Grid(i);
+        if (!grid)
+            f.Click("btnQPlus");
+    }
+    QVERIFY(grid);
+
+    // The query.
+    const THolidayCalendar &cal = f.Window->HolidayCalendar();
+    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    static const char *const Sources[] = {"own", "next", "before"};
+    const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
+    QStringList got;
+    for (const TDayEntry &e : found)
+        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+                                                  QLatin1String(Sources[e.Source]));
+    QCOMPARE(got.join(u'|'), entries);
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    QVERIFY(deciding);
+    QCOMPARE(deciding->Rule->HView, view);
+
+    // The cell's colour.
+    const int value = f.CellValue(grid, day.year(), day.month(), day.day());
+    const int colours = TQorCalendar::cvHoliday | TQorCalendar::cvPrivate | TQorCalendar::cvOther;
+    const int want = view == hvHoliday ? TQorCalendar::cvHoliday
+        : view == hvPrivate            ? TQorCalendar::cvPrivate
+        : view == hvOther              ? TQorCalendar::cvOther
+                                       : 0;
+    QCOMPARE(value & colours, want);
+
+    // The hint's names.
+    auto *hintWin = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(grid, f.CellOf(grid, day.year(), day.month(), day.day()));
+    if (hint.isEmpty()) {
+        QTRY_VERIFY(!hintWin->isVisible());
+    } else {
+        QTRY_VERIFY(hintWin->isVisible());
+        QCOMPARE(hintWin->text(), hint);
+    }
+
+    // The list's selection.
+    f.ClickDay(grid, day.year(), day.month(), day.day());
+    const int item = f.List()->ItemIndex();
+    QCOMPARE(item >= 0 ? f.List()->Item(item).Text : QString(), selected);
+}
+
+void TestMainWindow::stateHolidayListedWholeWithoutCodes()
+{
+    // The list, the hint and the cell's name show the holiday without its state codes, so the
+    // entry and its date fit the column.
+    TWindowFixture f(2026, 5, 15, "[Holidays]\nCount=1\nDataVersion=1\n"
+                                  "[Holiday000]\nName=Fronleichnam (BW, BY, HE, NW, RP, SL)\nActive=1\nView=1\nType=1\n"
+                                  "Mult=0\nDay=60\n");
+    const int item = f.ListIndexOf("Fronleichnam:  4.6.");
+    QVERIFY(item >= 0);
+    const QPoint at = f.List()->ItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.List()->mapToGlobal(at));
+    QApplication::sendEvent(f.List(), &help);
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));  // a tip stands for a cut entry
+    TQorCalendar *june = f.Grid(3);
+    QCOMPARE(june->Month(), 6);
+    auto *hint = f.Child<QLabel>("HintWin");
+    QTest::mouseMove(june, f.CellOf(june, 2026, 6, 4));
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Fronleichnam"));
+    // Ctrl and a click on the entry opens the editor on the rule, named in full.
+    QString edited;
+    const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
+        edited = dlg->cbxHolidays->currentText();
+        dlg->CancelBtn->click();
+    });
+    f.List()->SetTopIndex(item);
+    QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
+    QVERIFY(modal.Ran());
+    QCOMPARE(edited, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
 }
 
 void TestMainWindow::qtTextsAreGerman()
@@ -1365,7 +1499,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
     QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 8, 15)), hvHoliday);
+    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
@@ -1591,3 +1725,59 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::newerShippedHolidaysToldOnce()
+{
+    // A Berlin user's file of the version before rule years: the old shipped rules with Berlin
+    // chosen, an own rule, Valentinstag deleted and Tag der Arbeit renamed.
+    QTemporaryDir dir;
+    const QString iniName = dir.filePath("tarnevik.ini");
+    {
+        THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/calendar/data/Holidays-before-years.ini"));
+        THolidayList list = old.Holidays();
+        QVERIFY(ApplyFederalState(list, "BE"));
+        list.removeIf([](const THoliday &h) { return h.Name == "Valentinstag"; });
+        for (THoliday &h : list)
+            if (h.Name == "Tag der Arbeit")
+                h.Name = "Maifeiertag";
+        THoliday own;
+        own.Name = "Geburtstag Oma";
+        own.Active = true;
+        own.HView = hvPrivate;
+        own.Day = holiday_day::Fix(12, 4);
+        list.push_back(own);
+        old.AssignHolidayList(list);
+        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
+        QVERIFY(old.SaveData());
+        TIniFile ini(iniName);
+        ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
+        QVERIFY(ini.UpdateFile());
+    }
+    QStringList boxes;
+    {
+        const auto box = WhenModal<QMessageBox>([&](QMessageBox *b) {
+            boxes << b->windowTitle() + "|" + b->text();
+            b->button(QMessageBox::Ok)->click();
+        });
+        TWindowFixture f(2015, 3, 1, {}, {}, iniName);
+        QVERIFY(box.Ran());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("Feiertage aktualisiert|"), qPrintable(boxes[0]));
+        QVERIFY(boxes[0].contains("Internationaler Frauentag (BE)"));
+        // 2015: no Frauentag in Berlin yet; the own rule and the rename are listed.
+        QCOMPARE(f.ListIndexOf("Internationaler Frauentag:  8.3."), -1);
+        QVERIFY(f.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+        QVERIFY(f.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+        QVERIFY(f.ListIndexOf("Valentinstag:  14.2.") < 0);
+        QVERIFY(f.Window->close());
+    }
+    boxes.clear();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    TWindowFixture again(2026, 3, 1, {}, {}, iniName);
+    QCOMPARE(answerer.Texts, QStringList());  // told once only
+    QVERIFY(again.ListIndexOf("Internationaler Frauentag:  8.3.") >= 0);
+    QVERIFY(again.ListIndexOf("Maifeiertag:  1.5.") >= 0);
+    QVERIFY(again.ListIndexOf("Geburtstag Oma:  12.4.") >= 0);
+    QVERIFY(again.ListIndexOf("Valentinstag:  14.2.") < 0);
+    QVERIFY(again.ListIndexOf("Tag der Arbeit:  1.5.") < 0);
+}

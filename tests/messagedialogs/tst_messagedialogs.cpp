@@ -92,6 +92,11 @@ void TestMessageDialogs::fitToWorkArea_data()
         row("above the top") << main << dpi << QPoint(300, -80) << QSize(250, 150) << QPoint(300, g20);
         row("wider than the area") << main << dpi << QPoint(100, 100) << QSize(1400, 150) << QPoint(g20, 100);
         row("taller than the area") << main << dpi << QPoint(100, 100) << QSize(250, 1100) << QPoint(100, g20);
+        // Wayland reports every window at 0, 0 and a stored place may lie on a lost screen:
+        // the corner always comes back onto the area.
+        row("far above and left") << main << dpi << QPoint(-5000, -5000) << QSize(250, 150) << QPoint(g20, g20);
+        row("far below and right, larger than the area") << main << dpi << QPoint(9000, 9000) << QSize(1400, 1100)
+                                                          << QPoint(g20, g20);
         row("second screen, right edge") << second << dpi << QPoint(3100, 500) << QSize(250, 150)
                                           << QPoint(3200 - 250 - g20, 500);
         row("second screen, left of its panel") << second << dpi << QPoint(1300, 500) << QSize(250, 150)

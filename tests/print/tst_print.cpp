@@ -251,6 +251,7 @@ struct TPage {
         Drawn = DrawPage(plot, page, year, cal, s) == psDrawn;
         Texts = plot.Texts;
         Pictures = plot.Pictures;
+        QVERIFY2(Drawn, "the page was not drawn");
     }
     bool Drawn = false;
 
@@ -729,12 +730,14 @@ void TestPrint::dayColours_data()
     QTest::addColumn<int>("day");
     QTest::addColumn<bool>("showSat");
     QTest::addColumn<bool>("showHidden");
+    QTest::addColumn<bool>("showPrivate");
     QTest::addColumn<TColor>("fill");
     QTest::addColumn<TColor>("text");
     const TCalendarSettings s = Settings(0);
     for (int layout = 0; layout < LayoutCount; ++layout) {
-        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text, bool hidden = false) {
-            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << hidden << fill << text;
+        const auto row = [&](const char *what, int m, int d, bool sat, TColor fill, TColor text, bool hidden = false,
+                             bool priv = true) {
+            QTest::addRow("layout %d: %s", layout, what) << layout << m << d << sat << hidden << priv << fill << text;
         };
         row("holiday on a Sunday", 2, 7, true, s.HoCol, s.HoFCol);
         row("private on a Sunday", 2, 14, true, s.PrCol, s.PrFCol);
@@ -748,6 +751,8 @@ void TestPrint::dayColours_data()
         // "versteckte Termine anzeigen" on and off
         row("hidden entry, hidden shown", 2, 9, true, s.HdCol, s.HdFCol, true);
         row("hidden entry, hidden not shown", 2, 9, true, 0xFFFFFF, 0x000000, false);
+        // Private entries switched off: the Sunday under it shows.
+        row("private on a Sunday, private not shown", 2, 14, true, s.SuCol, s.SuFCol, false, false);
     }
 }
 
@@ -758,11 +763,13 @@ void TestPrint::dayColours()
     QFETCH(int, day);
     QFETCH(bool, showSat);
     QFETCH(bool, showHidden);
+    QFETCH(bool, showPrivate);
     QFETCH(TColor, fill);
     QFETCH(TColor, text);
     TCalendarSettings s = Settings(layout);
     s.ShowSat = showSat;
     s.ShowHidden = showHidden;
+    s.ShowPriv = showPrivate;
     const TCell c = CellOf(layout, Date(month, day));
     const TPage p(FFix->Calendar, s, c.Page);
     QCOMPARE(p.Fill(c.Column, c.Day), Rgb(fill));
@@ -986,8 +993,7 @@ void TestPrint::rangeOfTheYearBeforeOnPaper()
     QFETCH(int, layout);
     THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
                          QStringLiteral("/nonexistent/Holidays.ini"));
-    THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12);
-    urlaub.Mult = 9;
+    const THoliday urlaub = Rule(QStringLiteral("Urlaub")).View(hvPrivate).Fix(28, 12).Mult(9);
     cal.AssignHolidayList({Rule(QStringLiteral("Neujahr")).Fix(1, 1).Build(), urlaub});
     const TCalendarSettings s = Settings(layout);
     const TPage p(cal, s, 1, 2026);

@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,6 +258,7 @@ private slots:
     void vanishedPrinterName();
     void letterPaper();
     void choosePrinter();
+    void printerDialogOffersPaperAndProperties();
 
 private:
     std::unique_ptr<TCupsServer> FCups;
@@ -399,4 +401,56 @@ void TestPrintCups::choosePrinter()
 }
 
 QTEST_MAIN(TestPrintCups)
+// The set-up dialog offers the paper and the printer's own properties (its paper sizes).
+void TestPrintCups::printerDialogOffersPaperAndProperties()
+{
+    if (!FSkip.isEmpty())
+        QSKIP(qPrintable(FSkip));
+    TPrintPreviewDialog dialog;
+    bool showsPageSize = false, propertiesEnabled = false, propertiesOpened = false;
+    QStringList papers;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        const double before = d.PaperSize().X;
+        const auto modal = WhenModal<QPrintDialog>([&](QPrintDialog *p) {
+            showsPageSize = p->testOption(QAbstractPrintDialog::PrintShowPageSize);
+            if (auto *printers = p->findChild<QComboBox *>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->findText(QStringLiteral("tarnevik-a4")));
+            auto *properties = p->findChild<QPushButton *>(QStringLiteral("properties"));
+            propertiesEnabled = properties && properties->isEnabled();
+            if (propertiesEnabled) {
+                // The properties' page: the paper sizes of the printer; A5 chosen.
+                const auto inner = WhenModal<QDialog>([&](QDialog *props) {
+                    if (props == p)
+                        return;
+                    propertiesOpened = true;
+                    if (auto *size = props->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
+                        for (int i = 0; i < size->count(); ++i)
+                            papers << size->itemText(i);
+                        const int letter = size->findText(QStringLiteral("Letter"), Qt::MatchContains);
+                        if (letter >= 0)
+                            size->setCurrentIndex(letter);
+                    }
+                    // As the user does: its OK button.
+                    if (auto *box = props->findChild<QDialogButtonBox *>())
+                        box->button(QDialogButtonBox::Ok)->click();
+                    else
+                        props->accept();
+                });
+                properties->click();
+            }
+            p->accept();
+        });
+        Control<QPushButton>(d, "btnPrinterSelect")->click();
+        QVERIFY(modal.Ran());
+        // The paper left alone stays (A4 landscape, less the 5 mm edges).
+        QVERIFY2(std::abs(before - 28.71) < 0.05, qPrintable(QString::number(before)));
+        QVERIFY2(std::abs(d.PaperSize().X - before) < 0.01, qPrintable(QString::number(d.PaperSize().X)));
+    });
+    QVERIFY(showsPageSize);
+    QVERIFY(propertiesEnabled);
+    QVERIFY(propertiesOpened);
+    QVERIFY2(papers.contains(QStringLiteral("A4")) && papers.filter(QStringLiteral("Letter")).size() == 1,
+             qPrintable(papers.join(u',')));
+}
+
 #include "tst_printcups.moc"

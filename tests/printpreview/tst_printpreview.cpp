@@ -81,6 +81,8 @@ private slots:
     void cleanup();
 
     void switchToOneMonthAndBack();
+    void fitsSmallWorkAreas_data();
+    void fitsSmallWorkAreas();
     void manualWidth();
     void wheelStaysWithinPages_data();
     void wheelStaysWithinPages();
@@ -533,4 +535,40 @@ void TestPrintPreview::mainWindowPrintButton()
 }
 
 QTEST_MAIN(TestPrintPreview)
+void TestPrintPreview::fitsSmallWorkAreas_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QSize>("workArea");  // in device pixels
+    QTest::addColumn<double>("scale");
+    for (int layout = 0; layout < 4; ++layout) {
+        QTest::addRow("layout %d, 1280x1024 at 150 %%", layout) << layout << QSize(1280, 1024 - 40) << 1.5;
+        QTest::addRow("layout %d, 1920x1080 at 200 %%", layout) << layout << QSize(1920, 1080 - 40) << 2.0;
+    }
+}
+
+void TestPrintPreview::fitsSmallWorkAreas()
+{
+    // The dialog's least size in logical pixels, with its frame and title bar, must fit the work
+    // area (a 40 px panel) at the scale, so that buttons and status line stay on the screen.
+    QFETCH(int, layout);
+    QFETCH(QSize, workArea);
+    QFETCH(double, scale);
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        ChooseLayout(d, layout);
+        QApplication::processEvents();
+        const QSize least = d.minimumSizeHint().expandedTo(d.minimumSize()) + QSize(2 * 4, 30 + 4);
+        const QSize room(int(workArea.width() / scale), int(workArea.height() / scale));
+        QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 > %3x%4").arg(least.width()).arg(least.height())
+                                .arg(room.width()).arg(room.height())));
+        // Shrunk to that room, the buttons and the status line are inside the dialog.
+        d.resize(room - QSize(2 * 4, 30 + 4));
+        QApplication::processEvents();
+        for (QWidget *w : {static_cast<QWidget *>(Control<QPushButton>(d, "btnClose")),
+                           static_cast<QWidget *>(Control<QPushButton>(d, "btnPdf")), d.findChild<QWidget *>("StatusBar")})
+            QVERIFY(d.rect().contains(QRect(w->mapTo(&d, QPoint(0, 0)), w->size())));
+    });
+}
+
 #include "tst_printpreview.moc"

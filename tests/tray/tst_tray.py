@@ -110,15 +110,20 @@ class TrayTest(unittest.TestCase):
     def click(self, pos, button):
         self.x("xdotool", "mousemove", str(pos[0]), str(pos[1]), "click", str(button))
 
+    def click_until(self, pos, button, predicate):
+        """Clicks until predicate holds: a click that comes while the program is still busy
+        starting can go unanswered, and a user would simply click again."""
+        for _ in range(4):
+            self.click(pos, button)
+            if wait_for(predicate, timeout=15.0):
+                return True
+        return False
+
     def open_menu(self, icon):
         """Right-clicks the icon until its menu is up. Under the sanitizers a click that comes
         while the program is still busy hiding its window can go unanswered; a user would
         simply click again."""
-        for _ in range(4):
-            self.click(icon, 3)
-            if wait_for(self.popup_open, timeout=15.0):
-                return True
-        return False
+        return self.click_until(icon, 3, self.popup_open)
 
     def popup_open(self):
         """Whether a mapped top-level window of ours of a menu's size is there."""
@@ -148,9 +153,9 @@ class TrayTest(unittest.TestCase):
         self.assertTrue(stays_away(lambda: self.main_window() is not None),
                         f"the window showed within {LATE} s of a start into the tray")
 
-        # Left click: the window comes.
-        self.click(icon, 1)
-        self.assertIsNotNone(wait_for(self.main_window))
+        # Left click: the window comes. The panel may have placed the icon anew meanwhile.
+        icon = wait_for(self.tray_icon)
+        self.assertTrue(self.click_until(icon, 1, self.main_window), "a left click on the icon showed no window")
         # Right click with the window shown only raises it: no menu.
         self.click(icon, 3)
         self.assertTrue(stays_away(self.popup_open), f"a menu opened within {LATE} s of the right click")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real window natively under Wayland: a headless weston with its own runtime folder and
-no X server. The window comes up through Qt's Wayland plugin, the settings and world time
-dialogs open as children of the window and close, a second start hands its activation token
+no X server. The window comes up through Qt's Wayland plugin, the settings, world time and
+print preview dialogs open as children of the window and close, a second start hands its activation token
 to the first and ends, and closing writes the INI file with the stored position kept (Wayland
 tells no position). The window is read and its buttons pressed through AT-SPI on a private
 session bus, as no X tools work here. Without weston or the plugin the test is skipped (77)."""
@@ -87,6 +87,11 @@ class WaylandTest(unittest.TestCase):
         address = cls.bus.stdout.readline().decode().strip()
         env = dict(base, WAYLAND_DISPLAY=SOCKET, DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="wayland",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_LOGGING_RULES="tarnevik.activation.info=true")
+        if "ASAN_OPTIONS" in env:
+            # The sanitizer build still checks every access here, but not leaks: a library that
+            # Qt's Wayland plugin loads and unloads again leaves an allocation without a name
+            # that no suppression can match. The X11 and offscreen runs check our leaks.
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
         os.environ.clear()
         os.environ.update(env)
         cls.env = env
@@ -177,7 +182,7 @@ class WaylandTest(unittest.TestCase):
     def test_2_dialogs_open_as_children_and_close(self):
         window = wait_for(self.main_window, 60, 0.5)
         self.assertIsNotNone(window)
-        for opener, closer in (("Einstellungen", "Abbrechen"), ("Weltzeit", "OK")):
+        for opener, closer in (("Einstellungen", "Abbrechen"), ("Weltzeit", "OK"), ("Kalender drucken", "Schließen")):
             with self.subTest(opener):
                 before = self.protocol_log().count("set_parent(xdg_toplevel@")
                 self.press(window, opener)
