@@ -574,17 +574,17 @@ void TestDialogs::editorYears()
     bool stillOpen = false;
     QString shownFrom, shownTo, otherFrom;
     WhenShown([&] {
-        shownFrom = dlg.edFromYear->text();
-        shownTo = dlg.edToYear->text();
-        dlg.edFromYear->setText(from);
-        dlg.edToYear->setText(to);
-        dlg.OKBtn->click();
+        shownFrom = Control<QLineEdit>(dlg, "edFromYear")->text();
+        shownTo = Control<QLineEdit>(dlg, "edToYear")->text();
+        Control<QLineEdit>(dlg, "edFromYear")->setText(from);
+        Control<QLineEdit>(dlg, "edToYear")->setText(to);
+        Control<QPushButton>(dlg, "OKBtn")->click();
         stillOpen = dlg.isVisible();
         if (stillOpen) {
             // Moving to another rule is refused too, and the wrong years stay for correcting.
-            dlg.btnNext->click();
-            otherFrom = dlg.edFromYear->text();
-            dlg.CancelBtn->click();
+            Control<QPushButton>(dlg, "btnNext")->click();
+            otherFrom = Control<QLineEdit>(dlg, "edFromYear")->text();
+            Control<QPushButton>(dlg, "CancelBtn")->click();
         }
     });
     const bool accepted = dlg.Execute(cal, name);
@@ -710,8 +710,8 @@ void TestDialogs::settingsListKeepsStateCodes()
     QString path, shown;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        shown = dlg.lvHolidays->topLevelItem(0)->text(0);
-        dlg.CancelBtn->click();
+        shown = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->text(0);
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));

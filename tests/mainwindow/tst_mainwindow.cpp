@@ -699,8 +699,8 @@ void TestMainWindow::stateHolidayListedWholeWithoutCodes()
     // Ctrl and a click on the entry opens the editor on the rule, named in full.
     QString edited;
     const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
-        edited = dlg->cbxHolidays->currentText();
-        dlg->CancelBtn->click();
+        edited = Control<QComboBox>(*dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(*dlg, "CancelBtn")->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
