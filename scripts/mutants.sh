@@ -48,8 +48,8 @@ MUTANTS = [
     ("backward range one day short at its start", "calendar/holidaycalendar.cpp", "tst_calendar",
      "return t + h.Mult <= x && x <= t;", "return t + h.Mult < x && x <= t;"),
     ("hidden entry decides the day's colour", "calendar/holidaycalendar.cpp", "tst_calendar",
-     "if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon && e.Rule->HView != hvHidden)",
-     "if (e.Rule->HView > hvNone && e.Rule->HView <= hvMoon)"),
+     "return view > hvNone && view <= hvMoon && view != hvHidden;",
+     "return view > hvNone && view <= hvMoon;"),
     ("hidden names not put last", "calendar/holidaycalendar.cpp", "tst_calendar",
      "QString &text = h.HView == hvHidden ? hidden : others;", "QString &text = others;"),
     # numeric edits
