@@ -161,6 +161,7 @@ QWidget *TEditHolidayDialog::CreateTypeGroup()
     rgpType = new QGroupBox(QStringLiteral("Typ"), this);
     rgpType->setObjectName(QStringLiteral("rgpType"));
     rgpTypeGroup = new QButtonGroup(this);
+    rgpTypeGroup->setObjectName(QStringLiteral("rgpTypeGroup"));
     auto *typeLayout = new QVBoxLayout(rgpType);
     for (int i = 0; i < 5; ++i) {
         auto *rb = new QRadioButton(QString::fromUtf8(TypeCaptions[i]), rgpType);
@@ -176,6 +177,7 @@ QWidget *TEditHolidayDialog::CreateViewGroup()
     rgbView = new QGroupBox(QStringLiteral("Anzeige als"), this);
     rgbView->setObjectName(QStringLiteral("rgbView"));
     rgbViewGroup = new QButtonGroup(this);
+    rgbViewGroup->setObjectName(QStringLiteral("rgbViewGroup"));
     auto *viewLayout = new QVBoxLayout(rgbView);
     for (int i = 0; i < 4; ++i) {
         auto *rb = new QRadioButton(QString::fromUtf8(ViewCaptions[i]), rgbView);

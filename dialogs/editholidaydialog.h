@@ -98,7 +98,8 @@ private:
     int FLastIndex = -1;
     bool FFilling = false;
 
-public:
+private:
+    // Controls; tests find them by these object names.
     QComboBox *cbxHolidays = nullptr;
     QPushButton *btnPrevious = nullptr;
     QPushButton *btnNext = nullptr;

@@ -337,6 +337,7 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     g->addSpacing(8);
     g->addWidget(new QLabel(QStringLiteral("Gruppen:"), gbGroups));
     rbGroups = new QButtonGroup(this);
+    rbGroups->setObjectName(QStringLiteral("rbGroups"));
     // In the order of GroupViews.
     const TControlRow<QRadioButton> radios[] = {
         {"rbHol", "Feiertage", &rbHol},

@@ -115,7 +115,8 @@ private:
     int FMinNameWidth = 150;
     int FMinDateWidth = 115;
 
-public:
+private:
+    // Controls; tests find them by these object names.
     QTabWidget *pcPages = nullptr;
     QTreeWidget *lvHolidays = nullptr;
     QLabel *laNote = nullptr;

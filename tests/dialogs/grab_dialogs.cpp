@@ -6,6 +6,8 @@
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/settingsdialog.h"
 
+#include "../common/control.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -39,7 +41,7 @@ int main(int argc, char **argv)
     stored.Config.Pos = calendar.PosInfo();
     GrabWhenShown(&settings, [&] {
         settings.grab().save(folder + QStringLiteral("/settings-holidays.png"));
-        settings.pcPages->setCurrentIndex(1);
+        Control<QTabWidget>(settings, "pcPages")->setCurrentIndex(1);
         settings.grab().save(folder + QStringLiteral("/settings-basic.png"));
     });
     settings.Execute(stored, calendar);

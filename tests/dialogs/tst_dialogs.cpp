@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "../common/control.h"
 #include "../common/modal.h"
 #include "../common/rule.h"
 
@@ -79,8 +80,8 @@ bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QSt
     TBoxAnswerer ok(QMessageBox::Ok);
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        dlg.btnImport->click();
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "btnImport")->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     const bool accepted = Execute(dlg, path, cal, options);
     boxes = ok.Texts;
@@ -111,7 +112,7 @@ void RecordError(QWidget *, const QString &message)
 
 QTreeWidgetItem *ListItem(TTarnevikSettingsDialog &dlg, const QString &name)
 {
-    const auto found = dlg.lvHolidays->findItems(name, Qt::MatchExactly, 0);
+    const auto found = Control<QTreeWidget>(dlg, "lvHolidays")->findItems(name, Qt::MatchExactly, 0);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -239,9 +240,9 @@ void TestDialogs::editorShowsAndStoresEachKind()
     QString name = rule.Name;
     QStringList problems;
     WhenShown([&] {
-        if (dlg.pctType->currentWidget()->objectName() != page)
-            problems << "page " + dlg.pctType->currentWidget()->objectName();
-        if (dlg.rgpTypeGroup->checkedId() != rule.HType || dlg.rgbViewGroup->checkedId() != rule.HView - 1)
+        if (Control<QStackedWidget>(dlg, "pctType")->currentWidget()->objectName() != page)
+            problems << "page " + Control<QStackedWidget>(dlg, "pctType")->currentWidget()->objectName();
+        if (Control<QButtonGroup>(dlg, "rgpTypeGroup")->checkedId() != rule.HType || Control<QButtonGroup>(dlg, "rgbViewGroup")->checkedId() != rule.HView - 1)
             problems << "radio groups";
         for (const QString &pair : shown) {
             const QString objectName = pair.section(u'=', 0, 0);
@@ -257,7 +258,7 @@ void TestDialogs::editorShowsAndStoresEachKind()
             if (got != want)
                 problems << objectName + "=" + got;
         }
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(", ")));
@@ -276,36 +277,36 @@ void TestDialogs::editorEncodesControls_data()
 
     using F = TControlSetter;
     // A rule by weekday in a month: month and weekday as list indexes, which week, and days.
-    const auto inMonth = [](int month, int weekday, QRadioButton *TEditHolidayDialog::*week, int days = 0) {
+    const auto inMonth = [](int month, int weekday, const char *week, int days = 0) {
         return F([=](TEditHolidayDialog &d) {
-            d.cbMonth2->setCurrentIndex(month);
-            d.cbMWeekday->setCurrentIndex(weekday);
-            (d.*week)->setChecked(true);
+            Control<QComboBox>(d, "cbMonth2")->setCurrentIndex(month);
+            Control<QComboBox>(d, "cbMWeekday")->setCurrentIndex(weekday);
+            Control<QRadioButton>(d, week)->setChecked(true);
             if (days != 0)
-                d.reMult->SetValue(days);
+                Control<TRangeEdit>(d, "reMult")->SetValue(days);
         });
     };
     QTest::addRow("fixed 31 December")
-        << int(htFix) << F([](TEditHolidayDialog &d) { d.edtDay->SetValue(31); d.cbMonth1->setCurrentIndex(11); })
+        << int(htFix) << F([](TEditHolidayDialog &d) { Control<TRangeEdit>(d, "edtDay")->SetValue(31); Control<QComboBox>(d, "cbMonth1")->setCurrentIndex(11); })
         << 12 * 256 + 31 << 0 << 0;
     QTest::addRow("last Sunday in March")
-        << int(htMonth) << inMonth(2, 6, &TEditHolidayDialog::rbLast) << 3 * 256 + 16 + 6 << 0 << 0;
+        << int(htMonth) << inMonth(2, 6, "rbLast") << 3 * 256 + 16 + 6 << 0 << 0;
     QTest::addRow("second Tuesday in June")
-        << int(htMonth) << inMonth(5, 1, &TEditHolidayDialog::rbSecond) << 6 * 256 + 32 + 1 << 0 << 0;
+        << int(htMonth) << inMonth(5, 1, "rbSecond") << 6 * 256 + 32 + 1 << 0 << 0;
     QTest::addRow("second-to-last Thursday in November, 2 days")
-        << int(htMonth) << inMonth(10, 3, &TEditHolidayDialog::rbNextLast, 2) << 11 * 256 + 48 + 3 << 0 << 2;
+        << int(htMonth) << inMonth(10, 3, "rbNextLast", 2) << 11 * 256 + 48 + 3 << 0 << 2;
     QTest::addRow("Friday every 3 weeks from week 10, 2 days")
         << int(htWeek) << F([](TEditHolidayDialog &d) {
-               d.cbWeekday->setCurrentIndex(4);
-               d.reWeekDist->SetValue(3);
-               d.reFirstWeek->SetValue(10);
-               d.reMult->SetValue(2);
+               Control<QComboBox>(d, "cbWeekday")->setCurrentIndex(4);
+               Control<TRangeEdit>(d, "reWeekDist")->SetValue(3);
+               Control<TRangeEdit>(d, "reFirstWeek")->SetValue(10);
+               Control<TRangeEdit>(d, "reMult")->SetValue(2);
            })
         << 10 * 65536 + 3 * 256 + 4 << 0 << 2;
     QTest::addRow("Easter +60 keeps Day")
-        << int(htEaster) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(60); }) << 257 << 60 << 0;
+        << int(htEaster) << F([](TEditHolidayDialog &d) { Control<TRangeEdit>(d, "reOffs")->SetValue(60); }) << 257 << 60 << 0;
     QTest::addRow("Advent -400, 99 days")
-        << int(htAdvent) << F([](TEditHolidayDialog &d) { d.reOffs->SetValue(-400); d.reMult->SetValue(99); })
+        << int(htAdvent) << F([](TEditHolidayDialog &d) { Control<TRangeEdit>(d, "reOffs")->SetValue(-400); Control<TRangeEdit>(d, "reMult")->SetValue(99); })
         << 257 << -400 << 99;
 }
 
@@ -322,7 +323,7 @@ void TestDialogs::editorEncodesControls()
     QString name = "R";
     WhenShown([&] {
         set(dlg);
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     const THoliday h = cal.Holiday(0);
@@ -346,8 +347,8 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
     QString name = "birne";
     QString shown;
     WhenShown([&] {
-        shown = dlg.cbxHolidays->currentText();
-        dlg.OKBtn->click();
+        shown = Control<QComboBox>(dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QCOMPARE(shown, QString("Birne"));
@@ -376,16 +377,16 @@ void TestDialogs::editorNewRenameDelete()
     THoliday dora;
     WhenShown([&] {
         // Typed for Anna, then renamed: Anna moves to the end with what was typed.
-        dlg.edtDay->SetValue(15);
-        dlg.btnEdit->click();
+        Control<TRangeEdit>(dlg, "edtDay")->SetValue(15);
+        Control<QPushButton>(dlg, "btnEdit")->click();
         // A new rule: 1 January, active, no group.
-        dlg.btnNew->click();
+        Control<QPushButton>(dlg, "btnNew")->click();
         dora = dlg.Rules().at(dlg.LastIndex());
         // Delete Bert.
-        dlg.cbxHolidays->setCurrentIndex(0);
-        dlg.cbxHolidays->activated(0);
-        dlg.btnDelete->click();
-        dlg.OKBtn->click();
+        Control<QComboBox>(dlg, "cbxHolidays")->setCurrentIndex(0);
+        Control<QComboBox>(dlg, "cbxHolidays")->activated(0);
+        Control<QPushButton>(dlg, "btnDelete")->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QCOMPARE(answers, (QStringList{"Feiertag oder Termin umbenennen|Name:|Anna", "Neuer Feiertag oder Termin|Name:|"}));
@@ -430,9 +431,9 @@ void TestDialogs::editorRefusesEmptyName()
     bool stillOpen = false;
     QString name;
     WhenShown([&] {
-        (rename ? dlg.btnEdit : dlg.btnNew)->click();
+        (rename ? Control<QPushButton>(dlg, "btnEdit") : Control<QPushButton>(dlg, "btnNew"))->click();
         stillOpen = dlg.isVisible();
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QVERIFY(stillOpen);
@@ -467,7 +468,7 @@ void TestDialogs::editorRefusesNumberOutOfRange()
         dlg.findChild<TRangeEdit *>(edit)->setText(text);
         dlg.accept();  // Enter in the edit
         stillOpen = dlg.isVisible();
-        dlg.CancelBtn->click();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     QVERIFY(!dlg.Execute(cal, name));
     QVERIFY(stillOpen);
@@ -484,15 +485,15 @@ void TestDialogs::editorKindSwitchShowsStoredRule()
     bool first = false;
     int dayAfter = 0;
     WhenShown([&] {
-        dlg.edtDay->SetValue(20);  // typed, then dropped by the switch
-        dlg.rgpTypeGroup->button(htMonth)->click();
+        Control<TRangeEdit>(dlg, "edtDay")->SetValue(20);  // typed, then dropped by the switch
+        Control<QButtonGroup>(dlg, "rgpTypeGroup")->button(htMonth)->click();
         // 257 read as a month rule: Tuesday (1), first, January.
-        monthPageWeekday = dlg.cbMWeekday->currentIndex();
-        monthPageMonth = dlg.cbMonth2->currentIndex();
-        first = dlg.rbFirst->isChecked();
-        dlg.rgpTypeGroup->button(htFix)->click();
-        dayAfter = int(dlg.edtDay->Value());
-        dlg.OKBtn->click();
+        monthPageWeekday = Control<QComboBox>(dlg, "cbMWeekday")->currentIndex();
+        monthPageMonth = Control<QComboBox>(dlg, "cbMonth2")->currentIndex();
+        first = Control<QRadioButton>(dlg, "rbFirst")->isChecked();
+        Control<QButtonGroup>(dlg, "rgpTypeGroup")->button(htFix)->click();
+        dayAfter = int(Control<TRangeEdit>(dlg, "edtDay")->Value());
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QCOMPARE(monthPageWeekday, 1);
@@ -513,11 +514,11 @@ void TestDialogs::editorDeletesLastAndOnly()
     QString name = "B";
     QString afterFirst, afterSecond = "x";
     WhenShown([&] {
-        dlg.btnDelete->click();
-        afterFirst = dlg.cbxHolidays->currentText();
-        dlg.btnDelete->click();
-        afterSecond = dlg.cbxHolidays->currentText();
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "btnDelete")->click();
+        afterFirst = Control<QComboBox>(dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(dlg, "btnDelete")->click();
+        afterSecond = Control<QComboBox>(dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(dlg.Execute(cal, name));
     QCOMPARE(afterFirst, QString("A"));
@@ -535,9 +536,9 @@ void TestDialogs::editorCancelChangesNothing()
     QString name = "Neujahr";
     bool cancelled = false;
     WhenShown([&] {
-        dlg.edtDay->SetValue(2);
-        dlg.btnDelete->click();
-        dlg.CancelBtn->click();
+        Control<TRangeEdit>(dlg, "edtDay")->SetValue(2);
+        Control<QPushButton>(dlg, "btnDelete")->click();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
         cancelled = true;
     });
     QVERIFY(!dlg.Execute(cal, name));
@@ -579,17 +580,17 @@ void TestDialogs::editorYears()
     bool stillOpen = false;
     QString shownFrom, shownTo, otherFrom;
     WhenShown([&] {
-        shownFrom = dlg.edFromYear->text();
-        shownTo = dlg.edToYear->text();
-        dlg.edFromYear->setText(from);
-        dlg.edToYear->setText(to);
-        dlg.OKBtn->click();
+        shownFrom = Control<QLineEdit>(dlg, "edFromYear")->text();
+        shownTo = Control<QLineEdit>(dlg, "edToYear")->text();
+        Control<QLineEdit>(dlg, "edFromYear")->setText(from);
+        Control<QLineEdit>(dlg, "edToYear")->setText(to);
+        Control<QPushButton>(dlg, "OKBtn")->click();
         stillOpen = dlg.isVisible();
         if (stillOpen) {
             // Moving to another rule is refused too, and the wrong years stay for correcting.
-            dlg.btnNext->click();
-            otherFrom = dlg.edFromYear->text();
-            dlg.CancelBtn->click();
+            Control<QPushButton>(dlg, "btnNext")->click();
+            otherFrom = Control<QLineEdit>(dlg, "edFromYear")->text();
+            Control<QPushButton>(dlg, "CancelBtn")->click();
         }
     });
     const bool accepted = dlg.Execute(cal, name);
@@ -698,8 +699,8 @@ void TestDialogs::dateTexts()
     QString path, shown;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        shown = dlg.lvHolidays->topLevelItem(0)->text(1);
-        dlg.CancelBtn->click();
+        shown = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->text(1);
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
@@ -715,8 +716,8 @@ void TestDialogs::settingsListKeepsStateCodes()
     QString path, shown;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        shown = dlg.lvHolidays->topLevelItem(0)->text(0);
-        dlg.CancelBtn->click();
+        shown = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->text(0);
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
@@ -748,8 +749,8 @@ void TestDialogs::groupTexts()
     dlg.SelectGroup(THolidayView(view));
     QCOMPARE(dlg.DeleteQuestion(), question);
     QCOMPARE(dlg.ExportTitle(), title);
-    QCOMPARE(dlg.bbCheckGroup->toolTip(), checkHint);
-    QCOMPARE(dlg.bbUncheckGroup->toolTip(), QString(checkHint).replace(" anzeigen", " nicht anzeigen"));
+    QCOMPARE(Control<QPushButton>(dlg, "bbCheckGroup")->toolTip(), checkHint);
+    QCOMPARE(Control<QPushButton>(dlg, "bbUncheckGroup")->toolTip(), QString(checkHint).replace(" anzeigen", " nicht anzeigen"));
 }
 
 void TestDialogs::federalStateChecksItsHolidays_data()
@@ -772,15 +773,15 @@ void TestDialogs::federalStateChecksItsHolidays()
     TTarnevikOptions options = 0;
     QStringList wrongInList;
     WhenShown([&] {
-        const int index = dlg.cxFederalState->findText(QString::fromUtf8(FederalStates()[state].Name));
-        dlg.cxFederalState->setCurrentIndex(index);
-        dlg.cxFederalState->activated(index);
+        const int index = Control<QComboBox>(dlg, "cxFederalState")->findText(QString::fromUtf8(FederalStates()[state].Name));
+        Control<QComboBox>(dlg, "cxFederalState")->setCurrentIndex(index);
+        Control<QComboBox>(dlg, "cxFederalState")->activated(index);
         for (auto it = codes.begin(); it != codes.end(); ++it) {
             const bool checked = ListItem(dlg, it.key())->checkState(0) == Qt::Checked;
             if (checked != it.value().contains(code))
                 wrongInList << it.key();
         }
-        dlg.OKBtn->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY2(wrongInList.isEmpty(), qPrintable(wrongInList.join(", ")));
@@ -794,8 +795,8 @@ void TestDialogs::federalStateChecksItsHolidays()
     // Opened again, the chooser shows a state whose holidays are exactly the checked ones.
     QString reopened;
     WhenShown([&] {
-        reopened = dlg.cxFederalState->currentData().toString();
-        dlg.CancelBtn->click();
+        reopened = Control<QComboBox>(dlg, "cxFederalState")->currentData().toString();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QVERIFY(!reopened.isEmpty());
@@ -813,10 +814,10 @@ void TestDialogs::federalStateNone()
     QString path, opened;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        opened = dlg.cxFederalState->currentText();
-        dlg.cxFederalState->setCurrentIndex(0);
-        dlg.cxFederalState->activated(0);
-        dlg.OKBtn->click();
+        opened = Control<QComboBox>(dlg, "cxFederalState")->currentText();
+        Control<QComboBox>(dlg, "cxFederalState")->setCurrentIndex(0);
+        Control<QComboBox>(dlg, "cxFederalState")->activated(0);
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(opened, QString("Nordrhein-Westfalen"));
@@ -852,10 +853,10 @@ void TestDialogs::timeZoneOutsideListSurvives()
         int count = 0, current = -1;
         QString text;
         WhenShown([&] {
-            count = dlg.cxTimeZone->count();
-            current = dlg.cxTimeZone->currentIndex();
-            text = dlg.cxTimeZone->currentText();
-            dlg.OKBtn->click();
+            count = Control<QComboBox>(dlg, "cxTimeZone")->count();
+            current = Control<QComboBox>(dlg, "cxTimeZone")->currentIndex();
+            text = Control<QComboBox>(dlg, "cxTimeZone")->currentText();
+            Control<QPushButton>(dlg, "OKBtn")->click();
         });
         QVERIFY(Execute(dlg, path, cal, options));
         QCOMPARE(count, entries);
@@ -867,8 +868,8 @@ void TestDialogs::timeZoneOutsideListSurvives()
     cal.SetPosInfo("", 50, 10, 2, false);
     int count = 0;
     WhenShown([&] {
-        count = dlg.cxTimeZone->count();
-        dlg.CancelBtn->click();
+        count = Control<QComboBox>(dlg, "cxTimeZone")->count();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(count, 24);
@@ -883,13 +884,13 @@ void TestDialogs::typedCoordinatesKeepOrDropName()
     TTarnevikOptions options = 0;
     QString nearName, farName;
     WhenShown([&] {
-        dlg.pcPages->setCurrentIndex(1);
-        dlg.edLatitude->setText("50:01,80");   // 50.03
-        dlg.edLongitude->setText("10:03,60");  // 10.06
-        nearName = dlg.laLocName->text();
-        dlg.edLatitude->setText("50:06,00");   // 50.1
-        farName = dlg.laLocName->text();
-        dlg.OKBtn->click();
+        Control<QTabWidget>(dlg, "pcPages")->setCurrentIndex(1);
+        Control<TDegreeEdit>(dlg, "edLatitude")->setText("50:01,80");   // 50.03
+        Control<TDegreeEdit>(dlg, "edLongitude")->setText("10:03,60");  // 10.06
+        nearName = Control<QLabel>(dlg, "laLocName")->text();
+        Control<TDegreeEdit>(dlg, "edLatitude")->setText("50:06,00");   // 50.1
+        farName = Control<QLabel>(dlg, "laLocName")->text();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(nearName, QString("Schweinfurt"));
@@ -909,8 +910,8 @@ void TestDialogs::untouchedCoordinatesKeepTheirDigits()
     TTarnevikOptions options = 0;
     QString latText;
     WhenShown([&] {
-        latText = dlg.edLatitude->text();
-        dlg.OKBtn->click();
+        latText = Control<TDegreeEdit>(dlg, "edLatitude")->text();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(latText, QString("52:07,41"));
@@ -930,19 +931,19 @@ void TestDialogs::badAngleTextKeepsDialogOpen()
     bool openAfterBadText = false, openAfterRange = false;
     QStringList rangeBox;
     WhenShown([&] {
-        dlg.pcPages->setCurrentIndex(1);
-        dlg.edLatitude->setText("5x:00");
+        Control<QTabWidget>(dlg, "pcPages")->setCurrentIndex(1);
+        Control<TDegreeEdit>(dlg, "edLatitude")->setText("5x:00");
         dlg.accept();  // Enter in the edit reaches OK without leaving it
         openAfterBadText = dlg.isVisible();
         {
             TBoxAnswerer ok(QMessageBox::Ok);
-            dlg.edLatitude->setText("95:00");
+            Control<TDegreeEdit>(dlg, "edLatitude")->setText("95:00");
             dlg.accept();
             QTRY_VERIFY(!ok.Texts.isEmpty());
             rangeBox = ok.Texts;
         }
         openAfterRange = dlg.isVisible();
-        dlg.CancelBtn->click();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(openAfterBadText);
@@ -975,23 +976,23 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     int afterDelete = -1, afterImport = -1;
     bool edited = false;
     WhenShown([&] {
-        dlg.rbHol->click();
-        dlg.btnDelete->click();
+        Control<QRadioButton>(dlg, "rbHol")->click();
+        Control<QPushButton>(dlg, "btnDelete")->click();
         afterDelete = dlg.WorkingCopy()->HolidayCount();
-        dlg.btnImport->click();
+        Control<QPushButton>(dlg, "btnImport")->click();
         afterImport = dlg.WorkingCopy()->HolidayCount();
         WhenShown([&] {
-            editor.edtDay->SetValue(9);
-            editor.OKBtn->click();
+            Control<TRangeEdit>(editor, "edtDay")->SetValue(9);
+            Control<QPushButton>(editor, "OKBtn")->click();
         });
-        dlg.lvHolidays->setCurrentItem(dlg.lvHolidays->topLevelItem(0));
-        dlg.btnEdit->click();
+        Control<QTreeWidget>(dlg, "lvHolidays")->setCurrentItem(Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0));
+        Control<QPushButton>(dlg, "btnEdit")->click();
         edited = dlg.WorkingCopy()->Holiday(0).Day != before[0].Day || dlg.WorkingCopy()->HolidayCount() != before.size();
-        dlg.lvHolidays->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-        dlg.pcPages->setCurrentIndex(1);
-        dlg.edLatitude->setText("10:00");
-        dlg.cbSunMoon->setChecked(false);
-        dlg.CancelBtn->click();
+        Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        Control<QTabWidget>(dlg, "pcPages")->setCurrentIndex(1);
+        Control<TDegreeEdit>(dlg, "edLatitude")->setText("10:00");
+        Control<QCheckBox>(dlg, "cbSunMoon")->setChecked(false);
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     QVERIFY(!Execute(dlg, path, cal, options));
     QVERIFY(afterDelete < before.size());
@@ -1019,17 +1020,17 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     TTarnevikOptions options = (1u << toSunMoon) | (1u << toAutostart);
     bool privateSelected = false;
     WhenShown([&] {
-        privateSelected = dlg.rbPriv->isChecked() && dlg.SelView() == hvPrivate;
-        dlg.rbOther->click();
+        privateSelected = Control<QRadioButton>(dlg, "rbPriv")->isChecked() && dlg.SelView() == hvPrivate;
+        Control<QRadioButton>(dlg, "rbOther")->click();
         dlg.bbUncheckGroupClick();
-        dlg.pcPages->setCurrentIndex(1);
-        dlg.bbSelectPos->click();
-        dlg.cxTimeZone->setCurrentIndex(13);
-        dlg.cbDaylightSaving->setChecked(true);
-        dlg.cbSeasons->setChecked(true);
-        dlg.cbxAutostart->setChecked(false);
-        dlg.cbxSystray->setChecked(true);
-        dlg.OKBtn->click();
+        Control<QTabWidget>(dlg, "pcPages")->setCurrentIndex(1);
+        Control<QPushButton>(dlg, "bbSelectPos")->click();
+        Control<QComboBox>(dlg, "cxTimeZone")->setCurrentIndex(13);
+        Control<QCheckBox>(dlg, "cbDaylightSaving")->setChecked(true);
+        Control<QCheckBox>(dlg, "cbSeasons")->setChecked(true);
+        Control<QCheckBox>(dlg, "cbxAutostart")->setChecked(false);
+        Control<QCheckBox>(dlg, "cbxSystray")->setChecked(true);
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QVERIFY(privateSelected);
@@ -1051,8 +1052,8 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         QVERIFY2(h.HType != htAuto, qPrintable(h.Name));
     int listed = 0;
     WhenShown([&] {
-        listed = dlg.lvHolidays->topLevelItemCount();
-        dlg.CancelBtn->click();
+        listed = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItemCount();
+        Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(listed, Shipped().HolidayCount());
@@ -1136,9 +1137,9 @@ void TestDialogs::exportThatCannotBeWritten()
         return target;
     };
     WhenShown([&] {
-        dlg.rbHol->click();
-        dlg.btnExport->click();
-        dlg.OKBtn->click();
+        Control<QRadioButton>(dlg, "rbHol")->click();
+        Control<QPushButton>(dlg, "btnExport")->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
     QCOMPARE(title, QString("Feiertage exportieren"));

@@ -33,6 +33,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "../common/control.h"
 #include "../common/modal.h"
 #include "../common/programs.h"
 
@@ -698,8 +699,8 @@ void TestMainWindow::stateHolidayListedWholeWithoutCodes()
     // Ctrl and a click on the entry opens the editor on the rule, named in full.
     QString edited;
     const auto modal = WhenModal<TEditHolidayDialog>([&](TEditHolidayDialog *dlg) {
-        edited = dlg->cbxHolidays->currentText();
-        dlg->CancelBtn->click();
+        edited = Control<QComboBox>(*dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(*dlg, "CancelBtn")->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
@@ -1475,12 +1476,12 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     };
     f.Click("btnQPlus");  // the view moves on; OK shows the quarter of the shown day again
     const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
-        const int bayern = dlg->cxFederalState->findText("Bayern");
-        dlg->cxFederalState->setCurrentIndex(bayern);
-        dlg->cxFederalState->activated(bayern);
-        dlg->pcPages->setCurrentIndex(1);
-        dlg->bbSelectPos->click();
-        dlg->OKBtn->click();
+        const int bayern = Control<QComboBox>(*dlg, "cxFederalState")->findText("Bayern");
+        Control<QComboBox>(*dlg, "cxFederalState")->setCurrentIndex(bayern);
+        Control<QComboBox>(*dlg, "cxFederalState")->activated(bayern);
+        Control<QTabWidget>(*dlg, "pcPages")->setCurrentIndex(1);
+        Control<QPushButton>(*dlg, "bbSelectPos")->click();
+        Control<QPushButton>(*dlg, "OKBtn")->click();
     });
     f.Click("bbSettings");
     QVERIFY(modal.Ran());
@@ -1502,8 +1503,8 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
-        dlg->cbSunMoon->setChecked(false);
-        dlg->OKBtn->click();
+        Control<QCheckBox>(*dlg, "cbSunMoon")->setChecked(false);
+        Control<QPushButton>(*dlg, "OKBtn")->click();
     });
     f.Click("bbSettings");
     QVERIFY(modal2.Ran());
@@ -1518,11 +1519,11 @@ void TestMainWindow::settingsCancelChangesNothing()
     const THolidayList before = f.Window->HolidayCalendar().Holidays();
     const int listed = f.List()->Count();
     const auto modal = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
-        dlg->bbUncheckGroup->click();
-        dlg->rbHol->click();
-        dlg->bbUncheckGroup->click();
-        dlg->cbSunMoon->setChecked(false);
-        dlg->CancelBtn->click();
+        Control<QPushButton>(*dlg, "bbUncheckGroup")->click();
+        Control<QRadioButton>(*dlg, "rbHol")->click();
+        Control<QPushButton>(*dlg, "bbUncheckGroup")->click();
+        Control<QCheckBox>(*dlg, "cbSunMoon")->setChecked(false);
+        Control<QPushButton>(*dlg, "CancelBtn")->click();
     });
     f.Click("bbSettings");
     QVERIFY(modal.Ran());
@@ -1539,9 +1540,9 @@ void TestMainWindow::ctrlClickEditsTheRule()
     QVERIFY(item >= 0);
     QString shown;
     const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
-        shown = dlg->cbxHolidays->currentText();
-        dlg->edtDay->SetValue(2);
-        dlg->OKBtn->click();
+        shown = Control<QComboBox>(*dlg, "cbxHolidays")->currentText();
+        Control<TRangeEdit>(*dlg, "edtDay")->SetValue(2);
+        Control<QPushButton>(*dlg, "OKBtn")->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
@@ -1556,8 +1557,8 @@ void TestMainWindow::ctrlClickEditsTheRule()
     const int again = f.ListIndexOf("Neujahr:  2.1.");
     bool cancelled = false;
     const auto modal2 = WhenModal<TEditHolidayDialog>([&cancelled](TEditHolidayDialog *dlg) {
-        dlg->edtDay->SetValue(5);
-        dlg->CancelBtn->click();
+        Control<TRangeEdit>(*dlg, "edtDay")->SetValue(5);
+        Control<QPushButton>(*dlg, "CancelBtn")->click();
         cancelled = true;
     });
     f.List()->SetTopIndex(again);
@@ -1703,8 +1704,8 @@ void TestMainWindow::ctrlClickFindsNameWithColon()
     QVERIFY(item >= 0);
     QString shown;
     const auto modal = WhenModal<TEditHolidayDialog>([&shown](TEditHolidayDialog *dlg) {
-        shown = dlg->cbxHolidays->currentText();
-        dlg->CancelBtn->click();
+        shown = Control<QComboBox>(*dlg, "cbxHolidays")->currentText();
+        Control<QPushButton>(*dlg, "CancelBtn")->click();
     });
     f.List()->SetTopIndex(item);
     QTest::mouseClick(f.List(), Qt::LeftButton, Qt::ControlModifier, f.List()->ItemRect(item).center());
