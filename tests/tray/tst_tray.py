@@ -138,14 +138,35 @@ class TrayTest(unittest.TestCase):
         with open(self.ini, "w", encoding="utf-8") as f:
             f.write(f"[Config]\nOptions={options}\nLeft=100\nTop=100\n")
 
+    def start_trayer(self):
+        """The notification area; started again when it ends before its panel shows, as a user
+        would, since under a fully loaded machine its first start now and then dies."""
+        why = ""
+        for attempt in range(3):
+            log_name = os.path.join(self.home, "trayer-%d.log" % attempt)
+            with open(log_name, "wb") as log:
+                p = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                      "--width", "120", "--height", "32", "--SetDockType", "true",
+                                      "--transparent", "false"],
+                                     env=self.env, stdout=log, stderr=log)
+            self.procs.append(p)
+            shown = lambda: '"panel": ("panel" "trayer")' in self.tree()
+            wait_for(lambda: shown() or p.poll() is not None, 30)
+            if p.poll() is None and shown():
+                return p
+            if p.poll() is None:
+                p.kill()
+                p.wait(10)
+            with open(log_name, encoding="utf-8", errors="replace") as f:
+                why = "exit %s: %s" % (p.returncode, f.read()[-400:].strip())
+        self.fail("trayer did not start (%s)" % why)
+
     def read_ini(self):
         with open(self.ini, encoding="utf-8") as f:
             return f.read()
 
     def test_tray_round_trip(self):
-        trayer = self.start("trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                            "--height", "32", "--SetDockType", "true", "--transparent", "false")
-        self.assertTrue(wait_for(lambda: '"panel": ("panel" "trayer")' in self.tree()), "trayer did not start")
+        trayer = self.start_trayer()
         self.write_ini(2)  # toSystray
         app = self.start(BIN, "/auto")
         icon = wait_for(self.tray_icon)
