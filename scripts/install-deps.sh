@@ -15,6 +15,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base
   trayer tint2 python3 python3-icalendar python3-holidays python3-ephem tzdata
+  weston qt6-wayland at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
   clang llvm-14 libclang-rt-14-dev
 )
 
