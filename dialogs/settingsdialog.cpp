@@ -387,7 +387,11 @@ QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
         {"cbMoonPhases", "Mondphasen ausdrucken", &cbMoonPhases},
         {"cbSunMoon", "Auf- und Untergangszeiten von Sonne und Mond anzeigen", &cbSunMoon},
     };
-    AddRows(options, gbSettings, new QVBoxLayout(gbSettings));
+    // Tight rows, so that the page fits a 1920 x 1080 screen at 200 %.
+    l->setSpacing(4);
+    auto *settingsRows = new QVBoxLayout(gbSettings);
+    settingsRows->setSpacing(2);
+    AddRows(options, gbSettings, settingsRows);
     l->addWidget(gbSettings);
 
     l->addWidget(CreatePlaceGroup(page));
@@ -397,7 +401,9 @@ QWidget *TTarnevikSettingsDialog::CreateSettingsPage()
         {"cbxAutostart", "automatisch starten", &cbxAutostart},
         {"cbxSystray", "als Symbol in Taskleiste", &cbxSystray},
     };
-    AddRows(program, gbProgram, new QVBoxLayout(gbProgram));
+    auto *programRows = new QVBoxLayout(gbProgram);
+    programRows->setSpacing(2);
+    AddRows(program, gbProgram, programRows);
     l->addWidget(gbProgram);
     l->addStretch(1);
 
@@ -413,6 +419,7 @@ QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
 {
     auto *gbPlace = new QGroupBox(QStringLiteral("Ort und Zeitzone"), page);
     auto *p = new QGridLayout(gbPlace);
+    p->setVerticalSpacing(4);
     const auto angleEdit = [gbPlace](const char *name) {
         auto *e = new TDegreeEdit(gbPlace);
         e->setObjectName(QLatin1String(name));
@@ -441,6 +448,7 @@ QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
 
     auto *placeRow = new QHBoxLayout;
     placeRow->addWidget(new QLabel(QStringLiteral("Ort:"), gbPlace));
+    placeRow->addSpacing(4);
     laLocName = new QLabel(QStringLiteral("unbekannt"), gbPlace);
     laLocName->setObjectName(QStringLiteral("laLocName"));
     laLocName->setProperty("tag", 0);

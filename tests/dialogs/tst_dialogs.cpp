@@ -1273,8 +1273,6 @@ void TestDialogs::dialogsFitSmallWorkAreas()
     const QSize shown = d->size() + QSize(2 * 4, 30 + 4);
     const QSize room(int(workArea.width() / scale), int(workArea.height() / scale));
     const auto fits = [&](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
-    if (dialog == "Einstellungen" && scale == 2.0)
-        QEXPECT_FAIL("", "the settings dialog is 9 px too tall at 200 %: its pages are being rebuilt", Continue);
     QVERIFY2(fits(least) && fits(shown), qPrintable(QStringLiteral("%1x%2 (shown %3x%4) > %5x%6")
                                                         .arg(least.width()).arg(least.height())
                                                         .arg(shown.width()).arg(shown.height())
