@@ -9,10 +9,15 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 import warnings
+
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from e2e import start_session_bus, start_xvfb, wait_for  # noqa: E402
 
 # pyatspi still calls the deprecated interface getters of Atspi.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -28,16 +33,6 @@ NAMED_ROLES = {"push button", "toggle button", "check box", "radio button", "tex
 BERLIN = (52.52, 13.405)
 
 
-def wait_for(predicate, timeout=45.0, step=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
 class AccessibilityTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -50,15 +45,8 @@ class AccessibilityTest(unittest.TestCase):
             # Sun and moon panel on, at Berlin in Central European Time.
             f.write("[Config]\nTop=20\nLeft=20\nOptions=16\nLocation=Berlin\nLatitidue=52,52\n"
                     "Longitude=13,405\nTimeZone=1\nDaylightSaving=1\n")
-        r, w = os.pipe()
-        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            display = ":" + f.readline().strip()
-        cls.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        address = cls.bus.stdout.readline().decode().strip()
+        cls.xvfb, display = start_xvfb()
+        cls.bus, address = start_session_bus()
         env = dict(os.environ, HOME=cls.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=config, DISPLAY=display,
                    DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", TZ="UTC", LC_ALL="C.UTF-8")

@@ -8,50 +8,23 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
+
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from e2e import LATE, start_xvfb, stays_away, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 # The exit button's middle in window coordinates (btnExit at 560, 460, 46 × 46).
 EXIT_BUTTON = (583, 483)
 
 
-def wait_for(predicate, timeout=45.0, step=0.1):
-    # Generous: a first start under load (fontconfig, a busy machine) can take many seconds.
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
-# How long a check that nothing appears watches: a window or menu that comes at all comes well
-# within it, even under the sanitizers.
-LATE = 3.0
-
-
-def stays_away(predicate, seconds=LATE, step=0.1):
-    """True when predicate stays false for the whole time; False as soon as it holds."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return False
-        time.sleep(step)
-    return not predicate()
-
-
 class TrayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        r, w = os.pipe()
-        cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            cls.display = ":" + f.readline().strip()
+        cls.xvfb, cls.display = start_xvfb()
 
     @classmethod
     def tearDownClass(cls):

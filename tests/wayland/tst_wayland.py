@@ -13,23 +13,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from e2e import start_session_bus, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 SOCKET = "tarnevik-wayland-test"
 TOKEN = "tarnevik-test-token_0123"
 SKIP = 77
-
-
-def wait_for(predicate, timeout=45.0, step=0.1):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
 
 
 def qt_wayland_plugin():
@@ -81,10 +74,8 @@ class WaylandTest(unittest.TestCase):
                 if os.path.exists(cls.weston_log) else ""
             cls.stop_all()
             raise unittest.SkipTest("weston startet nicht: " + log.strip().replace("\n", " | "))
-        cls.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                   env=base, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        cls.bus, address = start_session_bus(base)
         cls.procs.append(cls.bus)
-        address = cls.bus.stdout.readline().decode().strip()
         env = dict(base, WAYLAND_DISPLAY=SOCKET, DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="wayland",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_LOGGING_RULES="tarnevik.activation.info=true")
         if "ASAN_OPTIONS" in env:
