@@ -382,6 +382,7 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     }
     if (Recursive)
         return;
+    const TAstroRecord ownEstimate = Result;  // in UT hours, as the recursive call returns it
 
     // The previous UT day's event falls into the local day when it lies between the day's start
     // and its end; far west of the zone's meridian it may run past the end too (Samoa, Tonga).
@@ -448,8 +449,8 @@ void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doub
     TMoonRates rates;
     rates.RA = std::remainder(P2.RA - P1.RA, TwoPi) / 12;
     rates.Dec = (P2.Dec - P1.Dec) / 12;
-    TAstroRecord estimates[3];  // of the UT days before, of and after this one
-    bool estimated[3] = {false, false, false};
+    TAstroRecord estimates[3] = {{}, ownEstimate, {}};  // of the UT days before, of and after this one
+    bool estimated[3] = {false, true, false};
     TCulminationSearch culminations(JD0, -Zone, 24 - Zone, DeltaT, Lon, Lat);
     const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
     const auto settle = [&](double local, TMoonEvent kind, double TAstroRecord::*field) {
