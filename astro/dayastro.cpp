@@ -156,14 +156,6 @@ void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, doubl
     Data.MoonSet = R.SetTime;
 }
 
-double SunRightAscensionAt(int Zone, double Lat, double Lon, TDateTime DateTime, double DeltaT)
-{
-    const TMoment m = MomentOf(Zone, Lon, DateTime, DeltaT);
-    TAstroRecord S;
-    ComputeSun(S, m.TD, Lat * DegToRad, m.LMST * HoursToRadians);
-    return S.RA * RadToDeg / 15;
-}
-
 double MoonAgeAt(int Zone, double /*Lat*/, double Lon, TDateTime DateTime, double DeltaT)
 {
     // The elongation depends on the moment alone.

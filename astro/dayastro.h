@@ -91,8 +91,6 @@ QString HoursToText(bool Short, double Hours);
 void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, double Height,
                     TDateTime DateTime, double DeltaT);
 
-// The sun's right ascension in hours [0, 24) at a local moment.
-double SunRightAscensionAt(int Zone, double Lat, double Lon, TDateTime DateTime, double DeltaT);
 // The moon's elongation from the sun in degrees [0, 360) at a local moment.
 double MoonAgeAt(int Zone, double Lat, double Lon, TDateTime DateTime, double DeltaT);
 
