@@ -182,7 +182,6 @@ void TfrmTarnevik::NameControls()
     edJahr->setAccessibleDescription(QStringLiteral("Das gezeigte Jahr; Eingabe mit der Eingabetaste übernehmen"));
     udJahr->setAccessibleName(QStringLiteral("Jahr ändern"));
     lbxHolidays->setAccessibleName(QStringLiteral("Feiertage und Termine des Jahres"));
-    Clock->setAccessibleName(QStringLiteral("Uhr"));
     paClock->setAccessibleName(QStringLiteral("Uhr"));
     for (TQorCalendar *grid : QorCalendar)
         grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->GetHolidayNames(d, AllHolidayTypes).trimmed(); });
