@@ -88,12 +88,10 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     // A relative name means the current folder, as for every command-line program.
     const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
-    FIniName = cmd.IniName;
-    if (FIniName.isEmpty())
-        FIniName = DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName);
+    const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
     // The one read of the file: settings now, the rules in ShowForm.
-    FSettingsFile = std::make_unique<TSettingsFile>(FIniName);
+    FSettingsFile = std::make_unique<TSettingsFile>(iniName);
     FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');
     const TConfig &config = FSettings.Config;
     // Import and export start in the user's folders, never in the program's (installed:
@@ -889,7 +887,7 @@ bool TfrmTarnevik::FormClose()
         if (!ConfirmDialogDefault(
                 QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
                                "Die bisherige Datei ist unverändert. Trotzdem beenden?")
-                    .arg(FIniName, error),
+                    .arg(IniName(), error),
                 QMessageBox::No))
             return false;
     }
@@ -916,7 +914,7 @@ void TfrmTarnevik::btnExitClick()
         QString error;
         if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
-                            .arg(FIniName, error));
+                            .arg(IniName(), error));
         if (!FInSystray)
             AddTrayIcon();
         FInSystray = true;

@@ -44,7 +44,7 @@ public:
     void Activate();
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
-    const QString &IniName() const { return FIniName; }
+    const QString &IniName() const { return FSettingsFile->FileName(); }
     // The folder where import and export start, with a trailing "/".
     const QString &DataPath() const { return FSettings.Config.DataPath; }
     TTarnevikOptions Options() const { return FSettings.Config.Options; }
@@ -117,7 +117,6 @@ private:
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
 
-    QString FIniName;
     // Read once at start, written once at close (and on hiding into the tray).
     std::unique_ptr<TSettingsFile> FSettingsFile;
     TSettings FSettings;

@@ -13,7 +13,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,11 +25,6 @@ class THolidayItemAccessible;
 class THolidayListAccessible : public QAccessibleWidget {
 public:
     explicit THolidayListAccessible(THolidayListBox *list) : QAccessibleWidget(list, QAccessible::List) {}
-    ~THolidayListAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(FItems))
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     THolidayListBox *List() const { return static_cast<THolidayListBox *>(widget()); }
     int childCount() const override { return List()->Count(); }
@@ -42,7 +36,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> FItems;
+    mutable TChildInterfaces FItems;
 };
 
 class THolidayItemAccessible : public QAccessibleInterface {
@@ -96,12 +90,7 @@ QAccessibleInterface *THolidayListAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    auto found = FItems.constFind(index);
-    if (found != FItems.constEnd())
-        return QAccessible::accessibleInterface(*found);
-    auto *item = new THolidayItemAccessible(List(), index);
-    FItems.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    return FItems.Get(index, [&] { return new THolidayItemAccessible(List(), index); });
 }
 
 int THolidayListAccessible::indexOfChild(const QAccessibleInterface *child) const
@@ -193,7 +182,6 @@ void TfrmTarnevik::NameControls()
     edJahr->setAccessibleDescription(QStringLiteral("Das gezeigte Jahr; Eingabe mit der Eingabetaste übernehmen"));
     udJahr->setAccessibleName(QStringLiteral("Jahr ändern"));
     lbxHolidays->setAccessibleName(QStringLiteral("Feiertage und Termine des Jahres"));
-    Clock->setAccessibleName(QStringLiteral("Uhr"));
     paClock->setAccessibleName(QStringLiteral("Uhr"));
     for (TQorCalendar *grid : QorCalendar)
         grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->GetHolidayNames(d, AllHolidayTypes).trimmed(); });

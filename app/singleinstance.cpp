@@ -133,11 +133,12 @@ void TSingleInstance::OnNewConnection()
                 const QByteArray line = socket->readLine();
                 // More after the one line is no command of ours.
                 if (socket->bytesAvailable() == 0) {
+                    const QByteArray token =
+                        line.startsWith(ActivatePrefix) && line.endsWith('\n') ? line.mid(ActivatePrefix.size()).chopped(1) : QByteArray();
                     if (line == ActivateCommand)
                         emit activationRequested(QByteArray());
-                    else if (line.startsWith(ActivatePrefix) && line.endsWith('\n')
-                             && IsActivationToken(line.mid(ActivatePrefix.size()).chopped(1)))
-                        emit activationRequested(line.mid(ActivatePrefix.size()).chopped(1));
+                    else if (IsActivationToken(token))
+                        emit activationRequested(token);
                 }
                 socket->disconnectFromServer();
             }

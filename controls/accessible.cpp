@@ -10,7 +10,6 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -30,11 +29,6 @@ class TGridCellAccessible;
 class TMonthGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TMonthGridAccessible(TQorCalendar *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-    ~TMonthGridAccessible() override
-    {
-        for (QAccessible::Id id : std::as_const(FCells))
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     TQorCalendar *Grid() const { return static_cast<TQorCalendar *>(widget()); }
     int GridCol(int column) const { return Grid()->FixedCols() + column; }
@@ -120,7 +114,7 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent *) override {}
 
 private:
-    mutable QHash<int, QAccessible::Id> FCells;
+    mutable TChildInterfaces FCells;
 };
 
 class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
@@ -200,12 +194,7 @@ QAccessibleInterface *TMonthGridAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    auto found = FCells.constFind(index);
-    if (found != FCells.constEnd())
-        return QAccessible::accessibleInterface(*found);
-    auto *cell = new TGridCellAccessible(Grid(), index);
-    FCells.insert(index, QAccessible::registerAccessibleInterface(cell));
-    return cell;
+    return FCells.Get(index, [&] { return new TGridCellAccessible(Grid(), index); });
 }
 
 int TMonthGridAccessible::indexOfChild(const QAccessibleInterface *child) const

@@ -6,6 +6,8 @@
 
 #include "platform/datetime.h"
 
+#include <QAccessible>
+#include <QHash>
 #include <QString>
 
 class TQorCalendar;
@@ -23,6 +25,34 @@ class QWidget;
 // what a sighted user reads beside it: its hint, the label left of or above it, the title of
 // its group. Only while an assistive technology listens.
 void NameUnnamedControls(QWidget *root);
+
+// The interfaces of a control's painted children (cells, list entries): made when first asked
+// for, registered with Qt, and deleted together with the control's own interface.
+class TChildInterfaces {
+public:
+    TChildInterfaces() = default;
+    TChildInterfaces(const TChildInterfaces &) = delete;
+    TChildInterfaces &operator=(const TChildInterfaces &) = delete;
+    ~TChildInterfaces()
+    {
+        for (QAccessible::Id id : std::as_const(FIds))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    template <typename TMake>
+    QAccessibleInterface *Get(int index, TMake make)
+    {
+        auto found = FIds.constFind(index);
+        if (found != FIds.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        QAccessibleInterface *made = make();
+        FIds.insert(index, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+private:
+    QHash<int, QAccessible::Id> FIds;
+};
 
 // Installs the factory once; the controls call it when they are made.
 void InstallControlAccessibility();

@@ -452,7 +452,12 @@ TCellColours TQorCalendar::CellColours(int ACol, int ARow, int value) const
         }
     }
     // Any palette (a dark theme's link colour, a dark control colour) keeps the day readable.
-    return {back, ReadableOn(text, back)};
+    // A month paints only a handful of colour pairs; each is worked out once.
+    const std::pair<quint64, quint64> pair(text.rgba64(), back.rgba64());
+    auto found = FReadable.constFind(pair);
+    if (found == FReadable.constEnd())
+        found = FReadable.insert(pair, ReadableOn(text, back));
+    return {back, *found};
 }
 
 void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const

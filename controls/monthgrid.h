@@ -8,6 +8,7 @@
 #include "platform/datetime.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QFrame>
 
@@ -195,6 +196,7 @@ private:
     TDateQuery FHolidayView;
     TDateStep FStepOut;
     TDayNames FDayNames;
+    mutable QHash<std::pair<quint64, quint64>, QColor> FReadable;  // readable text colour by text and fill
 
     QColor FColor;
     QColor FFixedColor;

@@ -653,7 +653,7 @@ void TFloatEdit::ReadInput()
     long double value;
     switch (ReadText(value)) {
     case QValidator::Acceptable:
-        FValue = Value();
+        FValue = GetValueFromInput();
         FLastBadText.clear();
         break;
     case QValidator::Intermediate:
