@@ -2,6 +2,7 @@
 
 // Small layout helpers shared by the dialogs built with Qt layouts.
 
+#include <QBoxLayout>
 #include <QString>
 
 class QButtonGroup;
@@ -12,6 +13,26 @@ class QPushButton;
 class QWidget;
 class TNumUpDown;
 class TRangeEdit;
+
+// A row of a dialog's alike controls (check boxes, radio or push buttons): object name, text,
+// the member that keeps it.
+template <class W> struct TControlRow {
+    const char *Name;
+    const char *Text;
+    W **Member;
+};
+
+// Makes the rows' controls in their order, each with its name and text, into the layout.
+template <class W, size_t N>
+void AddRows(const TControlRow<W> (&rows)[N], QWidget *parent, QBoxLayout *layout)
+{
+    for (const TControlRow<W> &r : rows) {
+        auto *w = new W(QString::fromUtf8(r.Text), parent);
+        w->setObjectName(QLatin1String(r.Name));
+        layout->addWidget(w);
+        *r.Member = w;
+    }
+}
 
 // A range edit wide enough for `chars` characters, with up/down buttons beside it when ud is
 // given; returns the widget to put into a layout. The edit checks its range on leaving.

@@ -238,28 +238,6 @@ void TTarnevikSettingsDialog::CreateControls()
     SetMinimumClientSize(this, 453, 411);
 }
 
-namespace {
-
-// A row of the dialog's alike controls: object name, text, the member that keeps it.
-template <class W> struct TControlRow {
-    const char *Name;
-    const char *Text;
-    W **Member;
-};
-
-template <class W, size_t N>
-void AddRows(const TControlRow<W> (&rows)[N], QWidget *parent, QBoxLayout *layout)
-{
-    for (const TControlRow<W> &r : rows) {
-        auto *w = new W(QString::fromUtf8(r.Text), parent);
-        w->setObjectName(QLatin1String(r.Name));
-        layout->addWidget(w);
-        *r.Member = w;
-    }
-}
-
-}  // namespace
-
 QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
 {
     auto *page = new QWidget;

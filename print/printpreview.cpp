@@ -255,11 +255,7 @@ QWidget *TPrintPreviewDialog::CreateViewGroup()
     gbView = new QGroupBox(QStringLiteral("Anzeige"), this);
     gbView->setObjectName(QStringLiteral("gbView"));
     auto *viewBox = new QVBoxLayout(gbView);
-    const struct {
-        const char *Name;
-        const char *Text;
-        QCheckBox **Box;
-    } views[] = {
+    const TControlRow<QCheckBox> views[] = {
         {"cbShowNames", "Namen der Feiertage anzeigen", &cbShowNames},
         {"cbShowSat", "Sonnabende hervorheben", &cbShowSat},
         {"cbShowDates", "besondere Tage anzeigen", &cbShowDates},
@@ -267,13 +263,9 @@ QWidget *TPrintPreviewDialog::CreateViewGroup()
         {"cbShowHidden", "versteckte Termine anzeigen", &cbShowHidden},
         {"cbShowWeeks", "Kalenderwochen anzeigen", &cbShowWeeks},
     };
-    for (const auto &v : views) {
-        auto *box = new QCheckBox(QString::fromUtf8(v.Text), gbView);
-        box->setObjectName(QString::fromLatin1(v.Name));
-        connect(box, &QCheckBox::toggled, this, &TPrintPreviewDialog::UpdateView);
-        viewBox->addWidget(box);
-        *v.Box = box;
-    }
+    AddRows(views, gbView, viewBox);
+    for (const auto &v : views)
+        connect(*v.Member, &QCheckBox::toggled, this, &TPrintPreviewDialog::UpdateView);
     return gbView;
 }
 
