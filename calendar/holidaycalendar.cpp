@@ -224,18 +224,19 @@ void THolidayCalendar::ComputeDates(int year)
     const int count = FHolidays.size() + FAuto.size();
     FDates.clear();
     FDates.reserve(count * 2);
-    for (int y = FYear; y <= FYear + 1; ++y) {
-        if (y == FYear + 1)
-            FNextYearRow = FDates.size();
-        for (int i = 0; i < count; ++i) {
-            if (i == FHolidays.size())
-                FAutoRow[y - FYear] = FDates.size();
+    const auto addRows = [&](int y, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
             TDateTime date = 0;
             if (RuleDate(*EntryRule(i), y, date))
                 FDates.push_back(THolidayRef{date, i});
         }
-        if (count == FHolidays.size())
-            FAutoRow[y - FYear] = FDates.size();
+    };
+    for (int y = FYear; y <= FYear + 1; ++y) {
+        if (y == FYear + 1)
+            FNextYearRow = FDates.size();
+        addRows(y, 0, FHolidays.size());
+        FAutoRow[y - FYear] = FDates.size();
+        addRows(y, FHolidays.size(), count);
     }
     // A range of the year before, say holidays from 30 December on, still covers the first
     // days of this year. Weekly rules stay within their year.
