@@ -467,9 +467,14 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) c
 
 QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
 {
+    return NamesOf(EntriesOn(date, viewFilter), types);
+}
+
+QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes types)
+{
     QString hidden;
     QString others;
-    for (const TDayEntry &e : EntriesOn(date, viewFilter)) {
+    for (const TDayEntry &e : entries) {
         const THoliday &h = *e.Rule;
         if (!InSet(types, h.HType))
             continue;

@@ -110,6 +110,8 @@ public:
     int FindDayEntry(TDateTime date, THolidayViews viewFilter) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
+    // The names GetHolidayNames gives for the entries EntriesOn found, for a caller that has them.
+    static QString NamesOf(const TDayEntries &entries, THolidayTypes types);
     // The date of rule index's first row; 0 when it has none.
     TDateTime GetHolidayDate(int index) const;
     // A rule's date in a year (its first day for a range, its first occurrence for a weekly

@@ -297,8 +297,8 @@ void TPageDrawer::Day(int month, int day, double left, double width)
     }
 
     if (hasEntry) {
-        const QString names = S.ShowNames ? Cal.GetHolidayNames(date, AllButWeekly, Views) : QString();
-        const QString weeklyNames = weekly ? Cal.GetHolidayNames(date, WeeklyOnly, Views).trimmed() : QString();
+        const QString names = S.ShowNames ? THolidayCalendar::NamesOf(entries, AllButWeekly) : QString();
+        const QString weeklyNames = weekly ? THolidayCalendar::NamesOf(entries, WeeklyOnly).trimmed() : QString();
         if (Layout >= 2) {
             if (!names.isEmpty()) {
                 P.SetTextHeight(G.NameText);
