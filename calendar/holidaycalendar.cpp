@@ -63,9 +63,14 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year)
 }
 
 THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile)
+    : THolidayCalendar(posInfo, year, TIniFile(shippedFile))
+{
+}
+
+THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const TIniFile &shipped)
     : FPosInfo(posInfo)
 {
-    ReadHolidayFile(TIniFile(shippedFile), true, hvHoliday, nullptr);
+    ReadHolidayFile(shipped, true, hvHoliday, nullptr);
     ComputeDates(year);
 }
 

@@ -42,6 +42,7 @@ public:
     THolidayCalendar(const TPosInfo &posInfo, int year);
     // The same with the shipped rules taken from the named file.
     THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile);
+    THolidayCalendar(const TPosInfo &posInfo, int year, const TIniFile &shipped);
     // CreateFrom
     THolidayCalendar(const THolidayCalendar &other);
     THolidayCalendar &operator=(const THolidayCalendar &other);
