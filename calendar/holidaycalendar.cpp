@@ -374,9 +374,7 @@ void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function
 
 QString THolidayCalendar::ShownName(const THoliday &rule)
 {
-    if (StateCodesOf(rule).isEmpty())
-        return rule.Name;
-    return rule.Name.left(rule.Name.lastIndexOf(u'(')).trimmed();
+    return NameWithoutStateCodes(rule);
 }
 
 void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
