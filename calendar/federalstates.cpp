@@ -35,7 +35,10 @@ int FederalStateIndex(const QString &code)
     return -1;
 }
 
-QStringList StateCodesOf(const THoliday &holiday)
+namespace {
+
+// The state codes of the name's trailing list and where that list's parenthesis stands.
+QStringList TrailingStateCodes(const THoliday &holiday, qsizetype &start)
 {
     if (holiday.HView != hvHoliday)
         return {};
@@ -50,7 +53,24 @@ QStringList StateCodesOf(const THoliday &holiday)
             return {};  // not a list of state codes, e.g. a town
         codes << code;
     }
+    start = m.capturedStart(0);
     return codes;
+}
+
+}  // namespace
+
+QStringList StateCodesOf(const THoliday &holiday)
+{
+    qsizetype start = 0;
+    return TrailingStateCodes(holiday, start);
+}
+
+QString NameWithoutStateCodes(const THoliday &holiday)
+{
+    qsizetype start = 0;
+    if (TrailingStateCodes(holiday, start).isEmpty())
+        return holiday.Name;
+    return holiday.Name.left(start).trimmed();
 }
 
 bool ApplyFederalState(THolidayList &list, const QString &code)

@@ -23,6 +23,8 @@ int FederalStateIndex(const QString &code);
 
 // The state codes a rule's name lists; empty when the rule is no state holiday.
 QStringList StateCodesOf(const THoliday &holiday);
+// The rule's name without that list; the whole name when it is no state holiday.
+QString NameWithoutStateCodes(const THoliday &holiday);
 
 // Switches on the state holidays that list code and switches off the other state holidays;
 // an empty code switches all of them off. Other rules are untouched. False for an unknown code.

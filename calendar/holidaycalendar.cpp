@@ -63,9 +63,14 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year)
 }
 
 THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile)
+    : THolidayCalendar(posInfo, year, TIniFile(shippedFile))
+{
+}
+
+THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const TIniFile &shipped)
     : FPosInfo(posInfo)
 {
-    ReadHolidayFile(TIniFile(shippedFile), true, hvHoliday, nullptr);
+    ReadHolidayFile(shipped, true, hvHoliday, nullptr);
     ComputeDates(year);
 }
 
@@ -224,18 +229,19 @@ void THolidayCalendar::ComputeDates(int year)
     const int count = FHolidays.size() + FAuto.size();
     FDates.clear();
     FDates.reserve(count * 2);
-    for (int y = FYear; y <= FYear + 1; ++y) {
-        if (y == FYear + 1)
-            FNextYearRow = FDates.size();
-        for (int i = 0; i < count; ++i) {
-            if (i == FHolidays.size())
-                FAutoRow[y - FYear] = FDates.size();
+    const auto addRows = [&](int y, int begin, int end) {
+        for (int i = begin; i < end; ++i) {
             TDateTime date = 0;
             if (RuleDate(*EntryRule(i), y, date))
                 FDates.push_back(THolidayRef{date, i});
         }
-        if (count == FHolidays.size())
-            FAutoRow[y - FYear] = FDates.size();
+    };
+    for (int y = FYear; y <= FYear + 1; ++y) {
+        if (y == FYear + 1)
+            FNextYearRow = FDates.size();
+        addRows(y, 0, FHolidays.size());
+        FAutoRow[y - FYear] = FDates.size();
+        addRows(y, FHolidays.size(), count);
     }
     // A range of the year before, say holidays from 30 December on, still covers the first
     // days of this year. Weekly rules stay within their year.
@@ -368,9 +374,7 @@ void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function
 
 QString THolidayCalendar::ShownName(const THoliday &rule)
 {
-    if (StateCodesOf(rule).isEmpty())
-        return rule.Name;
-    return rule.Name.left(rule.Name.lastIndexOf(u'(')).trimmed();
+    return NameWithoutStateCodes(rule);
 }
 
 void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
@@ -466,9 +470,14 @@ QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) c
 
 QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
 {
+    return NamesOf(EntriesOn(date, viewFilter), types);
+}
+
+QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes types)
+{
     QString hidden;
     QString others;
-    for (const TDayEntry &e : EntriesOn(date, viewFilter)) {
+    for (const TDayEntry &e : entries) {
         const THoliday &h = *e.Rule;
         if (!InSet(types, h.HType))
             continue;

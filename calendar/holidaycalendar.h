@@ -42,6 +42,7 @@ public:
     THolidayCalendar(const TPosInfo &posInfo, int year);
     // The same with the shipped rules taken from the named file.
     THolidayCalendar(const TPosInfo &posInfo, int year, const QString &shippedFile);
+    THolidayCalendar(const TPosInfo &posInfo, int year, const TIniFile &shipped);
     // CreateFrom
     THolidayCalendar(const THolidayCalendar &other);
     THolidayCalendar &operator=(const THolidayCalendar &other);
@@ -110,6 +111,8 @@ public:
     int FindDayEntry(TDateTime date, THolidayViews viewFilter) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types) const;
     QString GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const;
+    // The names GetHolidayNames gives for the entries EntriesOn found, for a caller that has them.
+    static QString NamesOf(const TDayEntries &entries, THolidayTypes types);
     // The date of rule index's first row; 0 when it has none.
     TDateTime GetHolidayDate(int index) const;
     // A rule's date in a year (its first day for a range, its first occurrence for a weekly

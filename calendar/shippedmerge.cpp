@@ -143,7 +143,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
     const int shippedVersion = std::max(0, shipped.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
     if (shippedVersion <= dataVersion)
         return {};
-    const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped.FileName());
+    const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped);
     THolidayList shippedRules;
     for (const THoliday &h : shippedCalendar.Holidays())
         if (!h.Key.isEmpty())

@@ -123,6 +123,9 @@ private:
     const int Layout;
     const TGeometry G;
     THolidayViews Views = AllHolidayViews;
+    // The short weekday names' widths in the day text (1 = Sunday), measured once a page: each
+    // measure at another text height builds the font anew.
+    double WeekdayWidth[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 void TPageDrawer::Title(double x, const QString &text)
@@ -148,8 +151,12 @@ void TPageDrawer::FittedName(double left, double right, int weekday, double moon
     // The room right of the weekday (and of a moon picture), so that a name never covers the
     // day's own text nor runs into the next month.
     P.SetTextStyle(0);
-    P.SetTextHeight(G.BaseText);
-    const double weekdayRight = left + G.DayEdge + 0.1 + P.GetTextWidth(loc::ShortDayName(weekday));
+    double &weekdayWidth = WeekdayWidth[weekday];
+    if (weekdayWidth < 0) {
+        P.SetTextHeight(G.BaseText);
+        weekdayWidth = P.GetTextWidth(loc::ShortDayName(weekday));
+    }
+    const double weekdayRight = left + G.DayEdge + 0.1 + weekdayWidth;
     const double from = std::max(weekdayRight, moonWidth > 0 ? left + 0.9 + moonWidth : 0.0) + NameGap;
     const double to = right - 0.1;
     const double room = to - from;
@@ -297,8 +304,8 @@ void TPageDrawer::Day(int month, int day, double left, double width)
     }
 
     if (hasEntry) {
-        const QString names = S.ShowNames ? Cal.GetHolidayNames(date, AllButWeekly, Views) : QString();
-        const QString weeklyNames = weekly ? Cal.GetHolidayNames(date, WeeklyOnly, Views).trimmed() : QString();
+        const QString names = S.ShowNames ? THolidayCalendar::NamesOf(entries, AllButWeekly) : QString();
+        const QString weeklyNames = weekly ? THolidayCalendar::NamesOf(entries, WeeklyOnly).trimmed() : QString();
         if (Layout >= 2) {
             if (!names.isEmpty()) {
                 P.SetTextHeight(G.NameText);
