@@ -309,10 +309,8 @@ TLocalityLoadResult TLocalityList::LoadData(const QString &fileName)
     FComment = reader.Comment;
     SortUnique(*FCollator, reader, FLocations, result.Errors);
     result.NamesMet = reader.NamesMet;
-    if (!result.ReadError) {
-        FLoadedStamp = stamp;
-        FLoadedResult = result;
-    }
+    FLoadedStamp = stamp;
+    FLoadedResult = result;
     return result;
 }
 

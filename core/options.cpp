@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimeZone>
 #include <QTranslator>
@@ -23,7 +22,7 @@ TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues plac
     TConfig c;
     c.FileError = ini.LoadError();
     // A new user has no file yet: the system's zone gives the right times from the first day.
-    if (!ini.FileName().isEmpty() && c.FileError.isEmpty() && !QFileInfo::exists(ini.FileName()))
+    if (!ini.FileName().isEmpty() && c.FileError.isEmpty() && ini.Missing())
         c.Pos = SystemPlace(QTimeZone::systemTimeZone());
     const TConfig def = c;
     // Far beyond any screen; the window's geometry arithmetic would overflow near the int limits.

@@ -50,7 +50,8 @@ TPosInfo SystemPlace(const QTimeZone &zone)
 }
 
 TSettingsFile::TSettingsFile(const QString &fileName)
-    : FIni(fileName), FExisted(!fileName.isEmpty() && QFileInfo::exists(fileName))
+    // The read already knows a file that was there; only one it could not read is looked at again.
+    : FIni(fileName), FExisted(!FIni.Missing() && (FIni.LoadError().isEmpty() || QFileInfo::exists(fileName)))
 {
 }
 

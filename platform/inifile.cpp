@@ -122,8 +122,11 @@ bool WholeUnicode(const QByteArray &bytes, QStringConverter::Encoding encoding, 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
 {
     QByteArray bytes;
-    if (!ReadFileBytes(fileName, bytes, FLoadError))
+    if (!ReadFileBytes(fileName, bytes, FLoadError)) {
+        FMissing = FLoadError.isEmpty();
         return;
+    }
+    FMissing = false;
     QString text;
     if (!DecodeFileBytes(bytes, text)) {
         FLoadError = QStringLiteral("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.")

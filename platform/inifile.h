@@ -24,6 +24,8 @@ public:
     // file of millions of empty sections bounded.
     static constexpr qsizetype MaxLines = 2000000;
     const QString &LoadError() const { return FLoadError; }
+    // No file of that name (or no name) was there to read, so callers need not look again.
+    bool Missing() const { return FMissing; }
     // The bytes of a file under the rules above; false when there are none (error says why,
     // or is empty for a missing file).
     static bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error);
@@ -93,6 +95,7 @@ private:
     QString FFileName;
     QString FError;
     QString FLoadError;
+    bool FMissing = true;
     QVector<TSection> FSections = QVector<TSection>(1);  // [0] holds the lines before the first section header
     QHash<QString, int> FIndex;   // lower-case section name -> index
     // The section found last: readers ask for several keys of one section in a row.

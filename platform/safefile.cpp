@@ -94,42 +94,33 @@ TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &byt
 
 QString SystemErrorText(int errorNumber)
 {
-    switch (errorNumber) {
-    case ENOSPC:
-        return QStringLiteral("Der Datenträger ist voll.");
-    case EDQUOT:
-        return QStringLiteral("Der zugeteilte Speicherplatz ist erschöpft.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Zugriff verweigert.");
-    case EROFS:
-        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
-    case ENOENT:
-        return QStringLiteral("Datei oder Ordner nicht vorhanden.");
-    case ENOTDIR:
-        return QStringLiteral("Ein Teil des Pfades ist kein Ordner.");
-    case EISDIR:
-        return QStringLiteral("Das Ziel ist ein Ordner.");
-    case ELOOP:
-        return QStringLiteral("Zu viele symbolische Verknüpfungen.");
-    case ENAMETOOLONG:
-        return QStringLiteral("Der Name ist zu lang.");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler des Datenträgers.");
-    case EFBIG:
-        return QStringLiteral("Die Datei wird zu groß.");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Zu viele offene Dateien.");
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("Die Datei ist in Benutzung.");
-    case ENXIO:
-    case ENODEV:
-        return QStringLiteral("Das Gerät ist nicht vorhanden.");
-    default:
-        return QStringLiteral("Systemfehler %1.").arg(errorNumber);
-    }
+    static constexpr struct {
+        int Number;
+        const char *Text;
+    } Texts[] = {
+        {ENOSPC, "Der Datenträger ist voll."},
+        {EDQUOT, "Der zugeteilte Speicherplatz ist erschöpft."},
+        {EACCES, "Zugriff verweigert."},
+        {EPERM, "Zugriff verweigert."},
+        {EROFS, "Der Datenträger ist schreibgeschützt."},
+        {ENOENT, "Datei oder Ordner nicht vorhanden."},
+        {ENOTDIR, "Ein Teil des Pfades ist kein Ordner."},
+        {EISDIR, "Das Ziel ist ein Ordner."},
+        {ELOOP, "Zu viele symbolische Verknüpfungen."},
+        {ENAMETOOLONG, "Der Name ist zu lang."},
+        {EIO, "Ein-/Ausgabefehler des Datenträgers."},
+        {EFBIG, "Die Datei wird zu groß."},
+        {EMFILE, "Zu viele offene Dateien."},
+        {ENFILE, "Zu viele offene Dateien."},
+        {ETXTBSY, "Die Datei ist in Benutzung."},
+        {EBUSY, "Die Datei ist in Benutzung."},
+        {ENXIO, "Das Gerät ist nicht vorhanden."},
+        {ENODEV, "Das Gerät ist nicht vorhanden."},
+    };
+    for (const auto &t : Texts)
+        if (t.Number == errorNumber)
+            return QString::fromUtf8(t.Text);
+    return QStringLiteral("Systemfehler %1.").arg(errorNumber);
 }
 
 TReadResult ReadRegularFile(const QString &fileName, qint64 maxSize, QByteArray &bytes, QString &error,
