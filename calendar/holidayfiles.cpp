@@ -179,7 +179,7 @@ bool THolidayCalendar::InitData(const TIniFile &ini, bool showSeasons, bool show
     FIniName = iniName;
     FShowSeasons = showSeasons;
     FShowMoonCycles = showMoonCycles;
-    if (iniName.isEmpty() || !QFileInfo::exists(iniName))
+    if (iniName.isEmpty() || ini.Missing())
         return true;
     const bool read = ReadHolidayFile(ini, true, defaultView, error);
     ComputeDates(FYear);
