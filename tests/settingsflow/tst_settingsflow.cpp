@@ -95,7 +95,8 @@ void TestSettingsFlow::Start(QProcess &app)
 QString TestSettingsFlow::WaitFor(const QString &title)
 {
     QString id;
-    if (!QTest::qWaitFor([&] { return !(id = FX.FindWindow(title)).isEmpty(); }, 10000))
+    // Generous: a first start among the other window tests can take many seconds.
+    if (!QTest::qWaitFor([&] { return !(id = FX.FindWindow(title)).isEmpty(); }, 60000))
         return id;
     FX.Xdotool({"windowfocus", "--sync", id});
     if (!FX.WaitSettled(id))
