@@ -628,8 +628,10 @@ void TestStartup::firstStartTakesTheSystemZone()
     QMap<QString, QString> all;
     for (const QString &line : run({"tag", "03.01.2027", "--alle"}).split(u'\n', Qt::SkipEmptyParts))
         all.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-    QVERIFY2(std::abs(all.value("Breite").toDouble() - lat) < 0.01, qPrintable(all.value("Breite")));
-    QVERIFY2(std::abs(all.value("Laenge").toDouble() - lon) < 0.01, qPrintable(all.value("Laenge")));
+    // "52.52°": degrees to two decimals.
+    const auto degrees = [&](const char *key) { return all.value(key).remove(u'°').replace(u',', u'.').toDouble(); };
+    QVERIFY2(std::abs(degrees("Breite") - lat) < 0.006, qPrintable(all.value("Breite")));
+    QVERIFY2(std::abs(degrees("Laenge") - lon) < 0.006, qPrintable(all.value("Laenge")));
     const QString sun = run({"tag", "03.01.2027"}).section(u'\n', 0, 0);
     static const QRegularExpression times(QStringLiteral("^Sonne: A: (\\d\\d:\\d\\d) - H: \\d\\d:\\d\\d - U: (\\d\\d:\\d\\d)$"));
     const QRegularExpressionMatch m = times.match(sun);
@@ -639,8 +641,8 @@ void TestStartup::firstStartTakesTheSystemZone()
     QVERIFY2(std::abs(minutes(m.captured(1)) - seconds(rise)) <= 2, qPrintable(sun + " / " + rise));
     QVERIFY2(std::abs(minutes(m.captured(2)) - seconds(set)) <= 2, qPrintable(sun + " / " + set));
     // The same as that place and zone given by hand.
-    QCOMPARE(run({"tag", "03.01.2027"}), run({"tag", "03.01.2027", "--breite", all.value("Breite"), "--laenge",
-                                              all.value("Laenge"), "--zeitzone", QString::fromLatin1(tz)}));
+    QCOMPARE(run({"tag", "03.01.2027"}), run({"tag", "03.01.2027", "--breite", QString::number(lat, 'f', 3), "--laenge",
+                                              QString::number(lon, 'f', 3), "--zeitzone", QString::fromLatin1(tz)}));
 
     // An INI file without place keys keeps the stored defaults: 50 N, 15 E, zone 1, no summer time.
     const QString ini = home.filePath("vorhanden.ini");
