@@ -423,8 +423,8 @@ bool TDateCalcDialog::Execute(TDateTime &ADate, QString &AHint)
     dtpStart->setDate(ToQDate(start));
     dtpEnd->setDate(ToQDate(dt::Today()));
     Recalculate();
-    // At least the designed client area.
-    resize(sizeHint().expandedTo(QSize(266, 211)));
+    // At least the designed client area, and wide enough for the whole title.
+    resize(sizeHint().expandedTo(QSize(std::max(266, TitleBarWidth(this)), 211)));
     // Centred on the screen the calendar is on.
     CentreOnParentScreen(this);
     if (exec() != QDialog::Accepted || !FHasResult)

@@ -33,6 +33,8 @@ private slots:
     void cliMessagesHaveGermanReasons();
     void helpAndVersion_data();
     void helpAndVersion();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
     void windowSecondInstanceAndExit();
     void firstStartTakesTheSystemZone_data();
     void firstStartTakesTheSystemZone();
@@ -456,6 +458,37 @@ void TestStartup::helpAndVersion_data()
     QTest::addRow("window with its own options") << "tarnevik" << QStringList{"/auto", "--help"} << "help";
     QTest::addRow("command's help") << "tarnevik-cli" << QStringList{"termine", "2026", "--help"} << "help";
     QTest::addRow("command's short help") << "tarnevik-cli" << QStringList{"tag", "-h"} << "help";
+}
+
+void TestStartup::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display");  // empty: none set
+    QTest::addRow("none set") << QString();
+    QTest::addRow("one that is not there") << ":4242";
+}
+
+void TestStartup::windowWithoutDisplay()
+{
+    // Started from a text console or a broken session: a German reason and exit code 1, not
+    // Qt's English text and an abort.
+    QFETCH(QString, display);
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = Env(home);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(Bin("tarnevik"), {});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith("tarnevik: Keine grafische Sitzung erreichbar"), qPrintable(err));
+    QVERIFY2(!err.contains("platform plugin") && !err.contains("could not connect"), qPrintable(err));
+    QVERIFY(!QFile::exists(home.filePath(".config/tarnevik.ini")));
 }
 
 void TestStartup::helpAndVersion()
