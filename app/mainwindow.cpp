@@ -108,6 +108,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FInAuto = cmd.InAuto;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    FIniLock = std::make_unique<TIniLock>(iniName);
+    FIniLock->TryLock();
     // The one read of the file: settings now, the rules in ShowForm.
     FSettingsFile = std::make_unique<TSettingsFile>(iniName);
     FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');
@@ -1030,6 +1032,9 @@ void TfrmTarnevik::RemoveTrayIcon()
 
 void TfrmTarnevik::UpdateAutostart()
 {
+    // The option of a file that was not read is the default, not the user's choice.
+    if (!FSettingsFile->LoadError().isEmpty())
+        return;
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
                         FProgVersName, HasOption(FSettings.Config.Options, toAutostart), paths::GetSpecialFolderPath(26));
 }

@@ -4,11 +4,13 @@
 #include "calendar/holidaycalendar.h"
 
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,12 +22,13 @@ bool UsesDay(int type)
 }
 
 // What the duplicate test compares, as one hashable key: the name ignoring case (case folded,
-// as QString::compare does it), kind, extent, and the day or the offset. The numbers after the
-// last three separators keep names that contain the separator apart.
+// as QString::compare does it), group, kind, extent, and the day or the offset. The numbers
+// after the separators keep names that contain the separator apart.
 // Rules that differ only in their years (a one-off day in two years) are two rules.
 QString DuplicateKey(const THoliday &h)
 {
-    return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
+    return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HView) + u'\x1f' + QString::number(h.HType)
+        + u'\x1f' + QString::number(h.Mult)
         + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset) + u'\x1f'
         + QString::number(std::max(0, h.FromYear)) + u'\x1f' + QString::number(std::max(0, h.ToYear));
 }
@@ -57,6 +60,8 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool wi
         ini.WriteString(section, QStringLiteral("Key"), h.Key);
         ini.WriteString(section, QStringLiteral("Origin"), h.Origin);
     }
+    if (withKey && !h.Uid.isEmpty())
+        ini.WriteString(section, QStringLiteral("Uid"), h.Uid);
 }
 
 bool Commit(TIniFile &ini, QString *error)
@@ -92,14 +97,20 @@ bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
     return DuplicateKey(a) == DuplicateKey(b);
 }
 
-bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error)
+bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
+                                       QStringList *skipped)
 {
     if (!ini.LoadError().isEmpty()) {
         if (error)
             *error = ini.LoadError();
         return false;
     }
-    const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
+    // A "Count" that is missing or cannot be read (damaged by hand or by a crash) would yield
+    // no rule, and the next save would put the shipped rules over the user's: then the rule
+    // sections there are the rules.
+    int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
     const int version = std::max(0, ini.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
 
     // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
@@ -148,9 +159,11 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         h.ToYear = ReadYear(ini, section, QStringLiteral("ToYear"));
         if (replace) {
             h.Key = ini.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
-            // A shipped rule is its own origin.
+            // Without its line the origin is unknown (a file edited by hand or copied from the
+            // shipped one): the merge then takes every difference for the user's.
             if (!h.Key.isEmpty())
-                h.Origin = ini.ReadString(section, QStringLiteral("Origin"), ShippedOrigin(h));
+                h.Origin = ini.ReadString(section, QStringLiteral("Origin"), QString());
+            h.Uid = ini.ReadString(section, QStringLiteral("Uid"), QString()).trimmed();
         }
         const QString key = DuplicateKey(h);
         if (replace && !emptied) {
@@ -158,8 +171,11 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             FDataVersion = version;
             emptied = true;
         }
-        if (known.contains(key))
+        if (known.contains(key)) {
+            if (skipped)
+                skipped->push_back(h.Name);
             continue;
+        }
         known.insert(key);
         FHolidays.push_back(h);
     }
@@ -199,26 +215,36 @@ void THolidayCalendar::WriteRules(TIniFile &ini) const
 {
     int k = 0;
     for (const THoliday &h : FHolidays)
-        WriteRule(ini, SectionName(k++), h, true);
+        // A subscription's entries live in its cache file.
+        if (h.Feed.isEmpty())
+            WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
 }
 
-bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error)
+bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error,
+                                  QStringList *skipped)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error);
+    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error, skipped);
     ComputeDates(FYear);
     return read;
 }
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;
+    // A target that cannot be written (a FIFO, a device, a link loop) is told as such, not by
+    // the reader's words for what it does not read.
+    if (QString why; !files::CheckWriteTarget(fileName, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     TIniFile ini(fileName);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), n);
     int k = 0;

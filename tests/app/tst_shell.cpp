@@ -2,8 +2,11 @@
 
 #include "app/autostart.h"
 #include "app/singleinstance.h"
+#include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +30,14 @@ private slots:
     void staleSocketReplaced();
     void privateFolderWithoutRuntimeFolder_data();
     void privateFolderWithoutRuntimeFolder();
+    void runtimeFolderOthersCanWriteIsNotUsed_data();
+    void runtimeFolderOthersCanWriteIsNotUsed();
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
     void menuEntryHasOneMainCategory();
     void renamedProgramLeavesOldEntry();
+    void autostartFailedWriteKeepsEntry();
 
 private:
     QTemporaryDir FRuntime;
@@ -193,6 +200,57 @@ void TestShell::privateFolderWithoutRuntimeFolder()
     QTRY_COMPARE(spy.count(), 1);
 }
 
+void TestShell::runtimeFolderOthersCanWriteIsNotUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("used");
+    QTest::addRow("own, 0700") << "0700" << true;
+    QTest::addRow("own, others may read") << "0755" << true;
+    QTest::addRow("world-writable") << "0777" << false;
+    QTest::addRow("world-writable with sticky bit") << "1777" << false;
+    QTest::addRow("group-writable") << "0770" << false;
+    QTest::addRow("another user's") << "foreign" << false;
+    QTest::addRow("a file") << "file" << false;
+}
+
+void TestShell::runtimeFolderOthersCanWriteIsNotUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, used);
+    QTemporaryDir tmp, base;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString runtime = base.filePath("run");
+    const QByteArray path = QFile::encodeName(runtime);
+    if (kind == "file") {
+        QFile f(runtime);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        if (kind == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a folder of another user's");
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        } else {
+            QCOMPARE(::chmod(path.constData(), mode_t(kind.toUInt(nullptr, 8))), 0);
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", path);
+    const QString name = TSingleInstance::ServerName();
+    const QString dir = QFileInfo(name).absolutePath();
+    QCOMPARE(dir, used ? runtime : tmp.filePath(QStringLiteral("tarnevik-%1").arg(getuid())));
+    struct stat st {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    if (kind != "file" && kind != "foreign")
+        QCOMPARE(st.st_mode & 07777, mode_t(kind.toUInt(nullptr, 8)));  // the session's folder is left as it is
+    // One channel, so a second start finds the first.
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    TSingleInstance second;
+    QVERIFY(!second.Start());
+}
+
 void TestShell::execQuoting_data()
 {
     QTest::addColumn<QString>("path");
@@ -265,6 +323,29 @@ void TestShell::renamedProgramLeavesOldEntry()
     QVERIFY(renamed.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(renamed.readAll()).contains("\nExec=/opt/tv/kalender /auto\n"));
     QVERIFY(QFile::exists(folder + "/tarnevik.desktop"));
+}
+
+void TestShell::autostartFailedWriteKeepsEntry()
+{
+    // The entry goes through the program's one way of writing files: a disk that fills up
+    // while it is written leaves the old entry whole and no temporary file.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/alt/tarnevik", "x", true));
+    QFile entry(folder + "/tarnevik.desktop");
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray old = entry.readAll();
+    entry.close();
+    files::SetWriteCallForTest([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QVERIFY(!UpdateAutostartLink(folder, "tarnevik", "/opt/neu/tarnevik", "x", true));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QCOMPARE(entry.readAll(), old);
+    entry.close();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"tarnevik.desktop"});
 }
 
 QTEST_GUILESS_MAIN(TestShell)
