@@ -272,9 +272,9 @@ int CliMain(std::span<const TCliCommand> more)
     }
 }
 
-int ExecPrintProgram(char *argv[])
+int ExecHelperProgram(const TCliHelper &helper, char *argv[])
 {
-    static const char Helper[] = "tarnevik-drucken";
+    const char *Helper = helper.Program;
     // No Qt application exists yet: the executable's folder from the kernel.
     QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (self.isEmpty())
@@ -296,11 +296,11 @@ int ExecPrintProgram(char *argv[])
             : e == ENOEXEC               ? "kein ausführbares Programm"
             : e == ENOMEM                ? "zu wenig Speicher"
                                          : "Systemfehler";
-        std::fprintf(stderr, "Das Druckprogramm „%s“ konnte nicht gestartet werden: %s (%d).\n",
+        std::fprintf(stderr, "%s „%s“ konnte nicht gestartet werden: %s (%d).\n", helper.Title,
                      path.constData(), reason, e);
         return 1;
     }
-    std::fprintf(stderr, "Das Druckprogramm „%s“ fehlt; gesucht in:\n", Helper);
+    std::fprintf(stderr, "%s „%s“ fehlt; gesucht in:\n", helper.Title, Helper);
     for (const QString &c : candidates)
         std::fprintf(stderr, "  %s\n", QFile::encodeName(c).constData());
     return 1;
