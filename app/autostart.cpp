@@ -53,8 +53,10 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     // GLib looks the program up before it undoes the "%%", so a path with "%" goes through env.
     const QString program = (executable.contains(u'%') ? QStringLiteral("env ") : QString())
         + DesktopExecArgument(executable);
+    // TryExec: once the program is removed, the desktop no longer lists or starts the entry.
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nIcon=tarnevik\nComment=")
-        + DesktopString(desc) + QStringLiteral("\nExec=") + program + QStringLiteral(" /auto\n")
+        + DesktopString(desc) + QStringLiteral("\nTryExec=") + DesktopString(executable) + QStringLiteral("\nExec=")
+        + program + QStringLiteral(" /auto\n")
         + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + DesktopString(workDir) + u'\n')
         + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     QSaveFile f(link);

@@ -870,14 +870,16 @@ void TfrmTarnevik::btnSettingsClick()
 
 void TfrmTarnevik::btnInfoClick()
 {
-    const QString text = FVersInfo.InternalName + QStringLiteral(" (Vers. ") + FVersInfo.Version + QStringLiteral(") - ")
+    // The version as --version and the tray's tooltip give it, without the build number.
+    const QString contact = ContactAddress();
+    const QString text = FVersInfo.InternalName + QStringLiteral(" (") + FVersInfo.Comment + QStringLiteral(") - ")
         + FProgVersDate + QStringLiteral("\r\n") + FVersInfo.Copyright + QStringLiteral("\r\n")
-        + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
+        + (contact.isEmpty() ? QString() : QStringLiteral("E-Mail: ") + contact + QStringLiteral("\r\n"))
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
         + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0\r\n")
-        + LicenceLine();
+        + LicenceLine() + QStringLiteral(".\r\n") + WarrantyLine() + QStringLiteral("\r\n") + LicenceTextLine();
     InfoDialog(QString(), text);
 }
 

@@ -29,6 +29,7 @@ private slots:
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
+    void menuEntryHasOneMainCategory();
     void renamedProgramLeavesOldEntry();
 
 private:
@@ -221,6 +222,8 @@ void TestShell::autostartFollowsOption()
     f.close();
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nExec=\"/opt/Mein Kalender/tarnevik\" /auto\n"));
+    // Without the program (package purged) the desktop skips the entry instead of listing it.
+    QVERIFY(text.contains("\nTryExec=/opt/Mein Kalender/tarnevik\n"));
     QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
     QVERIFY(text.contains("\nIcon=tarnevik\n"));
     // The desktop's own checker accepts the entry without a warning.
@@ -228,7 +231,8 @@ void TestShell::autostartFollowsOption()
     validate.start("desktop-file-validate", {f.fileName()});
     QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/install-deps.sh)");
     const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
-    QVERIFY2(validate.exitCode() == 0 && !report.contains("error") && !report.contains("warning"), qPrintable(report));
+    QVERIFY2(validate.exitCode() == 0 && !report.contains("error") && !report.contains("warning")
+                 && !report.contains("hint"), qPrintable(report));
     // A "%" in the path: GLib would look for a program named with "%%", env gets it undone.
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/50%/tarnevik", "x", true, "/opt/a\nb"));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -239,6 +243,16 @@ void TestShell::autostartFollowsOption()
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/t", "x", false));
     QVERIFY(!QFile::exists(folder + "/tarnevik.desktop"));
     QVERIFY(!UpdateAutostartLink(QString(), "tarnevik", "/opt/t", "x", true));
+}
+
+void TestShell::menuEntryHasOneMainCategory()
+{
+    // Office and Utility both are main categories: the menu would list the program twice.
+    QProcess validate;
+    validate.start("desktop-file-validate", {QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/desktop/tarnevik.desktop")});
+    QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/install-deps.sh)");
+    const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    QVERIFY2(validate.exitCode() == 0 && report.trimmed().isEmpty(), qPrintable(report));
 }
 
 void TestShell::renamedProgramLeavesOldEntry()

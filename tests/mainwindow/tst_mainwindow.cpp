@@ -840,7 +840,8 @@ void TestMainWindow::focusFrameInTextColour()
     const auto frameColours = [&] {
         const QImage shot = march->grab().toImage();
         QSet<QRgb> seen;
-        for (int x = cell.left(); x <= cell.left() + 2; ++x)
+        // Inside today's own frame, which takes the two outer pixels.
+        for (int x = cell.left() + 2; x <= cell.left() + 4; ++x)
             seen << shot.pixel(x, cell.center().y());
         return seen;
     };
@@ -1584,6 +1585,13 @@ void TestMainWindow::aboutBoxCreditsSources()
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
     QVERIFY2(text.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(text));
+    // The GPL's notices as --version gives them: no warranty, where the licence text is.
+    QVERIFY2(text.contains("\r\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung"), qPrintable(text));
+    QVERIFY2(text.contains("\r\nLizenztext: https://www.gnu.org/licenses/gpl-3.0.html"), qPrintable(text));
+    // The version as --version names it, not the four-part build number.
+    QVERIFY2(text.startsWith("Tarnevik (Vers. 4.5.3) - "), qPrintable(text));
+    // No contact address is built in here: the box names none rather than a made-up one.
+    QVERIFY2(!text.contains("E-Mail") && !text.contains(".invalid"), qPrintable(text));
 }
 
 void TestMainWindow::relativeIniNameMeansCurrentFolder()
