@@ -1,8 +1,10 @@
 #include "app/autostart.h"
 
+#include "platform/safefile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 QString DesktopExecArgument(const QString &argument)
 {
@@ -43,10 +45,13 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     if (folder.isEmpty())
         return false;
     const QString link = folder + u'/' + prgName + QStringLiteral(".desktop");
-    if (QFile::exists(link))
+    const QFileInfo old(link);
+    // A plain old entry is replaced in one step, so that a failed write keeps it; anything
+    // else (a link, say) goes first, as the entry is the program's own.
+    if (!enabled || old.isSymLink() || (old.exists() && !old.isFile()))
         QFile::remove(link);
     if (!enabled)
-        return !QFile::exists(link);
+        return !QFileInfo::exists(link) && !QFileInfo(link).isSymLink();
     QDir().mkpath(folder);
     QString desc = description;
     desc.replace(u'\n', u' ');
@@ -59,9 +64,6 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
         + program + QStringLiteral(" /auto\n")
         + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + DesktopString(workDir) + u'\n')
         + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
-    QSaveFile f(link);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    QString error;
+    return files::WriteWholeFile(link, text.toUtf8(), error);
 }

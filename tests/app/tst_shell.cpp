@@ -2,8 +2,11 @@
 
 #include "app/autostart.h"
 #include "app/singleinstance.h"
+#include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@ private slots:
     void autostartFollowsOption();
     void menuEntryHasOneMainCategory();
     void renamedProgramLeavesOldEntry();
+    void autostartFailedWriteKeepsEntry();
 
 private:
     QTemporaryDir FRuntime;
@@ -265,6 +270,29 @@ void TestShell::renamedProgramLeavesOldEntry()
     QVERIFY(renamed.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(renamed.readAll()).contains("\nExec=/opt/tv/kalender /auto\n"));
     QVERIFY(QFile::exists(folder + "/tarnevik.desktop"));
+}
+
+void TestShell::autostartFailedWriteKeepsEntry()
+{
+    // The entry goes through the program's one way of writing files: a disk that fills up
+    // while it is written leaves the old entry whole and no temporary file.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/alt/tarnevik", "x", true));
+    QFile entry(folder + "/tarnevik.desktop");
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray old = entry.readAll();
+    entry.close();
+    files::SetWriteCallForTest([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QVERIFY(!UpdateAutostartLink(folder, "tarnevik", "/opt/neu/tarnevik", "x", true));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QCOMPARE(entry.readAll(), old);
+    entry.close();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"tarnevik.desktop"});
 }
 
 QTEST_GUILESS_MAIN(TestShell)
