@@ -239,6 +239,9 @@ QString CliUsage()
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
         "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
+        "  veroeffentlichen [--url ADRESSE] [--benutzer NAME] [--passwort-stdin] [--passwort-speichern]\n"
+        "                   [--pruefen] [--ini DATEI]\n"
+        "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
@@ -260,8 +263,8 @@ QString CliHelp()
         "  -h, --help                         diese Hilfe zeigen und beenden\n"
         "  --version                          Version und Lizenz zeigen und beenden\n"
         "\n"
-        "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte,\n"
-        "2 bei einer falschen Angabe (die Meldung steht auf der Standardfehlerausgabe).\n");
+        "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte oder der\n"
+        "CalDAV-Server nicht wie erwartet antwortete, 2 bei einer falschen Angabe (die Meldung steht auf der Standardfehlerausgabe).\n");
 }
 
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
