@@ -264,7 +264,8 @@ QString CliHelp()
         "  --version                          Version und Lizenz zeigen und beenden\n"
         "\n"
         "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte oder der\n"
-        "CalDAV-Server nicht wie erwartet antwortete, 2 bei einer falschen Angabe (die Meldung steht auf der Standardfehlerausgabe).\n");
+        "CalDAV-Server nicht wie erwartet antwortete, 2 bei einer falschen Angabe (die Meldung\n"
+        "steht auf der Standardfehlerausgabe).\n");
 }
 
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
