@@ -39,10 +39,11 @@ class InstalledTree:
         for prog in ("tarnevik", "tarnevik-cli"):
             path = os.path.join(usr, "bin", prog)
             self.assertTrue(os.access(path, os.X_OK), path)
-        # The printing helper of tarnevik-cli is no command of the user's.
-        helper = os.path.join(usr, "libexec", "tarnevik", "tarnevik-drucken")
-        self.assertTrue(os.access(helper, os.X_OK), helper)
-        self.assertFalse(os.path.exists(os.path.join(usr, "bin", "tarnevik-drucken")))
+        # The printing and publishing helpers of tarnevik-cli are no commands of the user's.
+        for name in ("tarnevik-drucken", "tarnevik-veroeffentlichen"):
+            helper = os.path.join(usr, "libexec", "tarnevik", name)
+            self.assertTrue(os.access(helper, os.X_OK), helper)
+            self.assertFalse(os.path.exists(os.path.join(usr, "bin", name)))
         # Only the helper loads Qt Gui; the tool's other commands load Qt Core alone.
         libs = run(["ldd", os.path.join(usr, "bin", "tarnevik-cli")]).stdout.decode()
         self.assertIn("libQt6Core", libs)
@@ -120,7 +121,7 @@ class InstalledTree:
         # The manual page names every command the tool's own usage text names.
         page = run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")).stdout.decode()
-        usage = run([os.path.join(usr, "bin", "tarnevik-cli")]).stderr.decode()
+        usage = run([os.path.join(usr, "bin", "tarnevik-cli"), "--help"]).stdout.decode()
         commands = re.findall(r"^  ([a-z]+) ", usage, re.M)
         self.assertIn("ics", commands)
         for command in commands:
