@@ -142,6 +142,8 @@ private slots:
     void iniUnreadableFileIsKept();
     void iniUnreadableForThisUserIsKept();
     void iniTooManyLinesIsKept();
+    void iniWriteKeepsToReadLimits_data();
+    void iniWriteKeepsToReadLimits();
     void iniNeverLoadedWritesHeaders();
     void iniEraseKeepsPlaceAndDropsSection();
     void writeTargets_data();
@@ -206,22 +208,30 @@ void TestFiles::iniEncodings()
 void TestFiles::iniBrokenWideTextIsKept_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addRow("UTF-16 LE, odd byte count") << QByteArray("\xFF\xFE[\0S\0]\0\n", 9);
-    QTest::addRow("UTF-16 LE, lone surrogate") << QByteArray("\xFF\xFE[\0S\0]\0\n\0\x00\xD8k\0", 14);
-    QTest::addRow("UTF-16 BE, lone low surrogate") << QByteArray("\xFE\xFF\0[\0S\0]\xDC\x00", 10);
-    QTest::addRow("UTF-32 LE, beyond Unicode") << QByteArray("\xFF\xFE\0\0[\0\0\0\0\0\x11\0", 12);
+    QTest::addColumn<QString>("promised");
+    const QString wide = QString::fromUtf8("UTF-16- oder UTF-32-Text");
+    QTest::addRow("UTF-16 LE, odd byte count") << QByteArray("\xFF\xFE[\0S\0]\0\n", 9) << wide;
+    QTest::addRow("UTF-16 LE, lone surrogate") << QByteArray("\xFF\xFE[\0S\0]\0\n\0\x00\xD8k\0", 14) << wide;
+    QTest::addRow("UTF-16 BE, lone low surrogate") << QByteArray("\xFE\xFF\0[\0S\0]\xDC\x00", 10) << wide;
+    QTest::addRow("UTF-32 LE, beyond Unicode") << QByteArray("\xFF\xFE\0\0[\0\0\0\0\0\x11\0", 12) << wide;
+    // One stray byte must not make every umlaut of a marked UTF-8 file two characters.
+    QTest::addRow("UTF-8 with mark, one stray byte")
+        << QByteArray("\xEF\xBB\xBF[Config]\nLocation=G\xC3\xB6rlitz\n[Holiday000]\nName=Caf\xE9\n") << "UTF-8-Text";
+    QTest::addRow("UTF-8 with mark, cut in a character")
+        << QByteArray("\xEF\xBB\xBF[Config]\nLocation=G\xC3") << "UTF-8-Text";
 }
 
 void TestFiles::iniBrokenWideTextIsKept()
 {
     // Read only in part, the file would lose the rest when written back.
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, promised);
     QTemporaryDir dir;
     const QString name = dir.filePath("tarnevik.ini");
     WriteBytes(name, bytes);
     TIniFile ini(name);
     QCOMPARE(ini.LoadError(),
-             QString::fromUtf8("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.").arg(name));
+             QString::fromUtf8("Die Datei „%1“ ist kein vollständiger %2 und wird nicht gelesen.").arg(name, promised));
     ini.WriteInteger("Config", "Top", 1);
     QVERIFY(!ini.UpdateFile());
     QCOMPARE(FileBytes(name), bytes);
@@ -298,6 +308,48 @@ void TestFiles::iniTooManyLinesIsKept()
     QVERIFY(ini.ReadSections().isEmpty());
     QVERIFY(!ini.UpdateFile());
     QCOMPARE(QFileInfo(name).size(), bytes.size());
+}
+
+void TestFiles::iniWriteKeepsToReadLimits_data()
+{
+    QTest::addColumn<qsizetype>("comments");  // comment lines before the one new key
+    QTest::addColumn<qsizetype>("valueSize");
+    QTest::addColumn<QString>("error");       // empty: written, and read again
+    // The new key brings its section's header line: two lines.
+    QTest::addRow("at the line limit") << TIniFile::MaxLines - 2 << qsizetype(1) << "";
+    QTest::addRow("one line over") << TIniFile::MaxLines - 1 << qsizetype(1)
+                                   << "Sie hätte mehr als 2.000.000 Zeilen und könnte nicht wieder gelesen werden.";
+    QTest::addRow("over the size limit") << qsizetype(0) << qsizetype(TIniFile::MaxFileSize)
+                                         << "Sie wäre größer als 64 MB und könnte nicht wieder gelesen werden.";
+}
+
+void TestFiles::iniWriteKeepsToReadLimits()
+{
+    // A file the reader refuses would cost the user every rule at the next start.
+    QFETCH(qsizetype, comments);
+    QFETCH(qsizetype, valueSize);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tarnevik.ini");
+    const QByteArray old = RuleText.toUtf8();
+    WriteBytes(name, old);
+    TIniFile ini(name);
+    QString text;
+    text.reserve(comments * 2);
+    for (qsizetype i = 0; i < comments; ++i)
+        text += QStringLiteral(";\n");
+    ini.LoadFromText(text);
+    ini.WriteString("Neu", "k", QString(valueSize, u'x'));
+    QCOMPARE(ini.UpdateFile(), error.isEmpty());
+    QCOMPARE(ini.ErrorString(), error);
+    if (error.isEmpty()) {
+        const TIniFile again(name);
+        QCOMPARE(again.LoadError(), QString());
+        QCOMPARE(again.ReadString("Neu", "k", ""), QString("x"));
+    } else {
+        QCOMPARE(FileBytes(name), old);
+    }
+    QCOMPARE(Entries(dir.path()), QStringList{"tarnevik.ini"});
 }
 
 void TestFiles::iniNeverLoadedWritesHeaders()
@@ -614,6 +666,8 @@ void TestFiles::placeListKinds_data()
     QTest::addRow("UTF-16 BE with mark") << "utf16be" << "" << two << QStringList();
     QTest::addRow("UTF-16 broken") << "utf16broken" << "Sie ist kein vollständiger UTF-16- oder UTF-32-Text."
                                    << QStringList() << QStringList();
+    QTest::addRow("UTF-8 with mark, broken") << "utf8broken" << "Sie ist kein vollständiger UTF-8-Text."
+                                             << QStringList() << QStringList();
 }
 
 void TestFiles::placeListKinds()
@@ -642,6 +696,8 @@ void TestFiles::placeListKinds()
         WriteBytes(name, "Görlitz,51.152,14.987\n" + QByteArray(400 * 1024, 'A') + ",1,2\nZittau,50.896,14.807\n");
     } else if (kind == "utf8bom") {
         WriteBytes(name, "\xEF\xBB\xBF" + text.toUtf8());
+    } else if (kind == "utf8broken") {
+        WriteBytes(name, "\xEF\xBB\xBF" + text.toUtf8() + "M\xFCnster,51.96,7.63\n");
     } else if (kind == "utf16le") {
         WriteBytes(name, wide(QStringConverter::Utf16LE));
     } else if (kind == "utf16be") {
