@@ -227,12 +227,17 @@ class InstallTest(unittest.TestCase, InstalledTree):
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
         # Every library the programs link directly comes from a package the package depends on.
-        for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken"):
+        for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken",
+                     "libexec/tarnevik/tarnevik-veroeffentlichen"):
             path = os.path.join(root, "usr", prog)
             needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
                       if l.strip().startswith("NEEDED")]
             self.assertIn("libQt6Core.so.6", needed)
-            found = dict(l.strip().split(" => ") for l in run(["ldd", path]).stdout.decode().splitlines() if " => " in l)
+            found = {}
+            for l in run(["ldd", path]).stdout.decode().splitlines():
+                # The dynamic loader has no "=>": its path stands alone.
+                name, _, where = l.strip().rpartition(" => ")
+                found[name or os.path.basename(where.split()[0])] = where
             for lib in needed:
                 file = os.path.realpath(found[lib].split()[0])
                 owner = run(["dpkg", "-S", file]).stdout.decode() or \
