@@ -28,7 +28,7 @@
 namespace {
 
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
-                                       QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
+                                       QStringLiteral("sommerzeit"), QStringLiteral("zeitzone"), QStringLiteral("ort"), QStringLiteral("ini")};
 
 // The calendar of the commands that list entries: the window's rules, with --land applied.
 THolidayCalendar ListCalendar(const TCliArgs &a, int year)
@@ -299,7 +299,9 @@ QString CliUsage()
         "  veroeffentlichen [--url ADRESSE] [--benutzer NAME] [--passwort-stdin] [--passwort-speichern]\n"
         "                   [--pruefen] [--ini DATEI]\n"
         "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
-        "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
+        "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
+        "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
+        "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 
