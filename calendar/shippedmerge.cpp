@@ -136,6 +136,41 @@ void AdoptUnkeyedRules(THolidayList &rules, const THolidayList &shipped, const Q
     }
 }
 
+// Rules that a newer file no longer ships, in its section "Retired" as key=version|definition
+// (the version that dropped them, then their shipped definition as in ShippedOrigin), leave
+// the user's list where the user kept them as shipped. One the user changed is the user's own
+// from then on and stays.
+void RetireRules(THolidayList &rules, int dataVersion, const TIniFile &shipped, QStringList &changes)
+{
+    const QString section = QStringLiteral("Retired");
+    for (const QString &key : shipped.ReadSection(section)) {
+        const QString value = shipped.ReadString(section, key, QString());
+        const qsizetype bar = value.indexOf(u'|');
+        bool ok = false;
+        const int version = value.left(bar).toInt(&ok);
+        const TOrigin o = ParseOrigin(value.mid(bar + 1));
+        if (bar < 0 || !ok || version <= dataVersion || !o.Valid)
+            continue;
+        for (qsizetype i = rules.size() - 1; i >= 0; --i) {
+            THoliday &h = rules[i];
+            const bool sameDays = h.Name == o.Name && SameDays(h, o.Type, o.Mult, o.DayOrOffset);
+            const bool keyed = !h.Key.isEmpty() && h.Key.compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+            // Before keys existed the definition itself tells the rule (years came with the keys).
+            const bool unkeyed = dataVersion <= 0 && h.Key.isEmpty() && sameDays;
+            if (!keyed && !unkeyed)
+                continue;
+            if (unkeyed || (sameDays && std::max(0, h.FromYear) == o.FromYear && std::max(0, h.ToYear) == o.ToYear)) {
+                changes << QStringLiteral("Entfällt: %1 (%2), wird jetzt berechnet").arg(h.Name, YearsPart(h));
+                rules.removeAt(i);
+            } else {
+                h.Key.clear();
+                h.Origin.clear();
+                changes << QStringLiteral("Bleibt als eigene Regel: %1").arg(h.Name);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniFile &shipped)
@@ -161,6 +196,8 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
                                           shipped.ReadString(section, QStringLiteral("FormerName"), QString())});
     }
 
+    QStringList changes;
+    RetireRules(rules, dataVersion, shipped, changes);
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shippedRules, info);
     // A user who removed most of the shipped public holidays keeps a list of his own: new rules
@@ -187,7 +224,6 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         return active ? QStringLiteral("eingeschaltet") : QStringLiteral("ausgeschaltet");
     };
 
-    QStringList changes;
     QHash<QString, int> byKey;
     const auto indexKeys = [&] {
         byKey.clear();
