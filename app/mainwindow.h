@@ -26,6 +26,7 @@ class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
 class TPrintPreviewDialog;
+class TPublisher;
 class TQorCalendar;
 class TTimeZoneDialog;
 
@@ -149,6 +150,7 @@ private:
     // Made at the first use and kept for the run.
     TEditHolidayDialog *EditHolidayDialog();
     TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     // The window's contents scroll where the work area is smaller than the window (a small
