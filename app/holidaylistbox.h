@@ -22,6 +22,8 @@ public:
 
     void Clear();
     void AddItem(const QString &text, int64_t object);
+    // Replaces every item at once, as Clear and AddItem for each would, without the work in between.
+    void SetItems(QVector<TItem> items);
     int Count() const { return FItems.size(); }
     const TItem &Item(int index) const { return FItems[index]; }
 
@@ -65,6 +67,7 @@ private:
     // The text as painted into its cell; elided where the column is too narrow.
     QString ShownText(int index) const;
     void UpdateScrollBar();
+    void Invalidate();
 
     QVector<TItem> FItems;
     int FColumns = 3;
