@@ -4,11 +4,13 @@
 #include "calendar/holidaycalendar.h"
 
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -99,7 +101,12 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             *error = ini.LoadError();
         return false;
     }
-    const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
+    // A "Count" that is missing or cannot be read (damaged by hand or by a crash) would yield
+    // no rule, and the next save would put the shipped rules over the user's: then the rule
+    // sections there are the rules.
+    int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
     const int version = std::max(0, ini.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
 
     // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
@@ -219,6 +226,13 @@ bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QS
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;
+    // A target that cannot be written (a FIFO, a device, a link loop) is told as such, not by
+    // the reader's words for what it does not read.
+    if (QString why; !files::CheckWriteTarget(fileName, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     TIniFile ini(fileName);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), n);
     int k = 0;

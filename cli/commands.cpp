@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -84,9 +86,32 @@ QString Moment(TDateTime t)
     return loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), t);
 }
 
-QString Number(double v)
+// A value with a fixed number of decimals, one per kind of quantity, and its unit.
+QString Fixed(double v, int decimals, const char *unit = "")
 {
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'f', decimals) + QString::fromUtf8(unit);
+}
+
+QString Degrees(double v)
+{
+    return Fixed(v, 2, "°");
+}
+
+// Days since the last new moon before the moment, from the principal phases of its year and
+// the year before; the mean month from the elongation where no earlier new moon is known.
+double MoonAgeDays(const TPosInfo &pos, TDateTime moment, double elongation)
+{
+    const int year = dt::DecodeDate(moment).Year;
+    double last = qQNaN();
+    for (int y = std::max(dt::MinYear, year - 1); y <= year; ++y) {
+        astro::TMoonCycles cycles;
+        astro::ComputeMoonCycles(pos, uint16_t(y), cycles);
+        for (const astro::TMoonCycle &c : cycles)
+            if (c.Phase == astro::lpNewMoon && c.MTime <= moment)
+                last = c.MTime;
+    }
+    constexpr double SynodicMonth = 29.530589;
+    return std::isnan(last) ? elongation / 360 * SynodicMonth : moment - last;
 }
 
 int Tag(const QStringList &args, QTextStream &out)
@@ -103,34 +128,42 @@ int Tag(const QStringList &args, QTextStream &out)
         out << "Sonne: " << sun << '\n'
             << "Mond: " << moon << '\n'
             << "Mondphase: " << astro::LunarPhaseName(phase) << '\n'
-            << "Sternbild: " << astro::StarSignName(sign) << '\n';
+            << "Sternzeichen: " << astro::StarSignName(sign) << '\n';
         return 0;
     }
     astro::TDayAstroData d;
     astro::ComputeDayData(astro::DayZone(pos, date), d, pos.Latitude, pos.Longitude, 0, date + 0.5, qQNaN());
     const auto time = [](double h) { return astro::HoursToText(true, h); };
-    // German keys, in ASCII like the options, so that scripts can match them in any locale.
+    // Sidereal time and right ascension are hours of angle: to the second.
+    const auto hours = [](double h) { return astro::HoursToText(false, h); };
+    const auto km = [](double v) { return Fixed(v, 0, " km"); };
+    const auto arcmin = [](double v) { return Fixed(v, 2, "′"); };
+    // German keys, in ASCII like the options, so that scripts can match them in any locale;
+    // numbers with a decimal point for the same reason.
     const QList<QPair<const char *, QString>> fields = {
-        {"Breite", Number(d.Latitude)}, {"Laenge", Number(d.Longitude)},
-        {"Zeitpunkt", Number(d.DateTime)}, {"Zone", QString::number(d.Zone)},
-        {"DeltaT", Number(d.DeltaT)}, {"JulianischesDatum", Number(d.JD)}, {"SternzeitGreenwich", Number(d.GMST)},
-        {"SternzeitOrt", Number(d.LMST)}, {"Zeitgleichung", Number(d.EquationOfTime)},
-        {"SonneAbstand", Number(d.SunDistance)}, {"SonneAbstandOrt", Number(d.SunTopoDistance)},
-        {"SonneLaenge", Number(d.SunLon)}, {"SonneRektaszension", Number(d.SunRA)},
-        {"SonneDeklination", Number(d.SunDec)}, {"SonneAzimut", Number(d.SunAz)},
-        {"SonneHoehe", Number(d.SunAlt)}, {"SonneDurchmesser", Number(d.SunDiameter)},
+        {"Breite", Degrees(d.Latitude)}, {"Laenge", Degrees(d.Longitude)},
+        {"Zeitpunkt", loc::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), d.DateTime)},
+        {"Zone", QString::number(d.Zone) + QStringLiteral(" h")},
+        {"DeltaT", Fixed(d.DeltaT, 1, " s")}, {"JulianischesDatum", Fixed(d.JD, 5)},
+        {"SternzeitGreenwich", hours(d.GMST)}, {"SternzeitOrt", hours(d.LMST)},
+        {"Zeitgleichung", Fixed(d.EquationOfTime, 2, " min")},
+        {"SonneAbstand", km(d.SunDistance)}, {"SonneAbstandOrt", km(d.SunTopoDistance)},
+        {"SonneLaenge", Degrees(d.SunLon)}, {"SonneRektaszension", hours(d.SunRA)},
+        {"SonneDeklination", Degrees(d.SunDec)}, {"SonneAzimut", Degrees(d.SunAz)},
+        {"SonneHoehe", Degrees(d.SunAlt)}, {"SonneDurchmesser", arcmin(d.SunDiameter)},
         {"AstronomischeDaemmerungMorgens", time(d.AstroDawn)}, {"NautischeDaemmerungMorgens", time(d.NauticalDawn)},
         {"BuergerlicheDaemmerungMorgens", time(d.CivilDawn)}, {"Sonnenaufgang", time(d.SunRise)},
         {"SonneHoechststand", time(d.SunTransit)}, {"Sonnenuntergang", time(d.SunSet)},
         {"BuergerlicheDaemmerungAbends", time(d.CivilDusk)}, {"NautischeDaemmerungAbends", time(d.NauticalDusk)},
-        {"AstronomischeDaemmerungAbends", time(d.AstroDusk)}, {"SonneSternzeichen", QString::number(d.SunSign)},
-        {"MondAbstand", Number(d.MoonDistance)}, {"MondAbstandOrt", Number(d.MoonTopoDistance)},
-        {"MondLaenge", Number(d.MoonLon)}, {"MondBreite", Number(d.MoonLat)}, {"MondRektaszension", Number(d.MoonRA)},
-        {"MondDeklination", Number(d.MoonDec)}, {"MondAzimut", Number(d.MoonAz)}, {"MondHoehe", Number(d.MoonAlt)},
-        {"MondDurchmesser", Number(d.MoonDiameter)}, {"Mondaufgang", time(d.MoonRise)},
+        {"AstronomischeDaemmerungAbends", time(d.AstroDusk)}, {"SonneSternzeichen", astro::StarSignName(d.SunSign)},
+        {"MondAbstand", km(d.MoonDistance)}, {"MondAbstandOrt", km(d.MoonTopoDistance)},
+        {"MondLaenge", Degrees(d.MoonLon)}, {"MondBreite", Degrees(d.MoonLat)}, {"MondRektaszension", hours(d.MoonRA)},
+        {"MondDeklination", Degrees(d.MoonDec)}, {"MondAzimut", Degrees(d.MoonAz)}, {"MondHoehe", Degrees(d.MoonAlt)},
+        {"MondDurchmesser", arcmin(d.MoonDiameter)}, {"Mondaufgang", time(d.MoonRise)},
         {"MondHoechststand", time(d.MoonTransit)}, {"Monduntergang", time(d.MoonSet)},
-        {"MondBeleuchtung", Number(d.MoonIllumination)}, {"MondAlter", Number(d.MoonAge)},
-        {"Mondphase", QString::number(int(d.MoonPhase))}, {"MondSternzeichen", QString::number(d.MoonSign)},
+        {"MondBeleuchtung", Fixed(d.MoonIllumination * 100, 1, " %")},
+        {"MondAlter", Fixed(MoonAgeDays(pos, d.DateTime, d.MoonAge), 1, " d")},
+        {"Mondphase", astro::LunarPhaseName(d.MoonPhase)}, {"MondSternzeichen", astro::StarSignName(d.MoonSign)},
     };
     for (const auto &[name, value] : fields)
         out << name << '=' << value << '\n';
@@ -200,7 +233,7 @@ QString CliUsage()
         "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
         "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
         "                                     Feiertage und Termine als iCalendar-Datei\n"
-        "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
+        "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternzeichen eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
@@ -208,6 +241,11 @@ QString CliUsage()
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
+}
+
+QString CliUsageHint()
+{
+    return QStringLiteral("Aufruf: tarnevik-cli BEFEHL ... – alle Befehle und Optionen zeigt „tarnevik-cli --help“.");
 }
 
 QString CliHelp()
@@ -267,7 +305,8 @@ int CliMain(std::span<const TCliCommand> more)
         return rc;
     } catch (const ECliError &e) {
         out.flush();
-        err << QString::fromStdString(e.what()) << '\n' << CliUsage() << '\n';
+        // The fault, and where the whole usage is: it would bury the message.
+        err << QString::fromStdString(e.what()) << '\n' << CliUsageHint() << '\n';
         return 2;
     }
 }

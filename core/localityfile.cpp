@@ -298,7 +298,7 @@ TLocalityLoadResult TLocalityList::LoadData(const QString &fileName)
     if (!TIniFile::DecodeFileBytes(bytes, text)) {
         // Not the text its mark promises: nothing of it is taken for places.
         result.ReadError = true;
-        result.ErrorText = QStringLiteral("Sie ist kein vollständiger UTF-16- oder UTF-32-Text.");
+        result.ErrorText = QStringLiteral("Sie ist kein vollständiger %1.").arg(TIniFile::PromisedText(bytes));
         FLocations.clear();
         FComment.clear();
         return result;

@@ -145,13 +145,27 @@ QString LicenceLine()
     return QStringLiteral("Freie Software unter der GNU General Public License, Version 3 oder neuer (GPL-3.0-or-later)");
 }
 
+QString WarrantyLine()
+{
+    return QStringLiteral("Sie dürfen es weitergeben und verändern; es gibt keine Gewährleistung, soweit das Gesetz es zulässt.");
+}
+
+QString LicenceTextLine()
+{
+    return QStringLiteral("Lizenztext: https://www.gnu.org/licenses/gpl-3.0.html");
+}
+
+QString ContactAddress()
+{
+    return QStringLiteral(TARNEVIK_CONTACT).trimmed();
+}
+
 QString VersionText(const QString &program)
 {
     const TFileVersionInfo v = ReadVersionInfo();
     return program + QStringLiteral(" (") + v.InternalName + QStringLiteral(") ") + QStringLiteral(TARNEVIK_VERSION)
-        + u'\n' + v.Copyright + u'\n' + LicenceLine() + QStringLiteral(
-            ".\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung, soweit das Gesetz es zulässt.\n"
-            "Lizenztext: https://www.gnu.org/licenses/gpl-3.0.html\n");
+        + u'\n' + v.Copyright + u'\n' + LicenceLine() + QStringLiteral(".\n") + WarrantyLine() + u'\n'
+        + LicenceTextLine() + u'\n';
 }
 
 QString WindowHelpText()

@@ -33,6 +33,8 @@ private slots:
     void cliMessagesHaveGermanReasons();
     void helpAndVersion_data();
     void helpAndVersion();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
     void windowSecondInstanceAndExit();
     void firstStartTakesTheSystemZone_data();
     void firstStartTakesTheSystemZone();
@@ -155,15 +157,42 @@ void TestStartup::cliAstronomy()
     QCOMPARE(tag[0], QString("Sonne: A: 04:43 - H: 13:08 - U: 21:33"));
     QVERIFY(tag[1].startsWith("Mond: "));
     QVERIFY(tag[2].startsWith("Mondphase: "));
-    QCOMPARE(tag[3], QString("Sternbild: Krebs"));
+    QCOMPARE(tag[3], QString("Sternzeichen: Krebs"));
     QCOMPARE(run(QStringList{"tag", "2024-06-21"} + berlin), tag);
 
     const QStringList all = run(QStringList{"tag", "21.06.2024", "--alle"} + berlin);
     QVERIFY(all.contains("Sonnenaufgang=04:43"));
-    QVERIFY(all.contains("Zone=2"));
-    QVERIFY(all.contains("Breite=52.52"));
-    QVERIFY(all.contains("SonneSternzeichen=3"));
+    QVERIFY(all.contains("Zone=2 h"));
+    QVERIFY(all.contains("Breite=52.52°"));
+    QVERIFY(all.contains("Zeitpunkt=21.06.2024 12:00"));
+    QVERIFY(all.contains("SonneSternzeichen=Krebs"));
+    QVERIFY(all.contains("Mondphase=Vollmond"));
+    // The age in days since the new moon of 6 June 2024, 12:38 UT (PyEphem, Debian's
+    // python3-ephem: 14.89 days at 10:00 UT), not the elongation in degrees.
+    QVERIFY(all.contains("MondAlter=14.9 d"));
     QCOMPARE(all.size(), 43);
+    // Each kind of value in one form, with its unit.
+    const QList<QPair<QRegularExpression, QStringList>> kinds = {
+        {QRegularExpression("^-?\\d+\\.\\d\\d°$"), {"Breite", "Laenge", "SonneLaenge", "SonneDeklination", "SonneAzimut",
+                                                "SonneHoehe", "MondLaenge", "MondBreite", "MondDeklination", "MondAzimut",
+                                                "MondHoehe"}},
+        {QRegularExpression("^\\d+\\.\\d\\d′$"), {"SonneDurchmesser", "MondDurchmesser"}},
+        {QRegularExpression("^\\d+ km$"), {"SonneAbstand", "SonneAbstandOrt", "MondAbstand", "MondAbstandOrt"}},
+        {QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$"), {"SternzeitGreenwich", "SternzeitOrt", "SonneRektaszension",
+                                                    "MondRektaszension"}},
+        {QRegularExpression("^(\\d\\d:\\d\\d|--:--)$"), {"Sonnenaufgang", "Sonnenuntergang", "Mondaufgang", "Monduntergang",
+                                                     "AstronomischeDaemmerungMorgens", "NautischeDaemmerungAbends"}},
+        {QRegularExpression("^-?\\d+\\.\\d s$"), {"DeltaT"}},
+        {QRegularExpression("^-?\\d+\\.\\d\\d min$"), {"Zeitgleichung"}},
+        {QRegularExpression("^\\d+\\.\\d %$"), {"MondBeleuchtung"}},
+        {QRegularExpression("^\\d+\\.\\d{5}$"), {"JulianischesDatum"}},
+    };
+    QHash<QString, QString> values;
+    for (const QString &l : all)
+        values.insert(l.section(u'=', 0, 0), l.section(u'=', 1));
+    for (const auto &[form, keys] : kinds)
+        for (const QString &key : keys)
+            QVERIFY2(form.match(values.value(key)).hasMatch(), qPrintable(key + u'=' + values.value(key)));
     // German keys only: none of the astronomy's English field names.
     const QRegularExpression english("^(Sun|Moon|Civil|Nautical|Astro(Dawn|Dusk)|Latitude|Longitude|DateTime|JD|GMST|LMST|Equation)");
     for (const QString &l : all)
@@ -210,6 +239,8 @@ void TestStartup::cliRejectsBadInput_data()
     QTest::addRow("unknown state") << QStringList{"termine", "2026", "--land", "XX"};
     QTest::addRow("state name instead of code") << QStringList{"termine", "2026", "--land", "Bayern"};
     QTest::addRow("state without value") << QStringList{"termine", "2026", "--land"};
+    QTest::addRow("missing INI file") << QStringList{"tag", "1.1.2026", "--ini", "/nonexistent/tarnevik.ini"};
+    QTest::addRow("missing INI file first") << QStringList{"termine", "--ini", "/nonexistent/tarnevik.ini", "2026"};
 }
 
 void TestStartup::cliRejectsBadInput()
@@ -224,7 +255,10 @@ void TestStartup::cliRejectsBadInput()
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardOutput().isEmpty());
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("Aufruf: tarnevik-cli"), qPrintable(err));
+    // The message and one line pointing to --help, not the whole usage under it.
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith("Aufruf: tarnevik-cli") && lines[1].contains("tarnevik-cli --help"), qPrintable(err));
 }
 
 void TestStartup::cliChecksPlaceFromIniFile()
@@ -424,6 +458,37 @@ void TestStartup::helpAndVersion_data()
     QTest::addRow("window with its own options") << "tarnevik" << QStringList{"/auto", "--help"} << "help";
     QTest::addRow("command's help") << "tarnevik-cli" << QStringList{"termine", "2026", "--help"} << "help";
     QTest::addRow("command's short help") << "tarnevik-cli" << QStringList{"tag", "-h"} << "help";
+}
+
+void TestStartup::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display");  // empty: none set
+    QTest::addRow("none set") << QString();
+    QTest::addRow("one that is not there") << ":4242";
+}
+
+void TestStartup::windowWithoutDisplay()
+{
+    // Started from a text console or a broken session: a German reason and exit code 1, not
+    // Qt's English text and an abort.
+    QFETCH(QString, display);
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = Env(home);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(Bin("tarnevik"), {});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith("tarnevik: Keine grafische Sitzung erreichbar"), qPrintable(err));
+    QVERIFY2(!err.contains("platform plugin") && !err.contains("could not connect"), qPrintable(err));
+    QVERIFY(!QFile::exists(home.filePath(".config/tarnevik.ini")));
 }
 
 void TestStartup::helpAndVersion()

@@ -208,6 +208,8 @@ private slots:
     void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
+    void cutEntriesKeepTheirDates_data();
+    void cutEntriesKeepTheirDates();
     void moonPictureWithoutKeyColour();
     void placementInSmallWorkArea_data();
     void placementInSmallWorkArea();
@@ -742,6 +744,44 @@ void TestMainWindow::cutEntriesShowTheirTextAsTip()
     QTRY_COMPARE(tipAt(f.ListIndexOf("Kurz:  11.5.")), QString());
 }
 
+void TestMainWindow::cutEntriesKeepTheirDates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mult");  // following days
+    QTest::addColumn<bool>("cut");
+    QTest::addRow("short name") << "Kurz" << 0 << false;
+    QTest::addRow("long name") << "Jahreshauptversammlung des Vereins" << 0 << true;
+    QTest::addRow("name with a colon") << "Beginn der Sommerzeit: Uhren vorstellen" << 0 << true;
+    QTest::addRow("long name, range") << "Sommerferien der Musikschule" << 20 << true;
+    QTest::addRow("imported cantonal") << "Eidgenössischer Dank-, Buss- und Bettag (ohne VD)" << 1 << true;
+}
+
+void TestMainWindow::cutEntriesKeepTheirDates()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mult);
+    QFETCH(bool, cut);
+    const QByteArray rules = QStringLiteral("[Holidays]\nCount=1\n[Holiday000]\nName=%1\nActive=1\nView=3\nType=0\n"
+                                                 "Mult=%2\nDay=1290\n").arg(name).arg(mult).toUtf8();
+    TWindowFixture f(2024, 5, 15, rules.constData());
+    int item = -1;
+    for (int i = 0; i < f.List()->Count(); ++i)
+        if (f.List()->Item(i).Text.startsWith(name + ":  10.5."))
+            item = i;
+    QVERIFY(item >= 0);
+    const QString full = f.List()->Item(item).Text;
+    const QString date = full.mid(name.size());
+    const QString shown = f.List()->ShownText(item);
+    QCOMPARE(shown != full, cut);
+    // The whole date after a shortened name, the shortened name the name's beginning, all of
+    // it within the column.
+    QVERIFY2(shown.endsWith(date), qPrintable(shown));
+    const QString kept = shown.left(shown.size() - date.size());
+    QVERIFY2(cut ? kept.endsWith(QChar(0x2026)) && name.startsWith(kept.chopped(1)) && kept.size() > 1 : kept == name,
+             qPrintable(shown));
+    QVERIFY(f.List()->fontMetrics().horizontalAdvance(shown) <= f.List()->ItemRect(item).width() - 3);
+}
+
 void TestMainWindow::moonPictureWithoutKeyColour()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
@@ -842,7 +882,8 @@ void TestMainWindow::focusFrameInTextColour()
     const auto frameColours = [&] {
         const QImage shot = march->grab().toImage();
         QSet<QRgb> seen;
-        for (int x = cell.left(); x <= cell.left() + 2; ++x)
+        // Inside today's own frame, which takes the two outer pixels.
+        for (int x = cell.left() + 2; x <= cell.left() + 4; ++x)
             seen << shot.pixel(x, cell.center().y());
         return seen;
     };
@@ -1641,6 +1682,13 @@ void TestMainWindow::aboutBoxCreditsSources()
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
     QVERIFY2(text.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(text));
+    // The GPL's notices as --version gives them: no warranty, where the licence text is.
+    QVERIFY2(text.contains("\r\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung"), qPrintable(text));
+    QVERIFY2(text.contains("\r\nLizenztext: https://www.gnu.org/licenses/gpl-3.0.html"), qPrintable(text));
+    // The version as --version names it, not the four-part build number.
+    QVERIFY2(text.startsWith("Tarnevik (Vers. 4.5.3) - "), qPrintable(text));
+    // No contact address is built in here: the box names none rather than a made-up one.
+    QVERIFY2(!text.contains("E-Mail") && !text.contains(".invalid"), qPrintable(text));
 }
 
 void TestMainWindow::relativeIniNameMeansCurrentFolder()
