@@ -96,6 +96,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FInAuto = cmd.InAuto;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    FIniLock = std::make_unique<TIniLock>(iniName);
+    FIniLock->TryLock();
     // The one read of the file: settings now, the rules in ShowForm.
     FSettingsFile = std::make_unique<TSettingsFile>(iniName);
     FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');

@@ -59,6 +59,8 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool wi
         ini.WriteString(section, QStringLiteral("Key"), h.Key);
         ini.WriteString(section, QStringLiteral("Origin"), h.Origin);
     }
+    if (withKey && !h.Uid.isEmpty())
+        ini.WriteString(section, QStringLiteral("Uid"), h.Uid);
 }
 
 bool Commit(TIniFile &ini, QString *error)
@@ -158,6 +160,7 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             // A shipped rule is its own origin.
             if (!h.Key.isEmpty())
                 h.Origin = ini.ReadString(section, QStringLiteral("Origin"), ShippedOrigin(h));
+            h.Uid = ini.ReadString(section, QStringLiteral("Uid"), QString()).trimmed();
         }
         const QString key = DuplicateKey(h);
         if (replace && !emptied) {
@@ -206,7 +209,9 @@ void THolidayCalendar::WriteRules(TIniFile &ini) const
 {
     int k = 0;
     for (const THoliday &h : FHolidays)
-        WriteRule(ini, SectionName(k++), h, true);
+        // A subscription's entries live in its cache file.
+        if (h.Feed.isEmpty())
+            WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
 }
@@ -222,7 +227,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;

@@ -2,6 +2,7 @@
 
 #include "astro/yearevents.h"
 #include "calendar/federalstates.h"
+#include "calendar/icalimport.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -9,6 +10,7 @@
 #include "cli/landoption.h"
 #include "platform/paths.h"
 #include "platform/version.h"
+#include "core/inilock.h"
 #include "core/options.h"
 
 #include <QCoreApplication>
@@ -71,6 +73,57 @@ int Ics(const QStringList &args, QTextStream &out)
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&fixed);
     const QDateTime stamp = fixed ? QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC) : QDateTime::currentDateTimeUtc();
     WriteIcsCalendar(out, calendar, year, to, stamp);
+    return 0;
+}
+
+// The group named by --gruppe: its caption, ignoring case, or its number 1 ... 4.
+int GroupOption(const TCliArgs &a)
+{
+    const auto it = a.Values.constFind(QStringLiteral("gruppe"));
+    if (it == a.Values.constEnd())
+        return hvOther;
+    for (int v = hvHoliday; v <= hvHidden; ++v)
+        if (it->trimmed().compare(HolidayViewCaption(v), Qt::CaseInsensitive) == 0 || it->trimmed() == QString::number(v))
+            return v;
+    throw ECliError(QStringLiteral("Unbekannte Gruppe: %1 (Feiertag, Sonstiger Termin, Privater Termin oder "
+                                   "Versteckter Termin)").arg(*it));
+}
+
+// The program INI file for a command that changes it: refused while a window runs on it, which
+// would write its own rules over the change when it closes.
+void LockIni(TIniLock &lock, const QString &iniName)
+{
+    if (lock.TryLock() == TIniLock::lrInUse)
+        throw ECliError(QStringLiteral("Auf „%1“ läuft gerade das Tarnevik-Fenster; die Datei bleibt unverändert. "
+                                       "Im Fenster importieren (tarnevik DATEI.ics) oder das Fenster erst schließen.")
+                            .arg(iniName));
+}
+
+// An iCalendar file's events as rules of the program INI file; the same events imported again
+// replace what they brought.
+int Importieren(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("gruppe")}, {});
+    ExpectPositional(a, 1);
+    TIcsOptions options;
+    options.View = GroupOption(a);
+    const QString iniName = CliIniName(a);
+    TIniLock lock(iniName);
+    LockIni(lock, iniName);
+    const TIcsRead read = ReadIcsFile(a.Positional[0], options);
+    if (!read.Error.isEmpty())
+        throw ECliError(IcsImportReport(read, {}));
+    TIniFile ini(iniName);
+    const TConfig config = CliConfig(ini, pvChecked);
+    THolidayCalendar calendar(config.Pos, dt::YearOf(dt::Today()));
+    QString error;
+    if (!calendar.InitData(ini, false, false, hvHoliday, &error))
+        throw ECliError(error);
+    const TIcsImportCount count = ApplyIcsImport(calendar, read);
+    calendar.WriteRules(ini);
+    if (!ini.UpdateFile())
+        throw ECliError(QStringLiteral("„%1“ konnte nicht geschrieben werden: %2").arg(iniName, ini.ErrorString()));
+    out << IcsImportReport(read, count) << '\n';
     return 0;
 }
 
@@ -220,6 +273,7 @@ const TCliCommand Commands[] = {
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
     {"almanach", Almanach},
+    {"importieren", Importieren},
 };
 
 }  // namespace
@@ -237,6 +291,9 @@ QString CliUsage()
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
+        "  importieren DATEI.ics [--gruppe NAME] [--ini DATEI]\n"
+        "                                     Termine einer iCalendar-Datei übernehmen (Gruppe:\n"
+        "                                     Feiertag, Sonstiger Termin, Privater Termin, Versteckter Termin)\n"
         "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
         "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
