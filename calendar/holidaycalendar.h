@@ -181,6 +181,8 @@ private:
     void EntryOf(int32_t code, int64_t day, TDayEntry &entry) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
+    // "Beginn der Sommerzeit" and "Ende der Sommerzeit" on the days the place's clock changes.
+    void AddSummerTimeChanges(int year);
     void AddMoonPhases(int year);
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
