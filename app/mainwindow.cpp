@@ -1023,6 +1023,9 @@ void TfrmTarnevik::RemoveTrayIcon()
 
 void TfrmTarnevik::UpdateAutostart()
 {
+    // The option of a file that was not read is the default, not the user's choice.
+    if (!FSettingsFile->LoadError().isEmpty())
+        return;
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
                         FProgVersName, HasOption(FSettings.Config.Options, toAutostart), paths::GetSpecialFolderPath(26));
 }

@@ -28,7 +28,7 @@
 namespace {
 
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
-                                       QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
+                                       QStringLiteral("sommerzeit"), QStringLiteral("zeitzone"), QStringLiteral("ort"), QStringLiteral("ini")};
 
 // The calendar of the commands that list entries: the window's rules, with --land applied.
 THolidayCalendar ListCalendar(const TCliArgs &a, int year)
@@ -296,7 +296,9 @@ QString CliUsage()
         "                                     Feiertag, Sonstiger Termin, Privater Termin, Versteckter Termin)\n"
         "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
-        "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
+        "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
+        "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
+        "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
 }
 

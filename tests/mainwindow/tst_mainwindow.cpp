@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "../common/control.h"
@@ -1447,6 +1448,8 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
     // There, but not readable: never taken for an empty file and replaced.
     QTest::addRow("link to itself")
         << "loop" << QString::fromUtf8("„%1“ kann nicht gelesen werden: Zu viele symbolische Verknüpfungen.");
+    QTest::addRow("broken UTF-16")
+        << "utf16" << QString::fromUtf8("„%1“ ist kein vollständiger UTF-16- oder UTF-32-Text");
 }
 
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
@@ -1455,10 +1458,27 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString ini = dir.filePath("tarnevik.ini");
-    if (kind == "fifo")
+    const QByteArray broken("\xFF\xFE[\0C\0]\0\n\0\x00\xD8", 12);
+    if (kind == "fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
-    else
+    } else if (kind == "utf16") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+    } else {
         QVERIFY(QFile::link(ini, ini));
+    }
+    // The options were not read, so the autostart entry they govern stays as it is.
+    const QString folder = FConfig.filePath("autostart");
+    const QString entry = folder + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".desktop";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray entryText = "[Desktop Entry]\nType=Application\nName=Tarnevik\nExec=/opt/tarnevik /auto\n";
+    {
+        QFile e(entry);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.write(entryText);
+    }
+    const auto removeEntry = qScopeGuard([&] { QFile::remove(entry); });
     QStringList shown;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -1477,6 +1497,13 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
         QVERIFY(!f.Window->isVisible());
     }
     QCOMPARE(shown.size(), 1);  // nothing asked on closing
+    QCOMPARE(ReadText(entry).toUtf8(), entryText);
+    if (kind == "utf16") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), broken);
+        return;
+    }
     QVERIFY(QFileInfo(ini).isSymLink() == (kind == "loop") && !QFileInfo(ini).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
