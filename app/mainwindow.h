@@ -25,6 +25,7 @@ class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
 class TPrintPreviewDialog;
+class TPublisher;
 class TQorCalendar;
 class TTimeZoneDialog;
 
@@ -152,6 +153,7 @@ private:
     // Made at the first use and kept for the run.
     TEditHolidayDialog *EditHolidayDialog();
     TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;
