@@ -20,6 +20,7 @@
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 #include "print/printpreview.h"
+#include "publish/publisher.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -397,6 +399,15 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
+    if (!changes.isEmpty())
+        FPublisher->Changed();
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
@@ -495,12 +506,16 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         return;
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
-    lbxHolidays->Clear();
+    const QVector<TYearListItem> list = BuildYearList(*FHolidayCalendar, year);
+    QVector<THolidayListBox::TItem> items;
+    items.reserve(list.size());
     FListRules.clear();
-    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year)) {
-        lbxHolidays->AddItem(item.Text, item.DaySerial);
+    FListRules.reserve(list.size());
+    for (const TYearListItem &item : list) {
+        items.push_back({item.Text, item.DaySerial});
         FListRules.push_back(item.Rule);
     }
+    lbxHolidays->SetItems(std::move(items));
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -510,11 +525,17 @@ void TfrmTarnevik::ScrollListToShownMonth()
 {
     const int rows = lbxHolidays->Rows();
     const int64_t first = dt::DaySerial(FYear, FFirstMonth, 1);
-    for (int i = 0; i < lbxHolidays->Count(); ++i)
-        if (lbxHolidays->Item(i).Object > first) {
-            lbxHolidays->SetTopIndex(rows * (i / rows));
-            return;
-        }
+    // The list runs by date: the first entry after the first shown day, found by halving.
+    int lo = 0, hi = lbxHolidays->Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (lbxHolidays->Item(mid).Object > first)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo < lbxHolidays->Count())
+        lbxHolidays->SetTopIndex(rows * (lo / rows));
 }
 
 void TfrmTarnevik::ShowDayInfo()
@@ -522,6 +543,10 @@ void TfrmTarnevik::ShowDayInfo()
     if (!HasOption(FSettings.Config.Options, toSunMoon))
         return;
     const TPosInfo &pos = FSettings.Config.Pos;
+    const TDayInfoShown shown{FShowDate, pos, devicePixelRatioF()};
+    if (shown == FDayInfoShown)
+        return;
+    FDayInfoShown = shown;
     QString caption = !pos.LocName.isEmpty()
         ? QStringLiteral("Angaben für ") + pos.LocName
         : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'
@@ -784,6 +809,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         const int rule = i < FListRules.size() ? FListRules[i] : -1;
         QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Item(i).Text.section(u':', 0, 0);
         if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
+            FPublisher->Changed();
             lbxHolidays->SetItemIndex(-1);
             SetGridMarks(0);
             FListTag = 0;
@@ -847,11 +873,14 @@ void TfrmTarnevik::btnSettingsClick()
     if (!FSettingsDialog) {
         FSettingsDialog = new TTarnevikSettingsDialog(this);
         FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
+        FSettingsDialog->SetPublisher(FPublisher);
     }
     TSettings edited = FSettings;
     if (!FSettingsDialog->Execute(edited, *FHolidayCalendar))
         return;
     FSettings = edited;
+    FPublisher->SetSettings(FSettings.Publish);
+    FPublisher->Changed();
     ApplyPanelVisibility();
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
@@ -890,6 +919,10 @@ bool TfrmTarnevik::WriteSettings(QString *error)
 
 bool TfrmTarnevik::FormClose()
 {
+    // What changed since the last publishing reaches the server before the end, if it answers
+    // soon; otherwise the next run finishes it.
+    if (FPublisher)
+        FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {

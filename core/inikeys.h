@@ -34,4 +34,13 @@ inline constexpr QLatin1StringView PrintPortrait("PrintPortrait");
 inline constexpr QLatin1StringView Right("Right");
 inline constexpr QLatin1StringView Bottom("Bottom");
 
+// Publishing to a CalDAV server; the password is kept in the keyring, never here.
+inline constexpr QLatin1StringView CalDav("CalDAV");
+inline constexpr QLatin1StringView CalDavUrl("Url");
+inline constexpr QLatin1StringView CalDavUser("User");
+inline constexpr QLatin1StringView CalDavGroups("Groups");
+inline constexpr QLatin1StringView CalDavYearsBack("YearsBack");
+inline constexpr QLatin1StringView CalDavYearsAhead("YearsAhead");
+inline constexpr QLatin1StringView CalDavTimeout("Timeout");
+
 }  // namespace inikey

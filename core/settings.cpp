@@ -84,6 +84,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     // Without a file the preview starts from the values of creation, not the missing-key ones.
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
+    s.Publish = ReadPublishSettings(FIni);
     return s;
 }
 
@@ -93,6 +94,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
     if (why.isEmpty()) {
         WriteConfig(FIni, settings.Config);
         WritePrintSettings(FIni, settings.Print);
+        WritePublishSettings(FIni, settings.Publish);
         if (rules)
             rules->WriteRules(FIni);
         if (Commit(FIni, why))

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include "dialogs/publishpage.h"
 #include <QTimeZone>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -216,6 +217,11 @@ TTarnevikSettingsDialog::TTarnevikSettingsDialog(QWidget *parent) : QDialog(pare
 
 TTarnevikSettingsDialog::~TTarnevikSettingsDialog() = default;
 
+void TTarnevikSettingsDialog::SetPublisher(TPublisher *publisher)
+{
+    tsPublish->SetPublisher(publisher);
+}
+
 void TTarnevikSettingsDialog::CreateControls()
 {
     auto *top = new QVBoxLayout(this);
@@ -223,6 +229,8 @@ void TTarnevikSettingsDialog::CreateControls()
     pcPages->setObjectName(QStringLiteral("pcPages"));
     pcPages->addTab(CreateHolidayPage(), QStringLiteral("&Feiertage und Termine"));
     pcPages->addTab(CreateSettingsPage(), QStringLiteral("&Grundeinstellungen"));
+    tsPublish = new TPublishPage;
+    pcPages->addTab(tsPublish, QStringLiteral("&Veröffentlichen"));
     top->addWidget(pcPages, 1);
 
     top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
@@ -758,6 +766,12 @@ void TTarnevikSettingsDialog::accept()
                                    "die Länge zwischen -180° und 180°."));
         return;
     }
+    // An address that cannot be published to is refused here, not at the first publishing.
+    if (QString why; !tsPublish->Validate(why)) {
+        pcPages->setCurrentWidget(tsPublish);
+        ErrorDialog(why);
+        return;
+    }
     QDialog::accept();
 }
 
@@ -787,6 +801,9 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     cbxAutostart->setChecked(HasOption(options, toAutostart));
     cbxSystray->setChecked(HasOption(options, toSystray));
 
+    tsPublish->SetCalendar(FHolidayCalendar.get());
+    tsPublish->Load(ASettings.Publish);
+
     pcPages->setCurrentIndex(0);
     lvHolidays->setFocus();
     PrepareToShow(this);
@@ -814,9 +831,12 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         config.Options = o;
         config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
         config.DataPath = FPath;
+        ASettings.Publish = tsPublish->Settings();
+        tsPublish->KeepPassword();
         AHolidayCalendar.AssignHolidayList(copy.Holidays());
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }
+    tsPublish->SetCalendar(nullptr);
     lvHolidays->clear();
     FHolidayCalendar.reset();
     return ok;
