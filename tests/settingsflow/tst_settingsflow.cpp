@@ -36,10 +36,12 @@ private slots:
     void init();
     void federalStateColoursAugust();
     void placeFromList();
+    void icsHandedToRunningWindow();
 
 private:
-    // False (the test failed) when the window does not come.
-    bool Start(QProcess &app);
+    // With args a second start that hands them on; false (the test failed) when the program
+    // does not start or the main window does not come.
+    bool Start(QProcess &app, const QStringList &args = {});
     QString WaitFor(const QString &title);
     void WaitGone(const QString &title);
     // Until the window's picture differs from before and has settled.
@@ -80,7 +82,7 @@ void TestSettingsFlow::init()
     ini.write("[Config]\nTop=0\nLeft=0\nOptions=16\n");
 }
 
-bool TestSettingsFlow::Start(QProcess &app)
+bool TestSettingsFlow::Start(QProcess &app, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", FHome->path());
@@ -91,12 +93,14 @@ bool TestSettingsFlow::Start(QProcess &app)
     env.remove("QT_SCALE_FACTOR");
     PinToday(env, Today);
     app.setProcessEnvironment(env);
-    app.start(Bin("tarnevik"), {});
-    FApp = &app;
+    app.start(Bin("tarnevik"), args);
     if (!app.waitForStarted(10000)) {
         QTest::qFail("the program did not start", __FILE__, __LINE__);
         return false;
     }
+    if (!args.isEmpty())
+        return true;
+    FApp = &app;
     if (WaitFor("^Tarnevik$").isEmpty()) {
         Screen().save(QDir::temp().filePath("tarnevik-settingsflow-start.png"));
         QTest::qFail(app.state() == QProcess::Running ? "no main window, and the program sits idle"
@@ -260,6 +264,36 @@ void TestSettingsFlow::placeFromList()
     };
     QCOMPARE(iniValue("Latitidue"), lat);
     QCOMPARE(iniValue("Longitude"), lon);
+}
+
+// A file manager's "open with" starts the program a second time with the file: the running
+// window asks the group, imports, tells what came, and shows the entries.
+void TestSettingsFlow::icsHandedToRunningWindow()
+{
+    QProcess app;
+    if (!Start(app))
+        return;
+    const QString file = QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/icalimport/data/schulferien.ics");
+    QProcess second;
+    QVERIFY(Start(second, {file}));
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    const QString ask = WaitFor("^iCalendar-Datei importieren$");
+    QVERIFY(!ask.isEmpty());
+    FX.Grab(ask).save(QDir::temp().filePath("tarnevik-ics-group.png"));
+    FX.Xdotool({"windowactivate", "--sync", ask});
+    Keys({"Down", "Return"});  // "Privater Termin", the one after the preset "Sonstiger Termin"
+    const QString told = WaitFor("^iCalendar-Datei importiert$");
+    QVERIFY(!told.isEmpty());
+    FX.Grab(told).save(QDir::temp().filePath("tarnevik-ics-report.png"));
+    FX.Xdotool({"windowactivate", "--sync", told});
+    Keys({"Return"});
+    WaitGone("^iCalendar-Datei importiert$");
+    Exit(app);
+    const QString ini = ReadText(FHome->filePath("config/tarnevik.ini"));
+    QVERIFY2(ini.contains("Name=Herbstferien\nActive=1\nView=3\nType=0\nMult=4\nDay=2587\nFromYear=2025\nToYear=2025\n"),
+             qPrintable(ini));
+    QCOMPARE(ini.count("Uid="), 5);
 }
 
 QTEST_MAIN(TestSettingsFlow)
