@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "dialogs/icsimport.h"
 
 #include "app/autostart.h"
 #include "app/desktopsession.h"
@@ -28,6 +29,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -37,6 +39,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QShortcut>
 #include <QWindow>
 #include <QSystemTrayIcon>
@@ -65,6 +69,16 @@ void SetColours(QWidget *w, const QColor &back, const QColor &text)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+// The wheel turns the half year over the whole window, as when nothing scrolls.
+class TContentScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+};
 
 QFont PixelFont(const QString &family, int pixels, bool bold)
 {
@@ -96,6 +110,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     // A relative name means the current folder, as for every command-line program.
     const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
+    FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
     FIniLock = std::make_unique<TIniLock>(iniName);
@@ -177,7 +192,20 @@ QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, 
 
 void TfrmTarnevik::CreateControls()
 {
-    paMain = new QWidget(this);
+    sbMain = new TContentScroll(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setFrameShape(QFrame::NoFrame);
+    // No tab stop and no keys of its own: the paging keys turn the half year.
+    sbMain->setFocusPolicy(Qt::NoFocus);
+    sbMain->setGeometry(0, 0, DesignWidth, DesignHeight);
+    paContent = new QWidget;
+    paContent->setObjectName(QStringLiteral("paContent"));
+    paContent->setFixedSize(DesignWidth, DesignHeight);
+    paContent->setMouseTracking(true);
+    sbMain->setWidget(paContent);
+    sbMain->viewport()->setMouseTracking(true);
+
+    paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
     paMain->setGeometry(0, 0, DesignWidth, DesignHeight - PanelHeight);
     paMain->setMouseTracking(true);
@@ -299,7 +327,7 @@ void TfrmTarnevik::CreateControls()
     btnTime->setFocusPolicy(Qt::StrongFocus);
     connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
 
-    paSunMoon = new QWidget(this);
+    paSunMoon = new QWidget(paContent);
     paSunMoon->setObjectName(QStringLiteral("paSunMoon"));
     paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
     gbDay = new QGroupBox(paSunMoon);
@@ -384,9 +412,28 @@ void TfrmTarnevik::ApplyPanelVisibility()
 {
     const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
-    setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    SetContentSize(QSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight));
     // Grown by the panel, the window may no longer fit where it is.
     FitIntoWorkArea();
+}
+
+void TfrmTarnevik::SetContentSize(const QSize &content)
+{
+    paContent->setFixedSize(content);
+    QSize shown = content;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QSize room = s->availableGeometry().size().shrunkBy(WindowFrame(this));
+        // A scroll bar takes room from the other direction.
+        const int bar = sbMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbMain);
+        if (shown.height() > room.height())
+            shown.rwidth() += bar;
+        if (shown.width() > room.width())
+            shown.rheight() += bar;
+        shown = shown.boundedTo(room).expandedTo(QSize(160, 120));
+    }
+    setFixedSize(shown);
+    sbMain->setGeometry(rect());
 }
 
 void TfrmTarnevik::ShowForm()
@@ -424,6 +471,36 @@ void TfrmTarnevik::ShowForm()
                                   "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
                                   "wird, bleiben erhalten.\n\n")
                        + changes.join(u'\n'));
+    if (!FStartOpen.isEmpty())
+        OpenItems(std::exchange(FStartOpen, {}));
+}
+
+void TfrmTarnevik::OpenItems(const QStringList &items)
+{
+    FPendingOpen += items;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, this, [this] { OpenItems({}); });
+        return;
+    }
+    bool changed = false;
+    for (const QString &item : std::exchange(FPendingOpen, {})) {
+        if (!QFileInfo(item).isFile()) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine Datei und kann nicht importiert werden.").arg(item));
+            continue;
+        }
+        if (!IsIcsFile(item)) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt).").arg(item));
+            continue;
+        }
+        changed = ImportIcsFile(this, *FHolidayCalendar, item) || changed;
+    }
+    if (changed) {
+        FListTag = 0;
+        ShowHalfYearOf(FShowDate);
+        for (TQorCalendar *grid : QorCalendar)
+            grid->update();
+        update();
+    }
 }
 
 void TfrmTarnevik::FitIntoWorkArea()
@@ -432,11 +509,9 @@ void TfrmTarnevik::FitIntoWorkArea()
     // work area allows; where it is larger, its title bar and left edge stay on the screen.
     if (!windowHandle())
         create();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     // The window manager tells the frame only once the window is shown; until then a title
     // bar of common height is assumed.
-    if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4);
+    const QMargins frame = WindowFrame(this);
     const QSize outer = size().grownBy(frame);
     const QPoint at = pos();
     QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));

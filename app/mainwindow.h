@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
 class TDateCalcDialog;
@@ -44,6 +45,10 @@ public:
     bool WriteSettings(QString *error = nullptr);
     // A second start asked this instance to come to the front.
     void Activate();
+    // Files and addresses from the command line or a second start: an iCalendar file is
+    // imported (the group asked). While a modal dialog is open they wait for it to close, as
+    // the settings dialog would put its copy of the rules back over them.
+    void OpenItems(const QStringList &items);
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FSettingsFile->FileName(); }
@@ -115,6 +120,8 @@ private:
     TQorCalendar *GridOf(TDateTime date) const;
     void CreateShortcuts();
     void FitIntoWorkArea();
+    // The window at the contents' size, or smaller where the work area is.
+    void SetContentSize(const QSize &content);
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
@@ -123,6 +130,8 @@ private:
     std::unique_ptr<TSettingsFile> FSettingsFile;
     // Held for the whole run, so that tarnevik-cli leaves the rules alone while they are here.
     std::unique_ptr<TIniLock> FIniLock;
+    QStringList FPendingOpen;  // OpenItems waiting for a modal dialog to close
+    QStringList FStartOpen;    // named on this start's command line, opened once shown
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;
@@ -162,6 +171,10 @@ private:
     TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
+    // The window's contents scroll where the work area is smaller than the window (a small
+    // screen at a large scale).
+    QScrollArea *sbMain = nullptr;
+    QWidget *paContent = nullptr;
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
     TNumUpDown *udJahr = nullptr;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QScrollArea>
@@ -388,6 +390,13 @@ void TPrintPreviewDialog::Execute(int AYear, const THolidayCalendar &AHolidayCal
 {
     FYear = AYear;
     FHolidayCalendar = &AHolidayCalendar;
+    // Centred on the calendar as before, but never larger than the work area nor across its
+    // edge: a size stored at a smaller scale would put the buttons below the screen.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        PlaceInsideWorkArea(this, owner->frameGeometry());
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        PlaceInsideWorkArea(this, s->availableGeometry());
     exec();
     FHolidayCalendar = nullptr;
 }
