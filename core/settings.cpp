@@ -88,6 +88,18 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     return s;
 }
 
+bool TSettingsFile::WriteCopy(const QString &fileName, QString *error)
+{
+    QString why = LoadError();
+    if (why.isEmpty() && FIni.UpdateFileAs(fileName))
+        return true;
+    if (why.isEmpty())
+        why = FIni.ErrorString();
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rules, QString *error)
 {
     QString why = LoadError();

@@ -48,6 +48,9 @@ public:
     // one atomic write. False with error set when it could not be written (the old file then
     // stays whole) or was not read.
     bool Write(const TSettings &settings, const THolidayCalendar *rules, QString *error = nullptr);
+    // After a Write that failed: what it would have written, into fileName instead. False with
+    // error set when that fails too or the file was not read.
+    bool WriteCopy(const QString &fileName, QString *error = nullptr);
 
     // Every write of the program INI file passes here; replaceable by tests to count the
     // writes or let one fail. False with error set on failure.
