@@ -151,7 +151,8 @@ std::vector<TClockChange> SummerTimeChanges(const TPosInfo &PosInfo, int Year)
 
 bool SetPlaceZone(TPosInfo &PosInfo, const QByteArray &ZoneId)
 {
-    const QTimeZone zone(ZoneId);
+    // An empty id would open UTC.
+    const QTimeZone zone = ZoneId.isEmpty() ? QTimeZone() : QTimeZone(ZoneId);
     if (!zone.isValid())
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
