@@ -38,6 +38,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QShortcut>
 #include <QWindow>
 #include <QSystemTrayIcon>
@@ -66,6 +68,16 @@ void SetColours(QWidget *w, const QColor &back, const QColor &text)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+// The wheel turns the half year over the whole window, as when nothing scrolls.
+class TContentScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+};
 
 QFont PixelFont(const QString &family, int pixels, bool bold)
 {
@@ -178,7 +190,20 @@ QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, 
 
 void TfrmTarnevik::CreateControls()
 {
-    paMain = new QWidget(this);
+    sbMain = new TContentScroll(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setFrameShape(QFrame::NoFrame);
+    // No tab stop and no keys of its own: the paging keys turn the half year.
+    sbMain->setFocusPolicy(Qt::NoFocus);
+    sbMain->setGeometry(0, 0, DesignWidth, DesignHeight);
+    paContent = new QWidget;
+    paContent->setObjectName(QStringLiteral("paContent"));
+    paContent->setFixedSize(DesignWidth, DesignHeight);
+    paContent->setMouseTracking(true);
+    sbMain->setWidget(paContent);
+    sbMain->viewport()->setMouseTracking(true);
+
+    paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
     paMain->setGeometry(0, 0, DesignWidth, DesignHeight - PanelHeight);
     paMain->setMouseTracking(true);
@@ -300,7 +325,7 @@ void TfrmTarnevik::CreateControls()
     btnTime->setFocusPolicy(Qt::StrongFocus);
     connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
 
-    paSunMoon = new QWidget(this);
+    paSunMoon = new QWidget(paContent);
     paSunMoon->setObjectName(QStringLiteral("paSunMoon"));
     paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
     gbDay = new QGroupBox(paSunMoon);
@@ -385,9 +410,28 @@ void TfrmTarnevik::ApplyPanelVisibility()
 {
     const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
-    setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    SetContentSize(QSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight));
     // Grown by the panel, the window may no longer fit where it is.
     FitIntoWorkArea();
+}
+
+void TfrmTarnevik::SetContentSize(const QSize &content)
+{
+    paContent->setFixedSize(content);
+    QSize shown = content;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QSize room = s->availableGeometry().size().shrunkBy(WindowFrame(this));
+        // A scroll bar takes room from the other direction.
+        const int bar = sbMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbMain);
+        if (shown.height() > room.height())
+            shown.rwidth() += bar;
+        if (shown.width() > room.width())
+            shown.rheight() += bar;
+        shown = shown.boundedTo(room).expandedTo(QSize(160, 120));
+    }
+    setFixedSize(shown);
+    sbMain->setGeometry(rect());
 }
 
 void TfrmTarnevik::ShowForm()
@@ -433,11 +477,9 @@ void TfrmTarnevik::FitIntoWorkArea()
     // work area allows; where it is larger, its title bar and left edge stay on the screen.
     if (!windowHandle())
         create();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     // The window manager tells the frame only once the window is shown; until then a title
     // bar of common height is assumed.
-    if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4);
+    const QMargins frame = WindowFrame(this);
     const QSize outer = size().grownBy(frame);
     const QPoint at = pos();
     QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));
@@ -507,12 +549,16 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         return;
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
-    lbxHolidays->Clear();
+    const QVector<TYearListItem> list = BuildYearList(*FHolidayCalendar, year);
+    QVector<THolidayListBox::TItem> items;
+    items.reserve(list.size());
     FListRules.clear();
-    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year)) {
-        lbxHolidays->AddItem(item.Text, item.DaySerial);
+    FListRules.reserve(list.size());
+    for (const TYearListItem &item : list) {
+        items.push_back({item.Text, item.DaySerial});
         FListRules.push_back(item.Rule);
     }
+    lbxHolidays->SetItems(std::move(items));
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -522,11 +568,17 @@ void TfrmTarnevik::ScrollListToShownMonth()
 {
     const int rows = lbxHolidays->Rows();
     const int64_t first = dt::DaySerial(FYear, FFirstMonth, 1);
-    for (int i = 0; i < lbxHolidays->Count(); ++i)
-        if (lbxHolidays->Item(i).Object > first) {
-            lbxHolidays->SetTopIndex(rows * (i / rows));
-            return;
-        }
+    // The list runs by date: the first entry after the first shown day, found by halving.
+    int lo = 0, hi = lbxHolidays->Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (lbxHolidays->Item(mid).Object > first)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo < lbxHolidays->Count())
+        lbxHolidays->SetTopIndex(rows * (lo / rows));
 }
 
 void TfrmTarnevik::ShowDayInfo()
@@ -534,6 +586,10 @@ void TfrmTarnevik::ShowDayInfo()
     if (!HasOption(FSettings.Config.Options, toSunMoon))
         return;
     const TPosInfo &pos = FSettings.Config.Pos;
+    const TDayInfoShown shown{FShowDate, pos, devicePixelRatioF()};
+    if (shown == FDayInfoShown)
+        return;
+    FDayInfoShown = shown;
     QString caption = !pos.LocName.isEmpty()
         ? QStringLiteral("Angaben für ") + pos.LocName
         : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
 class TDateCalcDialog;
@@ -115,6 +116,8 @@ private:
     TQorCalendar *GridOf(TDateTime date) const;
     void CreateShortcuts();
     void FitIntoWorkArea();
+    // The window at the contents' size, or smaller where the work area is.
+    void SetContentSize(const QSize &content);
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
@@ -136,6 +139,18 @@ private:
     bool FInAuto = false;
     bool FInSystray = false;
     TDateTime FShowDate = 0;
+    // What the day panel shows now; a step that changes none of it leaves the panel alone.
+    struct TDayInfoShown {
+        TDateTime Date = -1;
+        TPosInfo Pos;
+        qreal Dpr = 0;
+        bool operator==(const TDayInfoShown &o) const
+        {
+            return Date == o.Date && Pos.LocName == o.Pos.LocName && Pos.Latitude == o.Pos.Latitude
+                && Pos.Longitude == o.Pos.Longitude && Pos.TimeZone == o.Pos.TimeZone
+                && Pos.UseDaylightSaving == o.Pos.UseDaylightSaving && Dpr == o.Dpr;
+        }
+    } FDayInfoShown;
     QString FMarkHint;
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
     QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)
@@ -150,6 +165,10 @@ private:
     TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
+    // The window's contents scroll where the work area is smaller than the window (a small
+    // screen at a large scale).
+    QScrollArea *sbMain = nullptr;
+    QWidget *paContent = nullptr;
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
     TNumUpDown *udJahr = nullptr;
