@@ -4,6 +4,7 @@
 #include "app/autostart.h"
 #include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
+#include "astro/placeclock.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
@@ -27,6 +28,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -89,6 +92,13 @@ QFont PixelFont(const QString &family, int pixels, bool bold)
 }
 
 }  // namespace
+
+bool StatusNotifierWatcherPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
 
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -904,9 +914,12 @@ void TfrmTarnevik::btnTimeClick()
 {
     if (!FTimeZoneDialog)
         FTimeZoneDialog = new TTimeZoneDialog(this);
+    // The place's own clock where it has a zone, as its day times; else the computer's.
+    const QTimeZone place = astro::PlaceZone(FSettings.Config.Pos);
+    FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 
@@ -1076,6 +1089,11 @@ void TfrmTarnevik::AddTrayIcon()
         PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick)
             ->setObjectName(QStringLiteral("CloseItem"));
         PopupMenu->addAction(QStringLiteral("&Abbrechen"))->setObjectName(QStringLiteral("Abbrechen1"));
+        // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension) shows only
+        // a menu handed over through dbusmenu; it draws and places it itself, under Wayland
+        // too. The XEmbed area keeps its own way: a menu only while the window is hidden.
+        if (StatusNotifierWatcherPresent())
+            FTrayIcon->setContextMenu(PopupMenu);
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();
