@@ -7,6 +7,7 @@
 #include "app/autostart.h"
 #include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
+#include "astro/placeclock.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
@@ -30,6 +31,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -93,6 +96,13 @@ QFont PixelFont(const QString &family, int pixels, bool bold)
 
 }  // namespace
 
+bool StatusNotifierWatcherPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
+
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
@@ -151,6 +161,13 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FYear = today.Year;
     FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
 
     CreateControls();
     // The grids and the list get the larger desktop font; the grids in bold.
@@ -449,13 +466,6 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
-    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
-    FPublisher->SetSettings(FSettings.Publish, false);
-    FPublisher->SetPasswordQuery([this](const QString &why) {
-        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
-                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
-                                     QLineEdit::Password);
-    });
     if (!changes.isEmpty())
         FPublisher->Changed();
     FListTag = 0;
@@ -985,9 +995,12 @@ void TfrmTarnevik::btnTimeClick()
 {
     if (!FTimeZoneDialog)
         FTimeZoneDialog = new TTimeZoneDialog(this);
+    // The place's own clock where it has a zone, as its day times; else the computer's.
+    const QTimeZone place = astro::PlaceZone(FSettings.Config.Pos);
+    FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 
@@ -1077,8 +1090,7 @@ bool TfrmTarnevik::FormClose()
 {
     // What changed since the last publishing reaches the server before the end, if it answers
     // soon; otherwise the next run finishes it.
-    if (FPublisher)
-        FPublisher->PublishAndWait(8000);
+    FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
@@ -1157,6 +1169,11 @@ void TfrmTarnevik::AddTrayIcon()
         PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick)
             ->setObjectName(QStringLiteral("CloseItem"));
         PopupMenu->addAction(QStringLiteral("&Abbrechen"))->setObjectName(QStringLiteral("Abbrechen1"));
+        // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension) shows only
+        // a menu handed over through dbusmenu; it draws and places it itself, under Wayland
+        // too. The XEmbed area keeps its own way: a menu only while the window is hidden.
+        if (StatusNotifierWatcherPresent())
+            FTrayIcon->setContextMenu(PopupMenu);
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();
