@@ -1,0 +1,37 @@
+// Linked into every test program: before main, HOME and the XDG folders point into a new
+// temporary folder of this run, removed at its end, so that no test reads or writes the
+// developer's own files (Qt's file dialog history, the program INI file, autostart entries)
+// and parallel tests do not share them. A test that needs other folders sets them itself.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::string OwnHome;
+
+void RemoveOwnHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(OwnHome, ignored);
+}
+
+const bool Prepared = [] {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnevik-test-home-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        std::abort();  // nowhere to run safely
+    OwnHome = pattern;
+    std::atexit(RemoveOwnHome);
+    setenv("HOME", OwnHome.c_str(), 1);
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const std::string dir = OwnHome + "/" + name;
+        std::filesystem::create_directory(dir);
+        setenv(name, dir.c_str(), 1);
+    }
+    return true;
+}();
+
+}  // namespace
