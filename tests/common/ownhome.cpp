@@ -1,7 +1,8 @@
-// Linked into every test program: before main, HOME and the XDG folders point into a new
-// temporary folder of this run, removed at its end, so that no test reads or writes the
-// developer's own files (Qt's file dialog history, the program INI file, autostart entries)
-// and parallel tests do not share them. A test that needs other folders sets them itself.
+// Linked into every test program: before main, HOME is a new temporary folder of this run,
+// removed at its end, and the XDG folders lie below it (~/.config, ...), so that no test reads
+// or writes the developer's own files (Qt's file dialog history, the program INI file,
+// autostart entries) and parallel tests do not share them. A test that needs other folders
+// sets them itself.
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,11 +27,9 @@ const bool Prepared = [] {
     OwnHome = pattern;
     std::atexit(RemoveOwnHome);
     setenv("HOME", OwnHome.c_str(), 1);
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const std::string dir = OwnHome + "/" + name;
-        std::filesystem::create_directory(dir);
-        setenv(name, dir.c_str(), 1);
-    }
+    // Derived from HOME, also for the programs a test starts with a HOME of their own.
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(name);
     return true;
 }();
 
