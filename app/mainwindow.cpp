@@ -1,8 +1,13 @@
 #include "app/mainwindow.h"
+#include "dialogs/icsimport.h"
+#include "feeds/feedfetcher.h"
+
+#include <QInputDialog>
 
 #include "app/autostart.h"
 #include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
+#include "astro/placeclock.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
@@ -26,8 +31,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -37,6 +45,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QShortcut>
 #include <QWindow>
 #include <QSystemTrayIcon>
@@ -70,6 +80,16 @@ void SetColours(QWidget *w, const QColor &back, const QColor &text)
     w->setAutoFillBackground(true);
 }
 
+// The wheel turns the half year over the whole window, as when nothing scrolls.
+class TContentScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+};
+
 QFont PixelFont(const QString &family, int pixels, bool bold)
 {
     QFont f(family);
@@ -79,6 +99,15 @@ QFont PixelFont(const QString &family, int pixels, bool bold)
 }
 
 }  // namespace
+
+bool StatusNotifierWatcherPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
+
+const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
 
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -100,6 +129,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     // A relative name means the current folder, as for every command-line program.
     const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
+    FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
     FIniLock = std::make_unique<TIniLock>(iniName);
@@ -137,6 +167,13 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FYear = today.Year;
     FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
 
     CreateControls();
     // The grids and the list get the larger desktop font; the grids in bold.
@@ -181,7 +218,20 @@ QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, 
 
 void TfrmTarnevik::CreateControls()
 {
-    paMain = new QWidget(this);
+    sbMain = new TContentScroll(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setFrameShape(QFrame::NoFrame);
+    // No tab stop and no keys of its own: the paging keys turn the half year.
+    sbMain->setFocusPolicy(Qt::NoFocus);
+    sbMain->setGeometry(0, 0, DesignWidth, DesignHeight);
+    paContent = new QWidget;
+    paContent->setObjectName(QStringLiteral("paContent"));
+    paContent->setFixedSize(DesignWidth, DesignHeight);
+    paContent->setMouseTracking(true);
+    sbMain->setWidget(paContent);
+    sbMain->viewport()->setMouseTracking(true);
+
+    paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
     paMain->setGeometry(0, 0, DesignWidth, DesignHeight - PanelHeight);
     paMain->setMouseTracking(true);
@@ -303,7 +353,7 @@ void TfrmTarnevik::CreateControls()
     btnTime->setFocusPolicy(Qt::StrongFocus);
     connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
 
-    paSunMoon = new QWidget(this);
+    paSunMoon = new QWidget(paContent);
     paSunMoon->setObjectName(QStringLiteral("paSunMoon"));
     paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
     gbDay = new QGroupBox(paSunMoon);
@@ -382,15 +432,50 @@ void TfrmTarnevik::CreateShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
     add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
+    // The grids have no tab stop; this key takes the keyboard into them, to the shown day,
+    // or to the first day of the half year when that day is not in view.
+    auto *toGrid = new QShortcut(GridKey, this);
+    toGrid->setObjectName(QStringLiteral("scGrid"));
+    connect(toGrid, &QShortcut::activated, this, [this] {
+        if (edJahr->hasFocus())
+            edJahrExit();
+        TDateTime day = FShowDate;
+        TQorCalendar *grid = GridOf(day);
+        if (!grid) {
+            grid = QorCalendar[0];
+            day = double(dt::DaySerial(grid->Year(), grid->Month(), 1));
+        }
+        grid->MoveToDate(day);
+        grid->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()
 {
     const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
-    setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    SetContentSize(QSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight));
     // Grown by the panel, the window may no longer fit where it is.
     FitIntoWorkArea();
+}
+
+void TfrmTarnevik::SetContentSize(const QSize &content)
+{
+    paContent->setFixedSize(content);
+    QSize shown = content;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QSize room = s->availableGeometry().size().shrunkBy(WindowFrame(this));
+        // A scroll bar takes room from the other direction.
+        const int bar = sbMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbMain);
+        if (shown.height() > room.height())
+            shown.rwidth() += bar;
+        if (shown.width() > room.width())
+            shown.rheight() += bar;
+        shown = shown.boundedTo(room).expandedTo(QSize(160, 120));
+    }
+    setFixedSize(shown);
+    sbMain->setGeometry(rect());
 }
 
 void TfrmTarnevik::ShowForm()
@@ -410,13 +495,6 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
-    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
-    FPublisher->SetSettings(FSettings.Publish, false);
-    FPublisher->SetPasswordQuery([this](const QString &why) {
-        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
-                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
-                                     QLineEdit::Password);
-    });
     if (!changes.isEmpty())
         FPublisher->Changed();
     FListTag = 0;
@@ -435,6 +513,114 @@ void TfrmTarnevik::ShowForm()
                                   "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
                                   "wird, bleiben erhalten.\n\n")
                        + changes.join(u'\n'));
+    // The subscriptions' last good copies now, fresher ones when they come; checked again
+    // every hour while the program runs.
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    FFeeds = new TFeedFetcher(this);
+    connect(FFeeds, &TFeedFetcher::finished, this, &TfrmTarnevik::FeedFinished);
+    auto *feedTimer = new QTimer(this);
+    feedTimer->setInterval(3600 * 1000);
+    connect(feedTimer, &QTimer::timeout, this, &TfrmTarnevik::RefreshDueSubscriptions);
+    feedTimer->start();
+    RefreshDueSubscriptions();
+    if (!FStartOpen.isEmpty())
+        OpenItems(std::exchange(FStartOpen, {}));
+}
+
+void TfrmTarnevik::RefreshDueSubscriptions()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const TSubscription &s : FSettings.Subscriptions)
+        if (s.Active && FeedDue(s, ReadFeedState(s), now))
+            FFeeds->Refresh(s);
+}
+
+void TfrmTarnevik::FeedFinished(const TSubscription &s, const TFeedOutcome &outcome)
+{
+    if (outcome.Result == frUpdated) {
+        LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+        RepaintAll();
+    } else if (outcome.Result == frFailed && outcome.Tell) {
+        // Not modal: a refresh in the background must not stop the user.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Abonnement nicht erneuert"),
+                                    QStringLiteral("Das Abonnement „%1“ konnte nicht erneuert werden; es bleibt beim "
+                                                   "letzten geladenen Stand.\n\n%2")
+                                        .arg(s.Name, outcome.Error),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("FeedFailedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+}
+
+void TfrmTarnevik::RepaintAll()
+{
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
+}
+
+void TfrmTarnevik::Subscribe(const QString &url)
+{
+    TSubscription s;
+    QString error;
+    if (!CheckSubscriptionUrl(url, s.Url, error)) {
+        ErrorDialog(error);
+        return;
+    }
+    for (const TSubscription &known : FSettings.Subscriptions)
+        if (known.Url == s.Url) {
+            InfoDialog(QString(), QStringLiteral("„%1“ ist schon abonniert (als „%2“).").arg(s.Url, known.Name));
+            return;
+        }
+    bool ok = false;
+    s.Name = QInputDialog::getText(this, QStringLiteral("Kalender abonnieren"),
+                                   QStringLiteral("%1\n\nName des Abonnements:").arg(s.Url), QLineEdit::Normal,
+                                   QUrl(s.Url).host(), &ok).trimmed();
+    if (!ok)
+        return;
+    if (s.Name.isEmpty())
+        s.Name = QUrl(s.Url).host();
+    TFeedFetcher first;
+    const TFeedOutcome o = first.RefreshNow(s);
+    if (o.Result == frFailed) {
+        ErrorDialog(QStringLiteral("„%1“ wurde nicht abonniert:\n%2").arg(s.Url, o.Error));
+        return;
+    }
+    FSettings.Subscriptions.push_back(s);
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    RepaintAll();
+    InfoDialog(QStringLiteral("Kalender abonniert"), QStringLiteral("„%1“: %2 Termine geladen.").arg(s.Name).arg(o.Events));
+}
+
+void TfrmTarnevik::OpenItems(const QStringList &items)
+{
+    FPendingOpen += items;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, this, [this] { OpenItems({}); });
+        return;
+    }
+    bool changed = false;
+    for (const QString &item : std::exchange(FPendingOpen, {})) {
+        if (item.contains(QStringLiteral("://"))) {
+            Subscribe(item);
+            continue;
+        }
+        if (!QFileInfo(item).isFile()) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine Datei und kann nicht importiert werden.").arg(item));
+            continue;
+        }
+        if (!IsIcsFile(item)) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt).").arg(item));
+            continue;
+        }
+        changed = ImportIcsFile(this, *FHolidayCalendar, item) || changed;
+    }
+    if (changed)
+        RepaintAll();
 }
 
 void TfrmTarnevik::FitIntoWorkArea()
@@ -443,11 +629,9 @@ void TfrmTarnevik::FitIntoWorkArea()
     // work area allows; where it is larger, its title bar and left edge stay on the screen.
     if (!windowHandle())
         create();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     // The window manager tells the frame only once the window is shown; until then a title
     // bar of common height is assumed.
-    if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4);
+    const QMargins frame = WindowFrame(this);
     const QSize outer = size().grownBy(frame);
     const QPoint at = pos();
     QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));
@@ -840,9 +1024,12 @@ void TfrmTarnevik::btnTimeClick()
 {
     if (!FTimeZoneDialog)
         FTimeZoneDialog = new TTimeZoneDialog(this);
+    // The place's own clock where it has a zone, as its day times; else the computer's.
+    const QTimeZone place = astro::PlaceZone(FSettings.Config.Pos);
+    FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 
@@ -932,8 +1119,7 @@ bool TfrmTarnevik::FormClose()
 {
     // What changed since the last publishing reaches the server before the end, if it answers
     // soon; otherwise the next run finishes it.
-    if (FPublisher)
-        FPublisher->PublishAndWait(8000);
+    FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
@@ -1012,6 +1198,11 @@ void TfrmTarnevik::AddTrayIcon()
         PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick)
             ->setObjectName(QStringLiteral("CloseItem"));
         PopupMenu->addAction(QStringLiteral("&Abbrechen"))->setObjectName(QStringLiteral("Abbrechen1"));
+        // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension) shows only
+        // a menu handed over through dbusmenu; it draws and places it itself, under Wayland
+        // too. The XEmbed area keeps its own way: a menu only while the window is hidden.
+        if (StatusNotifierWatcherPresent())
+            FTrayIcon->setContextMenu(PopupMenu);
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();

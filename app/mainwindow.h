@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
+#include <QKeySequence>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,8 +17,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
+class TFeedFetcher;
+struct TFeedOutcome;
+struct TSubscription;
 class TDateCalcDialog;
 class TEditHolidayDialog;
 class TTarnevikSettingsDialog;
@@ -44,6 +49,15 @@ public:
     bool WriteSettings(QString *error = nullptr);
     // A second start asked this instance to come to the front.
     void Activate();
+    // Files and addresses from the command line or a second start: an iCalendar file is
+    // imported (the group asked). While a modal dialog is open they wait for it to close, as
+    // the settings dialog would put its copy of the rules back over them.
+    void OpenItems(const QStringList &items);
+    // Adds a subscription after asking its name, and loads it at once; nothing is added when
+    // the address is refused or the first load fails (the user is told why).
+    void Subscribe(const QString &url);
+    // Refreshes the subscriptions whose copy is older than their interval.
+    void RefreshDueSubscriptions();
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FSettingsFile->FileName(); }
@@ -63,6 +77,9 @@ public:
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
+
+    // Takes the keyboard into the month grids (Strg+M).
+    static const QKeySequence GridKey;
 
     static constexpr int DesignWidth = 611;
     static constexpr int DesignHeight = 561;
@@ -115,6 +132,8 @@ private:
     TQorCalendar *GridOf(TDateTime date) const;
     void CreateShortcuts();
     void FitIntoWorkArea();
+    // The window at the contents' size, or smaller where the work area is.
+    void SetContentSize(const QSize &content);
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
@@ -123,6 +142,11 @@ private:
     std::unique_ptr<TSettingsFile> FSettingsFile;
     // Held for the whole run, so that tarnevik-cli leaves the rules alone while they are here.
     std::unique_ptr<TIniLock> FIniLock;
+    QStringList FPendingOpen;  // OpenItems waiting for a modal dialog to close
+    QStringList FStartOpen;    // named on this start's command line, opened once shown
+    TFeedFetcher *FFeeds = nullptr;
+    void FeedFinished(const TSubscription &s, const TFeedOutcome &outcome);
+    void RepaintAll();
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;
@@ -162,6 +186,10 @@ private:
     TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
+    // The window's contents scroll where the work area is smaller than the window (a small
+    // screen at a large scale).
+    QScrollArea *sbMain = nullptr;
+    QWidget *paContent = nullptr;
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
     TNumUpDown *udJahr = nullptr;
@@ -197,6 +225,10 @@ private:
     TTimeZoneDialog *FTimeZoneDialog = nullptr;
     TPrintPreviewDialog *FPrintPreview = nullptr;
 };
+
+// Whether the session bus has a StatusNotifierWatcher, through which Qt offers the tray icon
+// as a StatusNotifierItem instead of an XEmbed icon.
+bool StatusNotifierWatcherPresent();
 
 // Texts a screen reader hears: a holiday list entry with its full date, and the day's sun or
 // moon times as a sentence ("Sonne: Aufgang 08:15, Höchststand 12:05, Untergang 15:54").

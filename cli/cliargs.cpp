@@ -2,6 +2,7 @@
 
 #include "astro/placeclock.h"
 #include "calendar/shippedmerge.h"
+#include "core/subscriptions.h"
 #include "core/localityfile.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
@@ -92,6 +93,8 @@ void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig
         throw ECliError(error);
     // As the window does at its start; the window saves the result and tells the user.
     MergeShippedRules(calendar);
+    // The subscriptions' last good copies, as the window shows them.
+    LoadSubscriptionRules(calendar, ReadSubscriptions(ini));
 }
 
 namespace {
@@ -182,4 +185,24 @@ TDateTime CliDate(const QString &text)
     if (!dt::TryEncodeDate(y, m, d, r))
         throw ECliError(QStringLiteral("Ungültiges Datum (TT.MM.JJJJ oder JJJJ-MM-TT): %1").arg(text));
     return r;
+}
+
+QString TerminalText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            shown += c;
+        else if (u < 0x20)
+            shown += QChar(char16_t(0x2400 + u));  // the Control Pictures block
+        else if (u == 0x7f)
+            shown += QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u <= 0x9f)
+            shown += QChar(char16_t(0xfffd));  // no symbols exist for C1
+        else
+            shown += c;
+    }
+    return shown;
 }

@@ -49,7 +49,7 @@ int Termine(const QStringList &args, QTextStream &out)
     const int year = CliYear(a.Positional[0]);
     THolidayCalendar calendar = ListCalendar(a, year);
     for (const TYearListItem &item : BuildYearList(calendar, year))
-        out << item.Text << '\n';
+        out << TerminalText(item.Text) << '\n';
     return 0;
 }
 
@@ -299,6 +299,8 @@ QString CliUsage()
         "  veroeffentlichen [--url ADRESSE] [--benutzer NAME] [--passwort-stdin] [--passwort-speichern]\n"
         "                   [--pruefen] [--ini DATEI]\n"
         "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
+        "  abonnieren ADRESSE [--name NAME] [--ini DATEI]\n"
+        "                                     einen Kalender abonnieren (https://, http://, webcal://)\n"
         "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
         "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
         "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"
@@ -369,7 +371,7 @@ int CliMain(std::span<const TCliCommand> more)
     } catch (const ECliError &e) {
         out.flush();
         // The fault, and where the whole usage is: it would bury the message.
-        err << QString::fromStdString(e.what()) << '\n' << CliUsageHint() << '\n';
+        err << TerminalText(QString::fromStdString(e.what())) << '\n' << CliUsageHint() << '\n';
         return 2;
     }
 }

@@ -1,4 +1,7 @@
 #include "dialogs/settingsdialog.h"
+#include "dialogs/icsimport.h"
+
+#include "astro/placeclock.h"
 
 #include "calendar/federalstates.h"
 #include "controls/numedit.h"
@@ -31,6 +34,7 @@
 #include <QTimeZone>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -80,7 +84,11 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
     dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     // The desktop's own where there is one; the texts below serve Qt's own.
     ChooseFileDialogKind(*dlg);
-    dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
+    if (save)
+        dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
+    else
+        dlg->setNameFilters({QStringLiteral("Termine (*.trv *.ics)"), QStringLiteral("Kalender-Termine (*.trv)"),
+                             QStringLiteral("iCalendar (*.ics)"), QStringLiteral("alle (*)")});
     dlg->setDefaultSuffix(QStringLiteral("trv"));
     dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     dlg->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
@@ -127,7 +135,7 @@ QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &f
     return QString();
 }
 
-bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
+bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)
 {
     // One place list per settings dialog, made at its first use and freed with it.
     QWidget *owner = parent ? parent->window() : nullptr;
@@ -136,7 +144,7 @@ bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &l
         dialog = new TLocalityDialog(owner);
     if (!dialog->LoadData(LocalityFileName()))
         return false;
-    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
+    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon, &zone);
 }
 
 }  // namespace
@@ -453,11 +461,27 @@ QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
     cxTimeZone->setObjectName(QStringLiteral("cxTimeZone"));
     cxTimeZone->setMaxVisibleItems(25);
     laZone->setBuddy(cxTimeZone);
-    p->addWidget(laZone, 3, 0, 1, 6);
-    p->addWidget(cxTimeZone, 4, 0, 1, 6);
+    p->addWidget(laZone, 3, 0, 1, 3);
+    p->addWidget(cxTimeZone, 4, 0, 1, 3);
     cbDaylightSaving = new QCheckBox(QStringLiteral("Sommerzeit wird verwendet"), gbPlace);
     cbDaylightSaving->setObjectName(QStringLiteral("cbDaylightSaving"));
     p->addWidget(cbDaylightSaving, 5, 0, 1, 6);
+
+    // The clock of the place with its history; the hours above stay for a place without one.
+    auto *laZoneId = new QLabel(QStringLiteral("Uhr des Ortes (&Zeitzonendatenbank)"), gbPlace);
+    cxZoneId = new QComboBox(gbPlace);
+    cxZoneId->setObjectName(QStringLiteral("cxZoneId"));
+    cxZoneId->setMaxVisibleItems(25);
+    cxZoneId->addItem(QStringLiteral("keine (Stunden und EU-Sommerzeit)"), QByteArray());
+    QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
+    ids.removeIf([](const QByteArray &id) { return !id.contains('/') && id != "UTC"; });
+    for (const QByteArray &id : ids)
+        cxZoneId->addItem(QString::fromLatin1(id), id);
+    laZoneId->setBuddy(cxZoneId);
+    // Beside the hours, so that the page grows no taller on small screens.
+    p->addWidget(laZoneId, 3, 3, 1, 3);
+    p->addWidget(cxZoneId, 4, 3, 1, 3);
+    connect(cxZoneId, &QComboBox::currentIndexChanged, this, &TTarnevikSettingsDialog::cxZoneIdChange);
     return gbPlace;
 }
 
@@ -478,6 +502,8 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
+        if (!h.Feed.isEmpty())
+            continue;  // a subscription is one line of its own, below
         auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
@@ -485,6 +511,17 @@ void TTarnevikSettingsDialog::FillHolidayList()
         item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
         if (h.HView >= hvHoliday && h.HView <= hvHidden)
             item->setIcon(0, icons[h.HView - hvHoliday]);
+    }
+    // A subscription: one line, switched on and off as a whole; its entries are not edited here.
+    for (int k = 0; k < FSubscriptions.size(); ++k) {
+        const TSubscription &s = FSubscriptions[k];
+        auto *item = new QTreeWidgetItem({QStringLiteral("Abonnement: ") + s.Name, QUrl(s.Url).host()});
+        items << item;
+        item->setData(0, Qt::UserRole, -1 - k);
+        item->setToolTip(0, s.Url);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, s.Active ? Qt::Checked : Qt::Unchecked);
+        item->setIcon(0, icons[hvOther - hvHoliday]);
     }
     lvHolidays->addTopLevelItems(items);
     FFilling = false;
@@ -623,6 +660,11 @@ void TTarnevikSettingsDialog::btnImportClick()
         return;
     const QFileInfo info(file);
     FPath = FolderOf(file);
+    if (IsIcsFile(file)) {
+        if (ImportIcsFile(this, *FHolidayCalendar, file))
+            FillHolidayList();
+        return;
+    }
     // A device or a pipe would never end, and a huge file is no rule file.
     if (!info.isFile()) {
         ErrorDialog(QStringLiteral("„%1“ ist keine Datei.").arg(QDir::toNativeSeparators(file)));
@@ -705,8 +747,12 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     QString name = laLocName->text();
     double lat = double(edLatitude->Value());
     double lon = double(edLongitude->Value());
-    if (!LocalityQuery(this, name, lat, lon))
+    QByteArray zone = cxZoneId->currentData().toByteArray();
+    if (!LocalityQuery(this, name, lat, lon, zone))
         return;
+    // A list without zones (an older one) leaves the zone as it was.
+    if (!zone.isEmpty())
+        ShowZoneId(zone);
     FPosInfo.LocName = name;
     FPosInfo.Latitude = lat;
     FPosInfo.Longitude = lon;
@@ -740,6 +786,30 @@ void TTarnevikSettingsDialog::ShowTimeZone(int zone)
         cxTimeZone->insertItem(index, TimeZoneText(zone), zone);
     }
     cxTimeZone->setCurrentIndex(index);
+}
+
+void TTarnevikSettingsDialog::ShowZoneId(const QByteArray &zone)
+{
+    int index = zone.isEmpty() ? 0 : cxZoneId->findData(zone);
+    if (index < 0) {
+        // A zone the system does not list (an INI from another system) is kept as it is.
+        cxZoneId->addItem(QString::fromLatin1(zone), zone);
+        index = cxZoneId->count() - 1;
+    }
+    cxZoneId->setCurrentIndex(index);
+    cxZoneIdChange();
+}
+
+void TTarnevikSettingsDialog::cxZoneIdChange()
+{
+    TPosInfo p;
+    const bool zoned = astro::SetPlaceZone(p, cxZoneId->currentData().toByteArray());
+    if (zoned) {
+        ShowTimeZone(p.TimeZone);
+        cbDaylightSaving->setChecked(p.UseDaylightSaving);
+    }
+    cxTimeZone->setEnabled(!zoned);
+    cbDaylightSaving->setEnabled(!zoned);
 }
 
 // ---------------------------------------------------------------- Execute
@@ -778,6 +848,7 @@ void TTarnevikSettingsDialog::accept()
 bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AHolidayCalendar)
 {
     FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
+    FSubscriptions = ASettings.Subscriptions;
     FPath = ASettings.Config.DataPath;
     const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
@@ -791,6 +862,12 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     FLonText = edLongitude->text();
     ShowTimeZone(pos.TimeZone);
     cbDaylightSaving->setChecked(pos.UseDaylightSaving);
+    ShowZoneId(pos.ZoneId);
+    // Hours and flag as stored, also where the zone would round them otherwise.
+    if (!astro::HasPlaceZone(pos)) {
+        ShowTimeZone(pos.TimeZone);
+        cbDaylightSaving->setChecked(pos.UseDaylightSaving);
+    }
     ShowPlaceName(pos.LocName, !pos.LocName.isEmpty());
     FPosInfo = pos;
     FFilling = false;
@@ -813,6 +890,11 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
             const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
             const int i = item->data(0, Qt::UserRole).toInt();
+            if (i < 0) {
+                if (-1 - i < FSubscriptions.size())
+                    FSubscriptions[-1 - i].Active = item->checkState(0) == Qt::Checked;
+                continue;
+            }
             THoliday h = copy.Holiday(i);
             h.Active = item->checkState(0) == Qt::Checked;
             copy.SetHoliday(i, h);
@@ -830,10 +912,15 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         TConfig &config = ASettings.Config;
         config.Options = o;
         config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
+        const QByteArray zoneId = cxZoneId->currentData().toByteArray();
+        if (!astro::SetPlaceZone(config.Pos, zoneId))
+            config.Pos.ZoneId = zoneId;  // unknown here: kept, the hours as shown
         config.DataPath = FPath;
         ASettings.Publish = tsPublish->Settings();
+        ASettings.Subscriptions = FSubscriptions;
         tsPublish->KeepPassword();
         AHolidayCalendar.AssignHolidayList(copy.Holidays());
+        LoadSubscriptionRules(AHolidayCalendar, FSubscriptions);
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }
     tsPublish->SetCalendar(nullptr);

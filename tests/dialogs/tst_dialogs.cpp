@@ -7,6 +7,7 @@
 #include "dialogs/localitydialog.h"
 #include "dialogs/randdialog.h"
 #include "dialogs/settingsdialog.h"
+#include "core/subscriptions.h"
 #include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTimeZone>
 #include <QtTest>
 
 #include "../common/control.h"
@@ -165,7 +168,11 @@ private slots:
     void untouchedCoordinatesKeepTheirDigits();
     void badAngleTextKeepsDialogOpen();
     void cancelAfterDeleteImportEditChangesNothing();
+    void importIcsAsksGroupAndTells();
+    void subscriptionIsOneLine();
     void okStoresChecksPlaceAndOptions();
+    void zoneOfThePlace_data();
+    void zoneOfThePlace();
     void importBadFiles_data();
     void importBadFiles();
     void importTellsWhatItSkipped();
@@ -1044,11 +1051,169 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     QCOMPARE(options, 1u << toSunMoon);
 }
 
+void TestDialogs::zoneOfThePlace_data()
+{
+    QTest::addColumn<QByteArray>("stored");   // the place's zone when the dialog opens
+    QTest::addColumn<QByteArray>("listed");   // the zone the place list gives the chosen place, "-": none chosen
+    QTest::addColumn<QByteArray>("picked");   // then picked in the zone box, "-": untouched
+    QTest::addColumn<QByteArray>("zone");     // stored on OK
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<bool>("summer");
+    QTest::addRow("shown and kept") << QByteArray("Asia/Tokyo") << QByteArray("-") << QByteArray("-")
+                                    << QByteArray("Asia/Tokyo") << 9 << false;
+    QTest::addRow("picked by hand") << QByteArray("Europe/Berlin") << QByteArray("-") << QByteArray("America/New_York")
+                                    << QByteArray("America/New_York") << -5 << true;
+    QTest::addRow("none: the hours by hand") << QByteArray("Europe/Berlin") << QByteArray("-") << QByteArray("")
+                                             << QByteArray() << 1 << true;
+    QTest::addRow("from the place list") << QByteArray("Europe/Berlin") << QByteArray("Australia/Sydney") << QByteArray("-")
+                                         << QByteArray("Australia/Sydney") << 10 << true;
+    QTest::addRow("an older list without zones keeps it") << QByteArray("Europe/Vienna") << QByteArray("")
+                                                           << QByteArray("-") << QByteArray("Europe/Vienna") << 1 << true;
+    QTest::addRow("a zone this system lacks stays") << QByteArray("Mars/Olympus") << QByteArray("-") << QByteArray("-")
+                                                    << QByteArray("Mars/Olympus") << 3 << false;
+}
+
+// The settings dialog shows the place's zone, takes it from the place list and lets it be
+// picked; with a zone the hours and the summer-time check follow it and cannot be edited.
+void TestDialogs::zoneOfThePlace()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, picked);
+    QFETCH(QByteArray, zone);
+    QFETCH(int, hours);
+    QFETCH(bool, summer);
+    TPosInfo pos{"Ort", 50, 10, 3, false};
+    pos.ZoneId = stored;
+    THolidayCalendar cal(pos, 2026, QString());
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::LocalityQuery = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
+        name = "Sydney (Australien)";
+        lat = -33.868;
+        lon = 151.207;
+        z = listed;
+        return true;
+    };
+    bool shown = false, locked = false, lockedAfter = true;
+    WhenShown([&] {
+        auto *box = Control<QComboBox>(dlg, "cxZoneId");
+        shown = box->currentData().toByteArray() == stored;
+        locked = !Control<QComboBox>(dlg, "cxTimeZone")->isEnabled() && !Control<QCheckBox>(dlg, "cbDaylightSaving")->isEnabled();
+        if (listed != "-")
+            Control<QPushButton>(dlg, "bbSelectPos")->click();
+        if (picked != "-")
+            box->setCurrentIndex(box->findData(picked));
+        lockedAfter = !Control<QComboBox>(dlg, "cxTimeZone")->isEnabled();
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QString path;
+    TTarnevikOptions options = 0;
+    QVERIFY(Execute(dlg, path, cal, options));
+    QVERIFY(shown);
+    QCOMPARE(locked, !stored.isEmpty() && QTimeZone(stored).isValid());
+    QCOMPARE(lockedAfter, !zone.isEmpty() && QTimeZone(zone).isValid());
+    QCOMPARE(cal.PosInfo().ZoneId, zone);
+    QCOMPARE(cal.PosInfo().TimeZone, hours);
+    QCOMPARE(cal.PosInfo().UseDaylightSaving, summer);
+}
+
+// "importieren" takes an iCalendar file beside a rule file: the group asked (preset "Sonstiger
+// Termin"), what came told, and a refused file told without a change.
+void TestDialogs::importIcsAsksGroupAndTells()
+{
+    const QString good = FDir.filePath("ferien.ics");
+    const QString bad = FDir.filePath("kaputt.ics");
+    for (const auto &[name, text] : {std::pair{good, QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:h1\nDTSTART;VALUE=DATE:20261026\n"
+                                                               "DTEND;VALUE=DATE:20261031\nSUMMARY:Herbstferien\nEND:VEVENT\nEND:VCALENDAR\n")},
+                                     std::pair{bad, QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\n")}}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    THolidayCalendar cal = Shipped();
+    const int before = cal.HolidayCount();
+    TTarnevikSettingsDialog dlg;
+    QString file;
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    QString preset;
+    int afterGood = -1, afterBad = -1;
+    QStringList told;
+    WhenShown([&] {
+        file = good;
+        TWhenModal<QInputDialog> ask([&](QInputDialog *d) {
+            preset = d->textValue();
+            d->setTextValue("Privater Termin");
+            d->accept();
+        });
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Control<QPushButton>(dlg, "btnImport")->click();
+        afterGood = dlg.WorkingCopy()->HolidayCount();
+        file = bad;
+        TWhenModal<QInputDialog> ask2([](QInputDialog *d) { d->accept(); });
+        Control<QPushButton>(dlg, "btnImport")->click();
+        afterBad = dlg.WorkingCopy()->HolidayCount();
+        told = ok.Texts;
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QString path = "/start/";
+    TTarnevikOptions options = 0;
+    QVERIFY(Execute(dlg, path, cal, options));
+    QCOMPARE(preset, QString("Sonstiger Termin"));
+    QCOMPARE(afterGood, before + 1);
+    QCOMPARE(afterBad, afterGood);
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].contains("1 Termin übernommen (1 Kalendereinträge): 1 neu, 0 ersetzt."), qPrintable(told[0]));
+    QVERIFY2(told[1].contains("bricht nach Zeile 2 ab") && told[1].contains("nichts übernommen"), qPrintable(told[1]));
+    const THoliday h = cal.Holidays().last();
+    QCOMPARE(h.Name, QString("Herbstferien"));
+    QCOMPARE(h.HView, int(hvPrivate));
+    QCOMPARE(h.Mult, 4);
+    QCOMPARE(h.Uid, QString("h1"));
+}
+
+// A subscription is one line of the list, switched on and off as a whole; its entries have
+// no lines of their own and go when it is switched off.
+void TestDialogs::subscriptionIsOneLine()
+{
+    qputenv("XDG_CACHE_HOME", FDir.filePath("cache").toUtf8());
+    const TSubscription abo{"Ferien", "https://example.org/ferien.ics", true, 24};
+    QVERIFY(QDir().mkpath(FeedFolder()));
+    {
+        QFile f(FeedCopyFile(abo));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:x\nDTSTART;VALUE=DATE:20260401\nSUMMARY:Abo-Tag\nEND:VEVENT\nEND:VCALENDAR\n");
+    }
+    THolidayCalendar cal = Shipped();
+    const int own = cal.HolidayCount();
+    LoadSubscriptionRules(cal, {abo});
+    QCOMPARE(cal.HolidayCount(), own + 1);
+    TTarnevikSettingsDialog dlg;
+    QStringList names;
+    WhenShown([&] {
+        auto *list = Control<QTreeWidget>(dlg, "lvHolidays");
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            names << list->topLevelItem(k)->text(0);
+        list->findItems("Abonnement: Ferien", Qt::MatchExactly).value(0)->setCheckState(0, Qt::Unchecked);
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    TSettings settings;
+    settings.Config.Pos = cal.PosInfo();
+    settings.Subscriptions = {abo};
+    QVERIFY(dlg.Execute(settings, cal));
+    QCOMPARE(names.size(), own + 1);
+    QVERIFY(names.contains("Abonnement: Ferien"));
+    QVERIFY(!names.contains("Abo-Tag"));
+    QCOMPARE(settings.Subscriptions.size(), 1);
+    QVERIFY(!settings.Subscriptions[0].Active);
+    QCOMPARE(cal.HolidayCount(), own);
+    qunsetenv("XDG_CACHE_HOME");
+}
+
 void TestDialogs::okStoresChecksPlaceAndOptions()
 {
     THolidayCalendar cal = Shipped();
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon) {
+    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.782;
         lon = 9.437;
