@@ -54,6 +54,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QColor Cream(255, 251, 240);
@@ -102,6 +106,8 @@ bool StatusNotifierWatcherPresent()
     return bus.isConnected() && bus.interface()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
 }
+
+const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
 
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -426,6 +432,22 @@ void TfrmTarnevik::CreateShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
     add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
+    // The grids have no tab stop; this key takes the keyboard into them, to the shown day,
+    // or to the first day of the half year when that day is not in view.
+    auto *toGrid = new QShortcut(GridKey, this);
+    toGrid->setObjectName(QStringLiteral("scGrid"));
+    connect(toGrid, &QShortcut::activated, this, [this] {
+        if (edJahr->hasFocus())
+            edJahrExit();
+        TDateTime day = FShowDate;
+        TQorCalendar *grid = GridOf(day);
+        if (!grid) {
+            grid = QorCalendar[0];
+            day = double(dt::DaySerial(grid->Year(), grid->Month(), 1));
+        }
+        grid->MoveToDate(day);
+        grid->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()
@@ -462,6 +484,13 @@ void TfrmTarnevik::ShowForm()
     const TTarnevikOptions options = FSettings.Config.Options;
     FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
                                hvHoliday);
+    // The window writes its rules with every write of the file: it need not hold them twice.
+    FSettingsFile->DropRuleSections();
+#if defined(__GLIBC__)
+    // Reading a large file leaves its many small blocks freed inside the heap: the pages go
+    // back to the system instead of staying with the window for the whole run.
+    malloc_trim(0);
+#endif
     if (!FSettingsFile->LoadError().isEmpty())
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
