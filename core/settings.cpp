@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -75,6 +76,22 @@ TSettingsFile::TSettingsFile(const QString &fileName)
     // The read already knows a file that was there; only one it could not read is looked at again.
     : FIni(fileName), FExisted(!FIni.Missing() && (FIni.LoadError().isEmpty() || QFileInfo::exists(fileName)))
 {
+}
+
+void TSettingsFile::DropRuleSections()
+{
+    // The reader takes no section at or past "Count"; the writer rewrites every one below it.
+    // As for the reader, a "Count" that cannot be read makes every rule section a rule.
+    int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
+    for (const QString &name : FIni.ReadSections())
+        if (name.startsWith(QLatin1String("holiday"), Qt::CaseInsensitive) && name.size() >= 10) {
+            bool ok = false;
+            const int index = QStringView(name).mid(7).toInt(&ok);
+            if (ok && index >= 0 && index < count && THolidayCalendar::SectionName(index).compare(name, Qt::CaseInsensitive) == 0)
+                FIni.EraseSection(name);
+        }
 }
 
 TSettings TSettingsFile::Read(const QString &exeDir) const

@@ -53,6 +53,10 @@ public:
     // After a Write that failed: what it would have written, into fileName instead. False with
     // error set when that fails too or the file was not read.
     bool WriteCopy(const QString &fileName, QString *error = nullptr);
+    // Empties the rule sections the file's "Count" names, once the rules were read from them:
+    // each Write with rules puts them back in their place. Only for an owner that always
+    // writes with its rules.
+    void DropRuleSections();
 
     // Every write of the program INI file passes here; replaceable by tests to count the
     // writes or let one fail. False with error set on failure.
