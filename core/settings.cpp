@@ -59,6 +59,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
 {
     TSettings s;
     s.Config = ReadConfig(FIni, exeDir);
+    s.Reminders = ReadReminderSettings(FIni);
     // Without a file the preview starts from the values of creation, not the missing-key ones.
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
@@ -71,6 +72,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
     if (why.isEmpty()) {
         WriteConfig(FIni, settings.Config);
         WritePrintSettings(FIni, settings.Print);
+        WriteReminderSettings(FIni, settings.Reminders);
         if (rules)
             rules->WriteRules(FIni);
         if (Commit(FIni, why))

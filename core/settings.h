@@ -7,6 +7,7 @@
 
 #include "core/options.h"
 #include "core/printsettings.h"
+#include "core/reminders.h"
 #include "platform/inifile.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ class THolidayCalendar;
 struct TSettings {
     TConfig Config;           // "Config": window position, options, data folder, place
     TCalendarSettings Print;  // "Printer", "PrintLandscape", "PrintPortrait"
+    TReminderSettings Reminders;  // "Reminders"
 };
 
 // The calendar computes its seasons, moon phases and times from the settings' place and

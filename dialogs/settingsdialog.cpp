@@ -4,6 +4,7 @@
 #include "controls/numedit.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/remindedit.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
 #include "messages/messagedialogs.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimeZone>
@@ -340,6 +342,17 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     checkRow->addWidget(bbUncheckGroup);
     checkRow->addStretch(1);
     g->addLayout(checkRow);
+    // The selected group's reminder; its rules follow it unless the editor sets their own.
+    g->addSpacing(4);
+    auto *laGroupRemind = new QLabel(QStringLiteral("Erinnern:"), gbGroups);
+    g->addWidget(laGroupRemind);
+    edGroupRemind = new TRemindEdit(gbGroups, QStringLiteral("cbxGroupRemind"), false);
+    laGroupRemind->setBuddy(edGroupRemind->Choice());
+    connect(edGroupRemind, &TRemindEdit::Changed, this, [this] {
+        if (!FFilling && FSelView < FGroupRemind.size())
+            FGroupRemind[FSelView] = edGroupRemind->Value();
+    });
+    g->addWidget(edGroupRemind);
     g->addStretch(1);
     const TControlRow<QPushButton> groupButtons[] = {
         {"btnExport", "Exportieren", &btnExport},
@@ -570,6 +583,9 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
     const QString base = GroupText();
     bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
     bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
+    const QScopedValueRollback filling(FFilling, true);
+    edGroupRemind->SetValue(FGroupRemind[view]);
+    edGroupRemind->setToolTip(QStringLiteral("Erinnerung an ") + base);
 }
 
 void TTarnevikSettingsDialog::SetGroupChecks(bool on)
@@ -756,6 +772,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     FPath = ASettings.Config.DataPath;
     const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
+    FGroupRemind = ASettings.Reminders.Group;
     FFilling = true;
     SelectGroup(hvPrivate);
 
@@ -803,6 +820,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         config.Options = o;
         config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
         config.DataPath = FPath;
+        ASettings.Reminders.Group = FGroupRemind;
         AHolidayCalendar.AssignHolidayList(copy.Holidays());
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }

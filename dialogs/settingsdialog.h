@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDegreeEdit;
 class TEditHolidayDialog;
+class TRemindEdit;
 
 // Whether (lat, lon) is still the place of posInfo: within 0.05° north-south and the same
 // ground distance east-west (0.05° / cos latitude).
@@ -109,6 +110,8 @@ private:
     TPosInfo FPosInfo;
     QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
+    // The groups' reminders as edited; taken into the settings on OK.
+    std::array<int32_t, hvMoon + 1> FGroupRemind = TReminderSettings{}.Group;
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
     bool FFilling = false;
@@ -128,6 +131,7 @@ private:
     QRadioButton *rbPriv = nullptr;
     QRadioButton *rbHidden = nullptr;
     QButtonGroup *rbGroups = nullptr;
+    TRemindEdit *edGroupRemind = nullptr;  // choice "cbxGroupRemind", days "reGroupRemind"
     QPushButton *bbCheckGroup = nullptr;
     QPushButton *bbUncheckGroup = nullptr;
     QPushButton *btnExport = nullptr;
