@@ -470,7 +470,7 @@ void TestStartup::helpAndVersion()
             QVERIFY2(page.contains(".TP\n" + m.captured(1) + " "), qPrintable(m.captured(1)));
             ++n;
         }
-        QCOMPARE(n, 7);
+        QCOMPARE(n, 8);
     }
 }
 
