@@ -1,8 +1,10 @@
 #include "app/autostart.h"
 
+#include "platform/safefile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 QString DesktopExecArgument(const QString &argument)
 {
@@ -43,23 +45,25 @@ bool UpdateAutostartLink(const QString &folder, const QString &prgName, const QS
     if (folder.isEmpty())
         return false;
     const QString link = folder + u'/' + prgName + QStringLiteral(".desktop");
-    if (QFile::exists(link))
+    const QFileInfo old(link);
+    // A plain old entry is replaced in one step, so that a failed write keeps it; anything
+    // else (a link, say) goes first, as the entry is the program's own.
+    if (!enabled || old.isSymLink() || (old.exists() && !old.isFile()))
         QFile::remove(link);
     if (!enabled)
-        return !QFile::exists(link);
+        return !QFileInfo::exists(link) && !QFileInfo(link).isSymLink();
     QDir().mkpath(folder);
     QString desc = description;
     desc.replace(u'\n', u' ');
     // GLib looks the program up before it undoes the "%%", so a path with "%" goes through env.
     const QString program = (executable.contains(u'%') ? QStringLiteral("env ") : QString())
         + DesktopExecArgument(executable);
+    // TryExec: once the program is removed, the desktop no longer lists or starts the entry.
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarnevik\nIcon=tarnevik\nComment=")
-        + DesktopString(desc) + QStringLiteral("\nExec=") + program + QStringLiteral(" /auto\n")
+        + DesktopString(desc) + QStringLiteral("\nTryExec=") + DesktopString(executable) + QStringLiteral("\nExec=")
+        + program + QStringLiteral(" /auto\n")
         + (workDir.isEmpty() ? QString() : QStringLiteral("Path=") + DesktopString(workDir) + u'\n')
         + QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
-    QSaveFile f(link);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    QString error;
+    return files::WriteWholeFile(link, text.toUtf8(), error);
 }

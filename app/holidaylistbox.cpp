@@ -171,7 +171,20 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
 
 QString THolidayListBox::ShownText(int index) const
 {
-    return fontMetrics().elidedText(FItems[index].Text, Qt::ElideRight, ItemRect(index).width() - 3);
+    const QString &text = FItems[index].Text;
+    const QFontMetrics fm = fontMetrics();
+    const int room = ItemRect(index).width() - 3;
+    if (fm.horizontalAdvance(text) <= room)
+        return text;
+    const qsizetype split = text.lastIndexOf(QStringLiteral(":  "));
+    if (split > 0) {
+        const QString date = text.mid(split);
+        const int left = room - fm.horizontalAdvance(date);
+        // At least the name's first letter and the ellipsis, or the name is no help.
+        if (left >= fm.horizontalAdvance(text.left(1) + QChar(0x2026)))
+            return fm.elidedText(text.left(split), Qt::ElideRight, left) + date;
+    }
+    return fm.elidedText(text, Qt::ElideRight, room);
 }
 
 bool THolidayListBox::event(QEvent *event)

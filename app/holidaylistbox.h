@@ -60,10 +60,13 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // The text as painted into its cell. Where the column is too narrow the name is shortened,
+    // never the date after its ":  ".
+    QString ShownText(int index) const;
+
 private:
     QRect ClientRect() const;
-    // The text as painted into its cell; elided where the column is too narrow.
-    QString ShownText(int index) const;
     void UpdateScrollBar();
 
     QVector<TItem> FItems;

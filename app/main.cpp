@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,26 @@ void OnTerm(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(TermPipe[1], &c, 1);
+}
+
+// While the application connects to the display: Qt's messages are held back, and when no
+// platform could be opened (Qt would abort with its English text) the user reads why in German.
+QList<std::pair<QtMsgType, QString>> HeldMessages;
+QMessageLogContext NoContext;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtFatalMsg) {
+        HeldMessages.append({type, msg});
+        return;
+    }
+    const QByteArray text = QStringLiteral(
+        "tarnevik: Keine grafische Sitzung erreichbar: Das Kalenderfenster braucht einen Bildschirm unter X11 "
+        "oder Wayland (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt oder führt zu keinem).\n"
+        "Feiertage und Sonnenzeiten auf der Kommandozeile gibt tarnevik-cli aus.\n").toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -35,7 +56,12 @@ int main(int argc, char *argv[])
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const auto &[type, msg] : std::as_const(HeldMessages))
+        qt_message_output(type, NoContext, msg);
+    HeldMessages.clear();
     QApplication::setApplicationName(QStringLiteral("Tarnevik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnevik"));
     // Ties the windows to the menu entry (its icon, and the app id under Wayland).

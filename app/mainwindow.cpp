@@ -52,11 +52,17 @@ const QColor Navy(0, 0, 128);
 const QColor GridFixed(198, 235, 255);
 constexpr int PanelHeight = 51;
 
-void SetBackground(QWidget *w, const QColor &c)
+// A colour of the program's own never meets one of the desktop theme's: background and text
+// are set together (a dark theme's light text on the cream list could not be read).
+void SetColours(QWidget *w, const QColor &back, const QColor &text)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, c);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Window, back);
+        p.setColor(g, QPalette::Base, back);
+        p.setColor(g, QPalette::WindowText, text);
+        p.setColor(g, QPalette::Text, text);
+    }
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -93,6 +99,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FInAuto = cmd.InAuto;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    FIniLock = std::make_unique<TIniLock>(iniName);
+    FIniLock->TryLock();
     // The one read of the file: settings now, the rules in ShowForm.
     FSettingsFile = std::make_unique<TSettingsFile>(iniName);
     FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');
@@ -185,9 +193,7 @@ void TfrmTarnevik::CreateControls()
     edJahr->setObjectName(QStringLiteral("edJahr"));
     edJahr->setGeometry(190, 10, 186, 46);
     edJahr->setFont(PixelFont(QStringLiteral("Verdana"), 32, true));
-    QPalette pal = edJahr->palette();
-    pal.setColor(QPalette::Text, Navy);
-    edJahr->setPalette(pal);
+    SetColours(edJahr, Qt::white, Navy);
     edJahr->setAlignment(Qt::AlignCenter);
     edJahr->setFocusPolicy(Qt::ClickFocus);
     edJahr->setMaxLength(5);
@@ -217,10 +223,7 @@ void TfrmTarnevik::CreateControls()
         caption->setGeometry(left, top, 180, 21);
         caption->setAlignment(Qt::AlignCenter);
         caption->setFont(PixelFont(QStringLiteral("Verdana"), 16, true));
-        SetBackground(caption, Navy);
-        QPalette cp = caption->palette();
-        cp.setColor(QPalette::WindowText, Qt::yellow);
-        caption->setPalette(cp);
+        SetColours(caption, Navy, Qt::yellow);
         panMonth[i] = caption;
 
         auto *grid = new TQorCalendar(paMain);
@@ -268,7 +271,12 @@ void TfrmTarnevik::CreateControls()
     lbxHolidays->setGeometry(12, 405, 454, 101);
     lbxHolidays->SetColumns(3);
     lbxHolidays->SetItemHeight(14);
-    SetBackground(lbxHolidays, Cream);
+    SetColours(lbxHolidays, Cream, Qt::black);
+    // The selection on the cream too: a theme's own pair may be too faint for small text.
+    QPalette selection = lbxHolidays->palette();
+    selection.setColor(QPalette::Highlight, Navy);
+    selection.setColor(QPalette::HighlightedText, Qt::white);
+    lbxHolidays->setPalette(selection);
     connect(lbxHolidays, &THolidayListBox::MouseDown, this, &TfrmTarnevik::lbxHolidaysMouseDown);
     // A key that moves the selection acts as a click on the entry it reached.
     connect(lbxHolidays, &THolidayListBox::KeySelect, this, [this](int index) {
@@ -866,14 +874,16 @@ void TfrmTarnevik::btnSettingsClick()
 
 void TfrmTarnevik::btnInfoClick()
 {
-    const QString text = FVersInfo.InternalName + QStringLiteral(" (Vers. ") + FVersInfo.Version + QStringLiteral(") - ")
+    // The version as --version and the tray's tooltip give it, without the build number.
+    const QString contact = ContactAddress();
+    const QString text = FVersInfo.InternalName + QStringLiteral(" (") + FVersInfo.Comment + QStringLiteral(") - ")
         + FProgVersDate + QStringLiteral("\r\n") + FVersInfo.Copyright + QStringLiteral("\r\n")
-        + QStringLiteral("E-Mail: kontakt@tarnevik.invalid\r\n")
+        + (contact.isEmpty() ? QString() : QStringLiteral("E-Mail: ") + contact + QStringLiteral("\r\n"))
         + QStringLiteral("Sonne und Mond nach Jean Meeus, „Astronomical Algorithms“\r\n")
         + QStringLiteral("Auf- und Untergänge nach dem „Almanac for Computers“ des U.S. Naval Observatory\r\n")
         + QStringLiteral("Osterdatum nach der Gaußschen Osterformel in der Form von Lichtenberg\r\n")
         + QStringLiteral("Ortsliste nach GeoNames (www.geonames.org), Lizenz CC BY 4.0\r\n")
-        + LicenceLine();
+        + LicenceLine() + QStringLiteral(".\r\n") + WarrantyLine() + QStringLiteral("\r\n") + LicenceTextLine();
     InfoDialog(QString(), text);
 }
 
@@ -1052,6 +1062,9 @@ void TfrmTarnevik::RemoveTrayIcon()
 
 void TfrmTarnevik::UpdateAutostart()
 {
+    // The option of a file that was not read is the default, not the user's choice.
+    if (!FSettingsFile->LoadError().isEmpty())
+        return;
     UpdateAutostartLink(paths::GetSpecialFolderPath(7), FPrgName, QCoreApplication::applicationFilePath(),
                         FProgVersName, HasOption(FSettings.Config.Options, toAutostart), paths::GetSpecialFolderPath(26));
 }

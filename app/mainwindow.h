@@ -3,6 +3,7 @@
 // The main window: half a year of month grids, the year's holiday list, the clock and the
 // sun and moon panel of the selected day.
 
+#include "core/inilock.h"
 #include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
@@ -134,6 +135,8 @@ private:
 
     // Read once at start, written once at close (and on hiding into the tray).
     std::unique_ptr<TSettingsFile> FSettingsFile;
+    // Held for the whole run, so that tarnevik-cli leaves the rules alone while they are here.
+    std::unique_ptr<TIniLock> FIniLock;
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;

@@ -69,7 +69,7 @@ struct TMoment {
     double DeltaT;
 };
 
-TMoment MomentOf(int Zone, double Lon, TDateTime DateTime, double DeltaT)
+TMoment MomentOf(double Zone, double Lon, TDateTime DateTime, double DeltaT)
 {
     // The decodings round to whole milliseconds, so a sample at 00:15 is 00:15:00, not 00:14:59.
     const dt::TYmd d = dt::DecodeDate(DateTime);
@@ -88,7 +88,7 @@ constexpr double HoursToRadians = 15 * DegToRad;
 
 }  // namespace
 
-void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, double Height,
+void ComputeDayData(double Zone, TDayAstroData &Data, double Lat, double Lon, double Height,
                     TDateTime DateTime, double DeltaT)
 {
     Data = TDayAstroData{};
@@ -156,7 +156,7 @@ void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, doubl
     Data.MoonSet = R.SetTime;
 }
 
-double MoonAgeAt(int Zone, double /*Lat*/, double Lon, TDateTime DateTime, double DeltaT)
+double MoonAgeAt(double Zone, double /*Lat*/, double Lon, TDateTime DateTime, double DeltaT)
 {
     // The elongation depends on the moment alone.
     const TMoment m = MomentOf(Zone, Lon, DateTime, DeltaT);

@@ -48,7 +48,7 @@ struct TDayAstroData {
     double Latitude = 0;        // degrees, as passed
     double Longitude = 0;       // degrees east, as passed
     TDateTime DateTime = 0;     // local civil time, as passed
-    int Zone = 0;               // hours, local time minus UT
+    double Zone = 0;            // hours, local time minus UT (India: 5.5)
     double DeltaT = 0;          // seconds, as passed or DefaultDeltaT
     double JD = 0;              // Julian Day (UT) of the moment, 5 decimals
     double GMST = 0;            // hours
@@ -88,10 +88,10 @@ QString HoursToText(bool Short, double Hours);
 
 // The day data at local DateTime for a place (degrees, east positive; Height in metres) in
 // Zone hours east of UT; DeltaT in seconds, NaN for DefaultDeltaT.
-void ComputeDayData(int Zone, TDayAstroData &Data, double Lat, double Lon, double Height,
+void ComputeDayData(double Zone, TDayAstroData &Data, double Lat, double Lon, double Height,
                     TDateTime DateTime, double DeltaT);
 
 // The moon's elongation from the sun in degrees [0, 360) at a local moment.
-double MoonAgeAt(int Zone, double Lat, double Lon, TDateTime DateTime, double DeltaT);
+double MoonAgeAt(double Zone, double Lat, double Lon, TDateTime DateTime, double DeltaT);
 
 }  // namespace astro

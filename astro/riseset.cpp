@@ -98,7 +98,37 @@ void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord
     Result.SetTime = SiderealToUniversal(JD0, InterpolateSidereal(G0, V1[2], V2[2], Interval) + dt) - dayOff;
 }
 
-void SunRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+namespace {
+
+// The two-position estimate's correction for the limb and refraction is a small-angle one
+// that parts from the truth where the sun meets the horizon at a shallow angle (Reykjavík in
+// June: over two minutes). Each rise and set is found again from the sun's position at the
+// estimate, with the exact hour angle of its upper limb 34' below the horizon.
+double RefineSunEvent(double JD0, double t, bool rise, double DeltaT, double Lon, double Lat)
+{
+    if (std::isnan(t))
+        return t;
+    for (int i = 0; i < 3; ++i) {
+        const double jd = JD0 + t / 24;
+        TAstroRecord S;
+        ComputeSun(S, jd + DeltaT / 86400, NaN, NaN);
+        const double h0 = -(0.5 * S.Diameter - S.Parallax + 0.009890199094634533);
+        const double c = (std::sin(h0) - std::sin(Lat) * std::sin(S.Dec)) / (std::cos(Lat) * std::cos(S.Dec));
+        if (std::fabs(c) > 1)
+            return t;
+        const double target = (rise ? -1 : 1) * std::acos(c) * HoursPerRadian;
+        const double now = LocalSiderealTime(SiderealTimeGreenwich(jd), Lon) - S.RA * HoursPerRadian;
+        const double step = std::remainder(target - now, 24) * SiderealToSolar;
+        t += step;
+        if (std::fabs(step) < 1e-5)
+            break;
+    }
+    return t;
+}
+
+}  // namespace
+
+void SunRiseSet(double Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                 double Lon, double Lat)
 {
     const double JD0 = std::floor(JD - 0.5) + 0.5;
@@ -106,8 +136,30 @@ void SunRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, doubl
     ComputeSun(P1, JD0 + DeltaT / 86400, NaN, NaN);
     ComputeSun(P2, JD0 + 1 + DeltaT / 86400, NaN, NaN);
     RiseSetTransit(P1, P2, Result, JD0, Lon, Lat, 1, NaN);
+    Result.RiseTime = RefineSunEvent(JD0, Result.RiseTime, true, DeltaT, Lon, Lat);
+    Result.SetTime = RefineSunEvent(JD0, Result.SetTime, false, DeltaT, Lon, Lat);
     if (Recursive)
         return;
+
+    // A refined rise or set may cross into the neighbouring day (a midnight sunset in June at
+    // 64° N); the local day takes the one of the three UT days' events that lies in it.
+    const auto inLocalDay = [Zone](double t) { return t >= -Zone && t < 24 - Zone; };
+    TAstroRecord around[2];
+    bool computed = false;
+    for (double TAstroRecord::*field : {&TAstroRecord::RiseTime, &TAstroRecord::SetTime}) {
+        if (!std::isnan(Result.*field) && inLocalDay(Result.*field))
+            continue;
+        if (!computed) {
+            SunRiseSet(Zone, true, around[0], JD - 1, DeltaT, Lon, Lat);
+            SunRiseSet(Zone, true, around[1], JD + 1, DeltaT, Lon, Lat);
+            computed = true;
+        }
+        double found = NaN;
+        for (const double t : {around[0].*field - 24, around[1].*field + 24})
+            if (!std::isnan(t) && inLocalDay(t))
+                found = t;
+        Result.*field = found;
+    }
 
     double *times[3] = {&Result.RiseTime, &Result.TransitTime, &Result.SetTime};
     // The neighbouring UT day supplies events that the zone shift pushes out of the local day.
@@ -360,7 +412,7 @@ private:
 
 }  // namespace
 
-void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+void MoonRiseSet(double Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                  double Lon, double Lat)
 {
     const double JD0 = std::floor(JD - 0.5) + 0.5;

@@ -34,13 +34,13 @@ void RiseSetTransit(const TAstroRecord &P1, const TAstroRecord &P2, TAstroRecord
 // The sun's rise, transit, set and twilights on the local day (Zone hours east of UT) that
 // contains JD, in local hours [0, 24); with Recursive the UT hours of rise, transit and set
 // only. DeltaT in seconds.
-void SunRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+void SunRiseSet(double Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                 double Lon, double Lat);
 // The moon's rise, transit and set, as SunRiseSet; an event that does not fall into the local
 // day is NaN, and so is the transit of a day on which the moon neither rises nor sets. The
 // two-position estimates are refined on the moon's position at each estimate to half a minute
 // (only in local hours: with Recursive the UT estimates are returned as they are).
-void MoonRiseSet(int Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
+void MoonRiseSet(double Zone, bool Recursive, TAstroRecord &Result, double JD, double DeltaT,
                  double Lon, double Lat);
 
 }  // namespace astro

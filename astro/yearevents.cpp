@@ -1,6 +1,7 @@
 #include "astro/yearevents.h"
 
 #include "astro/astrotime.h"
+#include "astro/placeclock.h"
 #include "astro/yearmoments.h"
 
 #include <cmath>
@@ -49,18 +50,29 @@ QString SeasonName(int Season)
 
 namespace {
 
-// A moment in dynamical time as a local standard date-time of the zone.
-TDateTime LocalMoment(double JDE, int Zone)
+// A moment in dynamical time as a UT date-time.
+TDateTime UtcMoment(double JDE)
 {
     const double year = 2000 + (JDE - 2451545.0) / 365.25;
     const double jd = JDE - DeltaTOfYear(year) / 86400;
-    return jd - 2415018.5 + Zone / 24.0;
+    return jd - 2415018.5;
+}
+
+// A moment in dynamical time as a local standard date-time of the zone.
+TDateTime LocalMoment(double JDE, int Zone)
+{
+    return UtcMoment(JDE) + Zone / 24.0;
 }
 
 }  // namespace
 
 void ComputeSeasonStarts(const TPosInfo &PosInfo, uint16_t Year, TSeasonDates &Dates)
 {
+    if (HasPlaceZone(PosInfo)) {
+        for (int s = ssSpring; s <= ssWinter; ++s)
+            Dates[s] = LocalFromUtc(PosInfo, UtcMoment(SeasonStartJDE(Year, s)));
+        return;
+    }
     const TSummerInterval st = SummerIntervalOf(PosInfo, Year);
     for (int s = ssSpring; s <= ssWinter; ++s)
         Dates[s] = AddSummerHour(LocalMoment(SeasonStartJDE(Year, s), PosInfo.TimeZone), st.End, st.Start);
@@ -78,12 +90,15 @@ void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycl
     // 12.3685 lunations a year; start a lunation early so that no phase of January is missed.
     const double k0 = std::floor((Year - 2000) * 12.3685) - 1;
     static constexpr TLunarPhase phases[4] = {lpNewMoon, lpFirstQuarterMoon, lpFullMoon, lpLastQuarterMoon};
+    const bool zoned = HasPlaceZone(PosInfo);
     for (int q = 0; q < 4 * 16; ++q) {
-        const TDateTime m = LocalMoment(MoonPhaseJDE(k0 + q / 4.0), PosInfo.TimeZone);
+        const double jde = MoonPhaseJDE(k0 + q / 4.0);
+        // With a zone the wall clock decides the year: Sydney's January runs on summer time.
+        const TDateTime m = zoned ? LocalFromUtc(PosInfo, UtcMoment(jde)) : LocalMoment(jde, PosInfo.TimeZone);
         if (m >= end)
             break;
         if (m >= first)
-            Cycles.push_back({phases[q % 4], AddSummerHour(m, st.End, st.Start)});
+            Cycles.push_back({phases[q % 4], zoned ? m : AddSummerHour(m, st.End, st.Start)});
     }
 }
 
@@ -102,15 +117,26 @@ double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date)
     return Hours;
 }
 
-QString DayTimeText(double hours, const TPosInfo &pos, TDateTime date)
+namespace {
+
+QString ClockTimeText(double hours, const TDayClock &clock, const TPosInfo &pos, TDateTime date)
 {
-    const double h = SummerTimeDayFix(hours, pos, date);
-    // Before 01:00 on the spring changeover day the event happened before the day began.
-    return HoursToText(true, h < 0 ? NaN : h);
+    const double h = WallHours(clock, pos, date, hours);
+    // Pushed over a clock change into the neighbouring day, the event is not this day's.
+    return HoursToText(true, h < 0 || h >= 24 ? NaN : h);
 }
 
-int DayZone(const TPosInfo &PosInfo, TDateTime Date)
+}  // namespace
+
+QString DayTimeText(double hours, const TPosInfo &pos, TDateTime date)
 {
+    return ClockTimeText(hours, DayClockOf(pos, date), pos, date);
+}
+
+double DayZone(const TPosInfo &PosInfo, TDateTime Date)
+{
+    if (HasPlaceZone(PosInfo))
+        return DayClockOf(PosInfo, Date).Offset;
     int zone = PosInfo.TimeZone;
     if (PosInfo.UseDaylightSaving && IsSummerTime(dt::DateOf(Date) + 0.5))
         ++zone;
@@ -121,9 +147,10 @@ void DaySummary(const TPosInfo &PosInfo, QString &SunText, QString &MoonText, TD
                 uint8_t &SunSign, TLunarPhase &MoonPhase)
 {
     TDayAstroData D;
-    ComputeDayData(DayZone(PosInfo, Date), D, PosInfo.Latitude, PosInfo.Longitude, 0, Date, NaN);
+    const TDayClock clock = DayClockOf(PosInfo, Date);
+    ComputeDayData(clock.Offset, D, PosInfo.Latitude, PosInfo.Longitude, 0, Date, NaN);
 
-    const auto text = [&](double hours) { return DayTimeText(hours, PosInfo, Date); };
+    const auto text = [&](double hours) { return ClockTimeText(hours, clock, PosInfo, Date); };
     SunText = QStringLiteral("A: ") + text(D.SunRise) + QStringLiteral(" - H: ") + text(D.SunTransit)
         + QStringLiteral(" - U: ") + text(D.SunSet);
 

@@ -2,8 +2,9 @@
 
 // The astronomy of a year for the calendar (season starts, principal moon phases) and the day
 // summary texts of the main window. All moments are local civil date-times (days since
-// 30 December 1899) of the place in TPosInfo: standard time of its TimeZone, plus one hour
-// inside the European summer-time interval when UseDaylightSaving is set.
+// 30 December 1899) of the place in TPosInfo: the wall clock of its zone (placeclock.h); for
+// a place without a zone id standard time of its TimeZone, plus one hour inside the European
+// summer-time interval when UseDaylightSaving is set.
 
 #include "astro/dayastro.h"
 #include "platform/posinfo.h"
@@ -46,10 +47,10 @@ void ComputeMoonCycles(const TPosInfo &PosInfo, uint16_t Year, TMoonCycles &Cycl
 // correction may give a negative value, which means the event belongs to the previous day.
 double SummerTimeDayFix(double Hours, const TPosInfo &PosInfo, TDateTime Date);
 
-// The zone offset of the whole day: the one valid at its noon.
-int DayZone(const TPosInfo &PosInfo, TDateTime Date);
-// A time of the day as the day summary shows it: short text after SummerTimeDayFix, "--:--"
-// when absent or pushed before the day's start.
+// The zone offset of the whole day in hours: the one valid at its noon.
+double DayZone(const TPosInfo &PosInfo, TDateTime Date);
+// A time of the day as the day summary shows it: short text on the wall clock (WallHours,
+// SummerTimeDayFix without a zone), "--:--" when absent or pushed out of the day.
 QString DayTimeText(double Hours, const TPosInfo &PosInfo, TDateTime Date);
 
 // The sun and moon lines shown for a day ("A: 04:43 - H: 13:08 - U: 21:33", rise, highest

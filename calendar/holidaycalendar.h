@@ -56,6 +56,7 @@ public:
     void AssignHolidayList(const THolidayList &list);
 
     void SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds);
+    void SetPosInfo(const TPosInfo &posInfo) { FPosInfo = posInfo; }
     const TPosInfo &PosInfo() const { return FPosInfo; }
     bool ShowMoonCycles() const { return FShowMoonCycles; }
     bool ShowSeasons() const { return FShowSeasons; }

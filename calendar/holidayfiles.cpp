@@ -4,11 +4,13 @@
 #include "calendar/holidaycalendar.h"
 
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -71,6 +73,8 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool wi
         ini.WriteString(section, QStringLiteral("Key"), h.Key);
         ini.WriteString(section, QStringLiteral("Origin"), h.Origin);
     }
+    if (withKey && !h.Uid.isEmpty())
+        ini.WriteString(section, QStringLiteral("Uid"), h.Uid);
 }
 
 bool Commit(TIniFile &ini, QString *error)
@@ -113,7 +117,12 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             *error = ini.LoadError();
         return false;
     }
-    const int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), 0);
+    // A "Count" that is missing or cannot be read (damaged by hand or by a crash) would yield
+    // no rule, and the next save would put the shipped rules over the user's: then the rule
+    // sections there are the rules.
+    int count = ini.ReadInteger(HolidaysSection, QStringLiteral("Count"), -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
     const int version = std::max(0, ini.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
 
     // Only sections that exist can yield a rule, so a huge "Count" costs nothing: walk the
@@ -166,6 +175,7 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             // A shipped rule is its own origin.
             if (!h.Key.isEmpty())
                 h.Origin = ini.ReadString(section, QStringLiteral("Origin"), ShippedOrigin(h));
+            h.Uid = ini.ReadString(section, QStringLiteral("Uid"), QString()).trimmed();
         }
         const QString key = DuplicateKey(h);
         if (replace && !emptied) {
@@ -214,7 +224,9 @@ void THolidayCalendar::WriteRules(TIniFile &ini) const
 {
     int k = 0;
     for (const THoliday &h : FHolidays)
-        WriteRule(ini, SectionName(k++), h, true);
+        // A subscription's entries live in its cache file.
+        if (h.Feed.isEmpty())
+            WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), k);
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
 }
@@ -230,10 +242,17 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
 
 bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
 {
-    const auto chosen = [view](const THoliday &h) { return h.HView == view; };
+    const auto chosen = [view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); };
     const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
     if (n == 0)
         return true;
+    // A target that cannot be written (a FIFO, a device, a link loop) is told as such, not by
+    // the reader's words for what it does not read.
+    if (QString why; !files::CheckWriteTarget(fileName, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     TIniFile ini(fileName);
     ini.WriteInteger(HolidaysSection, QStringLiteral("Count"), n);
     int k = 0;

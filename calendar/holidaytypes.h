@@ -51,6 +51,12 @@ struct THoliday {
     // Days before an occurrence to remind of it: RemindGroup follows the group's setting (as
     // every rule of a file without the key), RemindOff never, 0 on the day itself.
     int32_t Remind = RemindGroup;
+    // The UID of the iCalendar event an imported rule came from, so that importing the event
+    // again replaces it; empty for the others.
+    QString Uid{};
+    // The subscription a rule came from: shown like the others, never edited or written into
+    // the program INI file. Empty for the user's own and the shipped rules.
+    QString Feed{};
 
     bool operator==(const THoliday &) const = default;
 };
@@ -99,6 +105,18 @@ inline QString RuleYearsText(const THoliday &h)
     if (from == to)
         return QString::number(from);
     return QStringLiteral("%1–%2").arg(from).arg(to);
+}
+
+// The caption of a group the user picks from ("Sonstiger Termin"); empty for hvNone, hvMoon.
+inline QString HolidayViewCaption(int view)
+{
+    switch (view) {
+    case hvHoliday: return QStringLiteral("Feiertag");
+    case hvOther: return QStringLiteral("Sonstiger Termin");
+    case hvPrivate: return QStringLiteral("Privater Termin");
+    case hvHidden: return QStringLiteral("Versteckter Termin");
+    default: return QString();
+    }
 }
 
 #include <functional>

@@ -1,6 +1,8 @@
 #include "cli/cliargs.h"
 
+#include "astro/placeclock.h"
 #include "calendar/shippedmerge.h"
+#include "core/localityfile.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -138,6 +140,14 @@ TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config)
             p.UseDaylightSaving = false;
         else
             throw ECliError(QStringLiteral("--sommerzeit erwartet ja oder nein: %1").arg(*st));
+    }
+    const auto zoneId = args.Values.constFind(QStringLiteral("zeitzone"));
+    if (zoneId != args.Values.constEnd()) {
+        if (!IsZoneIdText(*zoneId) || !astro::SetPlaceZone(p, zoneId->toLatin1()))
+            throw ECliError(QStringLiteral("Unbekannte Zeitzone (z. B. Europe/Berlin, America/New_York): %1").arg(*zoneId));
+    } else if (args.Values.contains(QStringLiteral("zone")) || st != args.Values.constEnd()) {
+        // A clock given by hand is that clock, whatever zone the INI file names.
+        p.ZoneId.clear();
     }
     const auto name = args.Values.constFind(QStringLiteral("ort"));
     if (name != args.Values.constEnd())

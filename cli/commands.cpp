@@ -2,6 +2,7 @@
 
 #include "astro/yearevents.h"
 #include "calendar/federalstates.h"
+#include "calendar/icalimport.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -9,6 +10,7 @@
 #include "cli/landoption.h"
 #include "platform/paths.h"
 #include "platform/version.h"
+#include "core/inilock.h"
 #include "core/options.h"
 #include "core/reminders.h"
 
@@ -17,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -25,7 +29,7 @@
 namespace {
 
 const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral("laenge"), QStringLiteral("zone"),
-                                       QStringLiteral("sommerzeit"), QStringLiteral("ort"), QStringLiteral("ini")};
+                                       QStringLiteral("sommerzeit"), QStringLiteral("zeitzone"), QStringLiteral("ort"), QStringLiteral("ini")};
 
 // The calendar of the commands that list entries: the window's rules, with --land applied.
 THolidayCalendar ListCalendar(const TCliArgs &a, int year)
@@ -98,6 +102,57 @@ int Ics(const QStringList &args, QTextStream &out)
     return 0;
 }
 
+// The group named by --gruppe: its caption, ignoring case, or its number 1 ... 4.
+int GroupOption(const TCliArgs &a)
+{
+    const auto it = a.Values.constFind(QStringLiteral("gruppe"));
+    if (it == a.Values.constEnd())
+        return hvOther;
+    for (int v = hvHoliday; v <= hvHidden; ++v)
+        if (it->trimmed().compare(HolidayViewCaption(v), Qt::CaseInsensitive) == 0 || it->trimmed() == QString::number(v))
+            return v;
+    throw ECliError(QStringLiteral("Unbekannte Gruppe: %1 (Feiertag, Sonstiger Termin, Privater Termin oder "
+                                   "Versteckter Termin)").arg(*it));
+}
+
+// The program INI file for a command that changes it: refused while a window runs on it, which
+// would write its own rules over the change when it closes.
+void LockIni(TIniLock &lock, const QString &iniName)
+{
+    if (lock.TryLock() == TIniLock::lrInUse)
+        throw ECliError(QStringLiteral("Auf „%1“ läuft gerade das Tarnevik-Fenster; die Datei bleibt unverändert. "
+                                       "Im Fenster importieren (tarnevik DATEI.ics) oder das Fenster erst schließen.")
+                            .arg(iniName));
+}
+
+// An iCalendar file's events as rules of the program INI file; the same events imported again
+// replace what they brought.
+int Importieren(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("gruppe")}, {});
+    ExpectPositional(a, 1);
+    TIcsOptions options;
+    options.View = GroupOption(a);
+    const QString iniName = CliIniName(a);
+    TIniLock lock(iniName);
+    LockIni(lock, iniName);
+    const TIcsRead read = ReadIcsFile(a.Positional[0], options);
+    if (!read.Error.isEmpty())
+        throw ECliError(IcsImportReport(read, {}));
+    TIniFile ini(iniName);
+    const TConfig config = CliConfig(ini, pvChecked);
+    THolidayCalendar calendar(config.Pos, dt::YearOf(dt::Today()));
+    QString error;
+    if (!calendar.InitData(ini, false, false, hvHoliday, &error))
+        throw ECliError(error);
+    const TIcsImportCount count = ApplyIcsImport(calendar, read);
+    calendar.WriteRules(ini);
+    if (!ini.UpdateFile())
+        throw ECliError(QStringLiteral("„%1“ konnte nicht geschrieben werden: %2").arg(iniName, ini.ErrorString()));
+    out << IcsImportReport(read, count) << '\n';
+    return 0;
+}
+
 // The location of the astronomy commands: the "Config" section, then the options.
 TPosInfo Place(const TCliArgs &a)
 {
@@ -110,9 +165,32 @@ QString Moment(TDateTime t)
     return loc::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), t);
 }
 
-QString Number(double v)
+// A value with a fixed number of decimals, one per kind of quantity, and its unit.
+QString Fixed(double v, int decimals, const char *unit = "")
 {
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'f', decimals) + QString::fromUtf8(unit);
+}
+
+QString Degrees(double v)
+{
+    return Fixed(v, 2, "°");
+}
+
+// Days since the last new moon before the moment, from the principal phases of its year and
+// the year before; the mean month from the elongation where no earlier new moon is known.
+double MoonAgeDays(const TPosInfo &pos, TDateTime moment, double elongation)
+{
+    const int year = dt::DecodeDate(moment).Year;
+    double last = qQNaN();
+    for (int y = std::max(dt::MinYear, year - 1); y <= year; ++y) {
+        astro::TMoonCycles cycles;
+        astro::ComputeMoonCycles(pos, uint16_t(y), cycles);
+        for (const astro::TMoonCycle &c : cycles)
+            if (c.Phase == astro::lpNewMoon && c.MTime <= moment)
+                last = c.MTime;
+    }
+    constexpr double SynodicMonth = 29.530589;
+    return std::isnan(last) ? elongation / 360 * SynodicMonth : moment - last;
 }
 
 int Tag(const QStringList &args, QTextStream &out)
@@ -129,34 +207,42 @@ int Tag(const QStringList &args, QTextStream &out)
         out << "Sonne: " << sun << '\n'
             << "Mond: " << moon << '\n'
             << "Mondphase: " << astro::LunarPhaseName(phase) << '\n'
-            << "Sternbild: " << astro::StarSignName(sign) << '\n';
+            << "Sternzeichen: " << astro::StarSignName(sign) << '\n';
         return 0;
     }
     astro::TDayAstroData d;
     astro::ComputeDayData(astro::DayZone(pos, date), d, pos.Latitude, pos.Longitude, 0, date + 0.5, qQNaN());
     const auto time = [](double h) { return astro::HoursToText(true, h); };
-    // German keys, in ASCII like the options, so that scripts can match them in any locale.
+    // Sidereal time and right ascension are hours of angle: to the second.
+    const auto hours = [](double h) { return astro::HoursToText(false, h); };
+    const auto km = [](double v) { return Fixed(v, 0, " km"); };
+    const auto arcmin = [](double v) { return Fixed(v, 2, "′"); };
+    // German keys, in ASCII like the options, so that scripts can match them in any locale;
+    // numbers with a decimal point for the same reason.
     const QList<QPair<const char *, QString>> fields = {
-        {"Breite", Number(d.Latitude)}, {"Laenge", Number(d.Longitude)},
-        {"Zeitpunkt", Number(d.DateTime)}, {"Zone", QString::number(d.Zone)},
-        {"DeltaT", Number(d.DeltaT)}, {"JulianischesDatum", Number(d.JD)}, {"SternzeitGreenwich", Number(d.GMST)},
-        {"SternzeitOrt", Number(d.LMST)}, {"Zeitgleichung", Number(d.EquationOfTime)},
-        {"SonneAbstand", Number(d.SunDistance)}, {"SonneAbstandOrt", Number(d.SunTopoDistance)},
-        {"SonneLaenge", Number(d.SunLon)}, {"SonneRektaszension", Number(d.SunRA)},
-        {"SonneDeklination", Number(d.SunDec)}, {"SonneAzimut", Number(d.SunAz)},
-        {"SonneHoehe", Number(d.SunAlt)}, {"SonneDurchmesser", Number(d.SunDiameter)},
+        {"Breite", Degrees(d.Latitude)}, {"Laenge", Degrees(d.Longitude)},
+        {"Zeitpunkt", loc::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), d.DateTime)},
+        {"Zone", QString::number(d.Zone) + QStringLiteral(" h")},
+        {"DeltaT", Fixed(d.DeltaT, 1, " s")}, {"JulianischesDatum", Fixed(d.JD, 5)},
+        {"SternzeitGreenwich", hours(d.GMST)}, {"SternzeitOrt", hours(d.LMST)},
+        {"Zeitgleichung", Fixed(d.EquationOfTime, 2, " min")},
+        {"SonneAbstand", km(d.SunDistance)}, {"SonneAbstandOrt", km(d.SunTopoDistance)},
+        {"SonneLaenge", Degrees(d.SunLon)}, {"SonneRektaszension", hours(d.SunRA)},
+        {"SonneDeklination", Degrees(d.SunDec)}, {"SonneAzimut", Degrees(d.SunAz)},
+        {"SonneHoehe", Degrees(d.SunAlt)}, {"SonneDurchmesser", arcmin(d.SunDiameter)},
         {"AstronomischeDaemmerungMorgens", time(d.AstroDawn)}, {"NautischeDaemmerungMorgens", time(d.NauticalDawn)},
         {"BuergerlicheDaemmerungMorgens", time(d.CivilDawn)}, {"Sonnenaufgang", time(d.SunRise)},
         {"SonneHoechststand", time(d.SunTransit)}, {"Sonnenuntergang", time(d.SunSet)},
         {"BuergerlicheDaemmerungAbends", time(d.CivilDusk)}, {"NautischeDaemmerungAbends", time(d.NauticalDusk)},
-        {"AstronomischeDaemmerungAbends", time(d.AstroDusk)}, {"SonneSternzeichen", QString::number(d.SunSign)},
-        {"MondAbstand", Number(d.MoonDistance)}, {"MondAbstandOrt", Number(d.MoonTopoDistance)},
-        {"MondLaenge", Number(d.MoonLon)}, {"MondBreite", Number(d.MoonLat)}, {"MondRektaszension", Number(d.MoonRA)},
-        {"MondDeklination", Number(d.MoonDec)}, {"MondAzimut", Number(d.MoonAz)}, {"MondHoehe", Number(d.MoonAlt)},
-        {"MondDurchmesser", Number(d.MoonDiameter)}, {"Mondaufgang", time(d.MoonRise)},
+        {"AstronomischeDaemmerungAbends", time(d.AstroDusk)}, {"SonneSternzeichen", astro::StarSignName(d.SunSign)},
+        {"MondAbstand", km(d.MoonDistance)}, {"MondAbstandOrt", km(d.MoonTopoDistance)},
+        {"MondLaenge", Degrees(d.MoonLon)}, {"MondBreite", Degrees(d.MoonLat)}, {"MondRektaszension", hours(d.MoonRA)},
+        {"MondDeklination", Degrees(d.MoonDec)}, {"MondAzimut", Degrees(d.MoonAz)}, {"MondHoehe", Degrees(d.MoonAlt)},
+        {"MondDurchmesser", arcmin(d.MoonDiameter)}, {"Mondaufgang", time(d.MoonRise)},
         {"MondHoechststand", time(d.MoonTransit)}, {"Monduntergang", time(d.MoonSet)},
-        {"MondBeleuchtung", Number(d.MoonIllumination)}, {"MondAlter", Number(d.MoonAge)},
-        {"Mondphase", QString::number(int(d.MoonPhase))}, {"MondSternzeichen", QString::number(d.MoonSign)},
+        {"MondBeleuchtung", Fixed(d.MoonIllumination * 100, 1, " %")},
+        {"MondAlter", Fixed(MoonAgeDays(pos, d.DateTime, d.MoonAge), 1, " d")},
+        {"Mondphase", astro::LunarPhaseName(d.MoonPhase)}, {"MondSternzeichen", astro::StarSignName(d.MoonSign)},
     };
     for (const auto &[name, value] : fields)
         out << name << '=' << value << '\n';
@@ -214,6 +300,7 @@ const TCliCommand Commands[] = {
     {"jahreszeiten", Jahreszeiten},
     {"mondphasen", Mondphasen},
     {"almanach", Almanach},
+    {"importieren", Importieren},
 };
 
 }  // namespace
@@ -230,14 +317,24 @@ QString CliUsage()
         "                                     erinnert wird, je Tag eine Zeile: „Morgen: Neujahr“\n"
         "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
         "                                     Feiertage und Termine als iCalendar-Datei\n"
-        "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternbild eines Tages\n"
+        "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternzeichen eines Tages\n"
         "  jahreszeiten JAHR [ORT]            Beginn der vier Jahreszeiten\n"
         "  mondphasen JAHR [ORT]              Hauptmondphasen eines Jahres\n"
         "  almanach JAHR [ORT]                Auf-, Untergang und Höchststand von Sonne und Mond je Tag\n"
+        "  importieren DATEI.ics [--gruppe NAME] [--ini DATEI]\n"
+        "                                     Termine einer iCalendar-Datei übernehmen (Gruppe:\n"
+        "                                     Feiertag, Sonstiger Termin, Privater Termin, Versteckter Termin)\n"
         "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
-        "ORT: --breite GRAD --laenge GRAD --zone STUNDEN --sommerzeit ja|nein --ort NAME [--ini DATEI]\n"
+        "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
+        "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
+        "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"
         "DATUM: TT.MM.JJJJ oder JJJJ-MM-TT");
+}
+
+QString CliUsageHint()
+{
+    return QStringLiteral("Aufruf: tarnevik-cli BEFEHL ... – alle Befehle und Optionen zeigt „tarnevik-cli --help“.");
 }
 
 QString CliHelp()
@@ -297,7 +394,8 @@ int CliMain(std::span<const TCliCommand> more)
         return rc;
     } catch (const ECliError &e) {
         out.flush();
-        err << QString::fromStdString(e.what()) << '\n' << CliUsage() << '\n';
+        // The fault, and where the whole usage is: it would bury the message.
+        err << QString::fromStdString(e.what()) << '\n' << CliUsageHint() << '\n';
         return 2;
     }
 }

@@ -13,8 +13,10 @@ struct TCliCommand {
 // Runs one command, of the core's or of `more`; throws ECliError for bad input. The result is
 // the exit code.
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more = {});
-// The usage lines shown with a usage error.
+// The usage lines of every command, part of --help.
 QString CliUsage();
+// The one line after an error message: the call's form and where --help tells the rest.
+QString CliUsageHint();
 // --help: what the tool does, every command and option, the exit codes.
 QString CliHelp();
 

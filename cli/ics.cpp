@@ -146,7 +146,6 @@ void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, in
     line("VERSION:2.0");
     line("PRODID:-//Tarnevik//Tarnevik " TARNEVIK_VERSION "//DE");
     line("CALSCALE:GREGORIAN");
-    line("METHOD:PUBLISH");
     line("X-WR-CALNAME:Tarnevik");
     QSet<QByteArray> written;
     for (int year = from; year <= to; ++year) {

@@ -494,12 +494,23 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
     p.setFont(f);
     p.setPen(text);
     p.drawText(rect, Qt::AlignCenter, caption);
+    p.setBrush(Qt::NoBrush);
+    // Today's colours give way to a private or other day's and to the mark; its frame at the
+    // cell's edge stays on every colour.
+    const bool isToday = ACol >= FixedCols() && ARow > 0 && (value & cvToday);
+    if (isToday) {
+        const int w = 2;
+        p.fillRect(QRect(rect.left(), rect.top(), rect.width(), w), text);
+        p.fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), text);
+        p.fillRect(QRect(rect.left(), rect.top(), w, rect.height()), text);
+        p.fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), text);
+    }
     // The focus frame takes the cell's text colour, which each colour rule sets apart from its
     // background, so it shows on the marked day, today and the holidays alike.
     if (ACol == FCol && ARow == FRow && hasFocus()) {
+        const qreal inset = isToday ? 3.5 : 1.5;
         p.setPen(QPen(text, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.drawRect(QRectF(rect).adjusted(inset, inset, -inset, -inset));
     }
 }
 

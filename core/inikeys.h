@@ -19,6 +19,8 @@ inline constexpr QLatin1StringView Latitude("Latitidue");  // sic: the stored sp
 inline constexpr QLatin1StringView Longitude("Longitude");
 inline constexpr QLatin1StringView TimeZone("TimeZone");
 inline constexpr QLatin1StringView DaylightSaving("DaylightSaving");
+// The place's IANA zone; TimeZone and DaylightSaving stay beside it for older versions.
+inline constexpr QLatin1StringView TimeZoneId("TimeZoneId");
 
 inline constexpr QLatin1StringView Printer("Printer");
 inline constexpr QLatin1StringView PrinterName("Name");

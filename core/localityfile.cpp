@@ -47,6 +47,7 @@ QString NextField(const QString &line, qsizetype &pos)
 struct TParsed {
     QString Name;
     TPosData Pos;
+    QByteArray Zone;
     int Line = 0;
 };
 
@@ -56,6 +57,12 @@ struct TMessage {
 };
 
 }  // namespace
+
+bool IsZoneIdText(const QString &text)
+{
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z][A-Za-z0-9_+-]*(/[A-Za-z0-9_+-]+){0,3}$"));
+    return text.size() <= 64 && id.match(text).hasMatch();
+}
 
 bool ReadLocalityNumber(const QString &text, double &value)
 {
@@ -102,6 +109,21 @@ QString LocalityFileName()
     return paths::DataFile(FileBaseName);
 }
 
+QByteArray ListedZoneOf(const QString &name)
+{
+    // Read once a run; an unchanged file is not read again.
+    static TLocalityList own, shipped;
+    for (auto [list, file] : {std::pair{&own, LocalityFileName()}, std::pair{&shipped, paths::DataFile(FileBaseName)}}) {
+        if (file.isEmpty())
+            continue;
+        list->LoadData(file);
+        const int i = list->IndexOf(name);
+        if (i >= 0 && !list->Item(i).Zone.isEmpty())
+            return list->Item(i).Zone;
+    }
+    return QByteArray();
+}
+
 TLocalityList::TLocalityList() : FCollator(new QCollator(QLocale(QLocale::German, QLocale::Germany)))
 {
     FCollator->setCaseSensitivity(Qt::CaseInsensitive);
@@ -144,7 +166,7 @@ int TLocalityList::IndexOf(const QString &name) const
     return it != FLocations.cend() && Compare(it->Name, name) == 0 ? int(it - FLocations.cbegin()) : -1;
 }
 
-bool TLocalityList::Add(const QString &name, double latitude, double longitude)
+bool TLocalityList::Add(const QString &name, double latitude, double longitude, const QByteArray &zone)
 {
     if (name.isEmpty())
         return false;
@@ -152,7 +174,7 @@ bool TLocalityList::Add(const QString &name, double latitude, double longitude)
                                      [this](const TLocation &l, const QString &n) { return Compare(l.Name, n) < 0; });
     if (it != FLocations.end() && Compare(it->Name, name) == 0)
         return false;
-    FLocations.insert(it, TLocation{name, TPosData{latitude, longitude}});
+    FLocations.insert(it, TLocation{name, TPosData{latitude, longitude}, zone});
     FLoadedStamp.clear();
     return true;
 }
@@ -193,7 +215,10 @@ public:
             Messages.push_back({FLine, QStringLiteral("Fehlerhafte Koordinate: ") + name});
             return;
         }
-        Places.push_back({name, p, FLine});
+        // Older lists end after the longitude or carry other text there ("Rom,41,9,12,5"
+        // with decimal commas), which stays ignored; a zone is a field of its own form.
+        const QString zone = TrimControls(NextField(line, pos));
+        Places.push_back({name, p, IsZoneIdText(zone) ? zone.toLatin1() : QByteArray(), FLine});
     }
 
     QStringList Comment;
@@ -229,7 +254,7 @@ void SortUnique(const QCollator &collator, const TLineReader &reader, QVector<TL
             messages.push_back({p.Line, QStringLiteral("Doppelter Ort: ") + p.Name});
             continue;
         }
-        locations.push_back(TLocation{p.Name, p.Pos});
+        locations.push_back(TLocation{p.Name, p.Pos, p.Zone});
         last = i;
     }
     std::stable_sort(messages.begin(), messages.end(), [](const TMessage &a, const TMessage &b) { return a.Line < b.Line; });
@@ -298,7 +323,7 @@ TLocalityLoadResult TLocalityList::LoadData(const QString &fileName)
     if (!TIniFile::DecodeFileBytes(bytes, text)) {
         // Not the text its mark promises: nothing of it is taken for places.
         result.ReadError = true;
-        result.ErrorText = QStringLiteral("Sie ist kein vollständiger UTF-16- oder UTF-32-Text.");
+        result.ErrorText = QStringLiteral("Sie ist kein vollständiger %1.").arg(TIniFile::PromisedText(bytes));
         FLocations.clear();
         FComment.clear();
         return result;
@@ -332,9 +357,12 @@ QString TLocalityList::ToText() const
     QString text;
     for (const QString &c : FComment)
         text += c + u'\n';
-    for (const TLocation &l : FLocations)
-        text += l.Name + u',' + FormatLocalityNumber(l.Pos.Latitude) + u',' + FormatLocalityNumber(l.Pos.Longitude)
-            + u'\n';
+    for (const TLocation &l : FLocations) {
+        text += l.Name + u',' + FormatLocalityNumber(l.Pos.Latitude) + u',' + FormatLocalityNumber(l.Pos.Longitude);
+        if (!l.Zone.isEmpty())
+            text += u',' + QString::fromLatin1(l.Zone);
+        text += u'\n';
+    }
     return text;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The place list file "D-Orte.dat": comment lines beginning with ";", data lines
-// "name,latitude,longitude" (degrees, north and east positive, "." as decimal separator).
+// "name,latitude,longitude[,zone]" (degrees, north and east positive, "." as decimal
+// separator; zone the place's IANA time zone id, missing in lists of older versions, and
+// text after the longitude that is no zone id is ignored as before).
 // Qt Core only, so the command-line tool and the fuzz target can read it too.
 
 #include <QString>
@@ -19,6 +21,7 @@ struct TPosData {
 struct TLocation {
     QString Name;
     TPosData Pos;
+    QByteArray Zone;  // IANA id ("Europe/Berlin"); empty when the list does not know it
 };
 
 // Result of reading a file.
@@ -56,7 +59,7 @@ public:
     QString ToText() const;
 
     // Adds a place; false when the name (ignoring case) is already present or empty.
-    bool Add(const QString &name, double latitude, double longitude);
+    bool Add(const QString &name, double latitude, double longitude, const QByteArray &zone = QByteArray());
     void Clear();
 
     int Count() const { return int(FLocations.size()); }
@@ -84,6 +87,10 @@ private:
     TLocalityLoadResult FLoadedResult;
 };
 
+// The form of an IANA zone id ("America/Argentina/Buenos_Aires", "Etc/GMT+5"); whether this
+// system knows the zone is not asked.
+bool IsZoneIdText(const QString &text);
+
 // One data line: text of a number as the reader takes it; false when it does not read.
 bool ReadLocalityNumber(const QString &text, double &value);
 // A number as the writer puts it: three decimals, at least five characters, padded left.
@@ -98,3 +105,7 @@ QString CollectedErrorText(const QStringList &errors, int shown = 10);
 QString LocalityFileName();
 // The user's own copy, whether or not it exists.
 QString UserLocalityFileName();
+
+// The zone the program's place list gives the named place: the user's own list first, then,
+// where that has no zone for it, the shipped one. Empty when neither knows it.
+QByteArray ListedZoneOf(const QString &name);

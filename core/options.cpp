@@ -1,6 +1,7 @@
 #include "core/options.h"
 
 #include "core/inikeys.h"
+#include "core/localityfile.h"
 #include "core/settings.h"
 #include "platform/inifile.h"
 #include "platform/version.h"
@@ -39,6 +40,13 @@ TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues plac
     c.Pos.TimeZone = ini.ReadInteger(Config, TimeZone, def.Pos.TimeZone);
     c.Pos.Longitude = ini.ReadFloat(Config, Longitude, def.Pos.Longitude);
     c.Pos.UseDaylightSaving = ini.ReadBool(Config, DaylightSaving, def.Pos.UseDaylightSaving);
+    const QString zoneId = ini.ReadString(Config, TimeZoneId, QString::fromLatin1(def.Pos.ZoneId)).trimmed();
+    c.Pos.ZoneId = IsZoneIdText(zoneId) ? zoneId.toLatin1() : QByteArray();
+    // An older file knows only "zone 1 with summer time"; for a German place its user meant
+    // Germany's clock, with its history.
+    if (c.Pos.ZoneId.isEmpty() && c.Pos.TimeZone == 1 && c.Pos.UseDaylightSaving && !c.Pos.LocName.isEmpty()
+        && ListedZoneOf(c.Pos.LocName) == "Europe/Berlin")
+        c.Pos.ZoneId = QByteArrayLiteral("Europe/Berlin");
     if (place == pvChecked) {
         // The ranges of the command-line options; the astronomy is only defined inside them.
         if (!(c.Pos.Latitude >= -90 && c.Pos.Latitude <= 90))
@@ -63,6 +71,7 @@ void WriteConfig(TIniFile &ini, const TConfig &c)
     ini.WriteFloat(Config, Longitude, c.Pos.Longitude);
     ini.WriteInteger(Config, TimeZone, c.Pos.TimeZone);
     ini.WriteBool(Config, DaylightSaving, c.Pos.UseDaylightSaving);
+    ini.WriteString(Config, TimeZoneId, QString::fromLatin1(c.Pos.ZoneId));
 }
 
 bool MatchOption(const QString &rest, const QString &keyword)
@@ -145,13 +154,27 @@ QString LicenceLine()
     return QStringLiteral("Freie Software unter der GNU General Public License, Version 3 oder neuer (GPL-3.0-or-later)");
 }
 
+QString WarrantyLine()
+{
+    return QStringLiteral("Sie dürfen es weitergeben und verändern; es gibt keine Gewährleistung, soweit das Gesetz es zulässt.");
+}
+
+QString LicenceTextLine()
+{
+    return QStringLiteral("Lizenztext: https://www.gnu.org/licenses/gpl-3.0.html");
+}
+
+QString ContactAddress()
+{
+    return QStringLiteral(TARNEVIK_CONTACT).trimmed();
+}
+
 QString VersionText(const QString &program)
 {
     const TFileVersionInfo v = ReadVersionInfo();
     return program + QStringLiteral(" (") + v.InternalName + QStringLiteral(") ") + QStringLiteral(TARNEVIK_VERSION)
-        + u'\n' + v.Copyright + u'\n' + LicenceLine() + QStringLiteral(
-            ".\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung, soweit das Gesetz es zulässt.\n"
-            "Lizenztext: https://www.gnu.org/licenses/gpl-3.0.html\n");
+        + u'\n' + v.Copyright + u'\n' + LicenceLine() + QStringLiteral(".\n") + WarrantyLine() + u'\n'
+        + LicenceTextLine() + u'\n';
 }
 
 QString WindowHelpText()

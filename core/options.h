@@ -80,6 +80,11 @@ TFileVersionInfo ReadVersionInfo();
 QString ProgVersName(const TFileVersionInfo &info);
 // The licence in one line, for the about box and --version.
 QString LicenceLine();
+// The licence's notices beside it: the warranty and where the licence text is.
+QString WarrantyLine();
+QString LicenceTextLine();
+// The project's contact address as built in (TARNEVIK_CONTACT); empty when none was set.
+QString ContactAddress();
 // The answer to --version of `program`: name, version, copyright, licence.
 QString VersionText(const QString &program);
 // The answer of the window to --help and -h: its options as the manual page lists them.

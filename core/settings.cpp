@@ -1,10 +1,15 @@
 #include "core/settings.h"
 
+#include "astro/placeclock.h"
 #include "calendar/holidaycalendar.h"
+#include "core/localityfile.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,28 +28,45 @@ TSettingsFile::TCommit TSettingsFile::Commit = DefaultCommit;
 void ApplyToCalendar(const TSettings &settings, THolidayCalendar &calendar)
 {
     const TConfig &c = settings.Config;
-    calendar.SetPosInfo(c.Pos.LocName, c.Pos.Latitude, c.Pos.Longitude, c.Pos.TimeZone, c.Pos.UseDaylightSaving);
+    calendar.SetPosInfo(c.Pos);
     calendar.SetOptions(HasOption(c.Options, toSeasons), HasOption(c.Options, toMoonCycles));
     calendar.Update();
 }
 
-TPosInfo SystemPlace(const QTimeZone &zone)
+TPosInfo SystemPlace(const QTimeZone &zone, const QString &placeFile)
 {
     TPosInfo p;
-    if (!zone.isValid())
+    if (!zone.isValid() || !astro::SetPlaceZone(p, zone.id()))
         return p;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    p.TimeZone = zone.standardTimeOffset(now) / 3600;
-    // Summer time in use these years, not once in the zone's history (Tokyo had it until 1951).
-    const int year = now.date().year();
-    const auto offset = [&](int month) {
-        return zone.offsetFromUtc(QDateTime(QDate(year, month, 15), QTime(12, 0), Qt::UTC));
-    };
-    p.UseDaylightSaving = offset(1) != offset(7);
-    if (zone.territory() == QLocale::Germany) {
-        p.LocName = QStringLiteral("Berlin");
-        p.Latitude = 52.524;  // as in the place list
-        p.Longitude = 13.411;
+    astro::TZoneCity city;
+    if (!astro::PrincipalCityOf(zone.id(), city)) {
+        // A zone without a city (UTC, Etc/GMT-3): a place on its meridian, where the sun
+        // keeps the clock's hours.
+        p.Longitude = std::clamp(zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) / 240.0, -180.0, 180.0);
+        return p;
+    }
+    p.LocName = city.Name;
+    p.Latitude = city.Latitude;
+    p.Longitude = city.Longitude;
+    // The place list's entry for the city, under its German name, where it has one.
+    TLocalityList list;
+    const QString file = placeFile.isEmpty() ? LocalityFileName() : placeFile;
+    if (!file.isEmpty())
+        list.LoadData(file);
+    double best = 0.5;  // degrees, some 50 km
+    for (int i = 0; i < list.Count(); ++i) {
+        const TLocation &l = list.Item(i);
+        if (l.Zone != p.ZoneId)
+            continue;
+        const double dLat = l.Pos.Latitude - city.Latitude;
+        const double dLon = (l.Pos.Longitude - city.Longitude) * std::cos(city.Latitude * M_PI / 180);
+        const double d = std::hypot(dLat, dLon);
+        if (d < best) {
+            best = d;
+            p.LocName = l.Name;
+            p.Latitude = l.Pos.Latitude;
+            p.Longitude = l.Pos.Longitude;
+        }
     }
     return p;
 }

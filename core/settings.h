@@ -25,10 +25,12 @@ struct TSettings {
 // options; this hands them over (and recomputes), the only way they reach it.
 void ApplyToCalendar(const TSettings &settings, THolidayCalendar &calendar);
 
-// The place of a user without an INI file: the zone's standard offset in whole hours and
-// whether it shifts its clocks this year; where the zone is German, Berlin with its
-// coordinates, else the stored defaults' 50 N, 15 E.
-TPosInfo SystemPlace(const QTimeZone &zone);
+// The place of a user without an INI file: the system's zone (its id, with its standard
+// offset in whole hours and whether it shifts its clocks this year for older readers) and
+// the zone's principal city from tzdata, under the name and coordinates of the place list
+// (placeFile, by default the program's) where the list has it: Europe/Berlin is Berlin. A
+// zone without a city gets a place on its meridian; an invalid zone the stored defaults.
+TPosInfo SystemPlace(const QTimeZone &zone, const QString &placeFile = QString());
 
 class TSettingsFile {
 public:

@@ -29,21 +29,22 @@ namespace {
 const int64_t FirstDay = dt::DaySerial(dt::MinYear, 1, 1);
 const int64_t LastDay = dt::DaySerial(dt::MaxYear, 12, 31);
 
-// Months counted by the lengths of the months passed through from a, and the days left over;
-// a <= b.
+// Whole months from a to b, a <= b: the most months that AddDateOffset can add to a without
+// passing b, and the days from there.
 void MonthsAndDays(int64_t a, int64_t b, int64_t &months, int64_t &days)
 {
-    months = 0;
-    days = 0;
-    for (int64_t c = a; c <= b;) {
-        const dt::TYmd ymd = dt::DecodeDate(double(c));
-        const int m = dt::DaysInMonth(ymd.Year, ymd.Month);
-        if (c + m <= b)
-            ++months;
-        else
-            days = b - c;
-        c += m;
-    }
+    const dt::TYmd from = dt::DecodeDate(double(a));
+    const dt::TYmd to = dt::DecodeDate(double(b));
+    const auto plusMonths = [a](int64_t n) {
+        TDateTime r = double(a);
+        AddDateOffset(double(a), 0, int(n), 0, 0, r);
+        return dt::WholeDays(r);
+    };
+    // The month of b, unless the day there lies after b.
+    months = (int64_t(to.Year) - from.Year) * 12 + (to.Month - from.Month);
+    if (plusMonths(months) > b)
+        --months;
+    days = b - plusMonths(months);
 }
 
 QDate ToQDate(TDateTime value)
@@ -191,20 +192,10 @@ QString DateSpanText(TDateTime start, TDateTime end, TSpanKind kind)
         break;
     }
     case skYears: {
-        // A year is counted when the same day and month comes round again (from 29 February:
-        // 28 February of a common year); the rest by the months passed through.
-        const dt::TYmd from = dt::DecodeDate(double(a));
-        const dt::TYmd to = dt::DecodeDate(double(b));
-        const auto anniversary = [&](int n) {
-            const int y = from.Year + n;
-            return dt::DaySerial(y, from.Month, std::min<int>(from.Day, dt::DaysInMonth(y, from.Month)));
-        };
-        int years = to.Year - from.Year;
-        if (years > 0 && anniversary(years) > b)
-            --years;
+        // Twelve of the months above make a year, so both kinds always agree.
         int64_t months = 0, days = 0;
-        MonthsAndDays(anniversary(years), b, months, days);
-        text = QStringLiteral("%1y %2m %3d").arg(years).arg(months).arg(days);
+        MonthsAndDays(a, b, months, days);
+        text = QStringLiteral("%1y %2m %3d").arg(months / 12).arg(months % 12).arg(days);
         break;
     }
     }
@@ -432,8 +423,8 @@ bool TDateCalcDialog::Execute(TDateTime &ADate, QString &AHint)
     dtpStart->setDate(ToQDate(start));
     dtpEnd->setDate(ToQDate(dt::Today()));
     Recalculate();
-    // At least the designed client area.
-    resize(sizeHint().expandedTo(QSize(266, 211)));
+    // At least the designed client area, and wide enough for the whole title.
+    resize(sizeHint().expandedTo(QSize(std::max(266, TitleBarWidth(this)), 211)));
     // Centred on the screen the calendar is on.
     CentreOnParentScreen(this);
     if (exec() != QDialog::Accepted || !FHasResult)

@@ -20,9 +20,9 @@ class TRangeEdit;
 enum TSpanKind : uint8_t { skDays, skWeeks, skMonths, skYears };
 
 // The span text from start to end, whole days only: "9d", "1w 2d", "2m 0d", "1y 0m 1d", with
-// "- " in front when start lies after end. A year is counted when the same day and month is
-// reached again (from 29 February: 28 February of a common year); months are counted by the
-// lengths of the months passed through, from the earlier date or its last anniversary on.
+// "- " in front when start lies after end. A month is counted when adding it to the earlier
+// date as AddDateOffset does reaches the later one, a year is twelve of them (from 29 February:
+// 28 February of a common year).
 QString DateSpanText(TDateTime start, TDateTime end, TSpanKind kind);
 
 // Start plus years (as 12 months each) and months, keeping the day of the month where the

@@ -51,13 +51,22 @@ void SetMinimumClientSize(QWidget *w, int width, int height)
     w->setProperty("tarnevikClientHeight", ScaleToMonitor(height, s));
 }
 
+int TitleBarWidth(const QWidget *w)
+{
+    // Title bars set their text bold in about the desktop's font; icon and three buttons
+    // take some 36 px each, the margins the rest.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(w->windowTitle()) + 4 * 36 + 24;
+}
+
 void PrepareToShow(QDialog *dlg)
 {
     dlg->ensurePolished();
     if (QLayout *l = dlg->layout())
         l->activate();
     const QSize hint = dlg->sizeHint().expandedTo(dlg->minimumSizeHint());
-    const QSize size(std::max(hint.width(), dlg->property("tarnevikClientWidth").toInt()),
+    const QSize size(std::max({hint.width(), dlg->property("tarnevikClientWidth").toInt(), TitleBarWidth(dlg)}),
                      std::max(hint.height(), dlg->property("tarnevikClientHeight").toInt()));
     dlg->setFixedSize(size);
     QWidget *owner = dlg->parentWidget() ? dlg->parentWidget()->window() : nullptr;

@@ -41,6 +41,9 @@ QWidget *MakeRangeEdit(QWidget *parent, const QString &name, int min, int max, i
 
 // The designed client size at 96 dpi, scaled to the screen; the layout may ask for more.
 void SetMinimumClientSize(QWidget *w, int width, int height);
+// The width at which the desktop's title bar shows w's whole title beside its icon and
+// buttons (the desktops elide a title in the middle where it does not fit).
+int TitleBarWidth(const QWidget *w);
 // Fixes the dialog at the size its layout needs (at least the minimum above), centred on the
 // screen of the main window and kept inside its work area.
 void PrepareToShow(QDialog *dlg);

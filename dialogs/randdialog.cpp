@@ -2,6 +2,7 @@
 
 #include "controls/numedit.h"
 #include "messages/messagedialogs.h"
+#include "platform/germanlocale.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,9 +19,24 @@ namespace {
 
 const QString DefaultCaption = QStringLiteral("Papierränder");
 
+// Centimetres with one decimal at least, so that 1 cm reads "1,0" beside "0,5".
+class TCentimetreEdit : public TFloatEdit {
+public:
+    using TFloatEdit::TFloatEdit;
+
+protected:
+    QString ValueText(long double value) const override
+    {
+        QString text = TFloatEdit::ValueText(value);
+        if (!text.contains(loc::DecimalSeparator) && !text.contains(u'E', Qt::CaseInsensitive))
+            text += loc::DecimalSeparator + QStringLiteral("0");
+        return text;
+    }
+};
+
 TFloatEdit *MakeEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new TFloatEdit(parent);
+    auto *edit = new TCentimetreEdit(parent);
     edit->setObjectName(name);
     // General format: the value shows as typed (1,5 and 1,234), so what OK returns is what
     // the user sees.

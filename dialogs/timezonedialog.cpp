@@ -128,22 +128,41 @@ bool TMapImage::LoadFor(qreal dpr)
     const qreal want = dpr > 1 ? 2 : 1;
     if (want == FDpr)
         return false;
-    FPicture = QImage(want > 1 ? QStringLiteral(":/worldmap/worldmap@2x.png") : QStringLiteral(":/worldmap/worldmap.png"))
-                   .convertToFormat(QImage::Format_RGB32);
-    FPicture.setDevicePixelRatio(want);
+    FPlain = QImage(want > 1 ? QStringLiteral(":/worldmap/worldmap@2x.png") : QStringLiteral(":/worldmap/worldmap.png"))
+                 .convertToFormat(QImage::Format_RGB32);
+    FPlain.setDevicePixelRatio(want);
     FDpr = want;
-    update();
+    FStamps.clear();
+    Compose();
     return true;
 }
 
 void TMapImage::InvertStamp(int x)
 {
+    if (!FStamps.removeOne(x))
+        FStamps.append(x);
+    Compose();
+}
+
+void TMapImage::Compose()
+{
+    // A third of the way to navy: the band stands out, the coasts and band lines under it
+    // keep most of their contrast.
+    constexpr int Tint[3] = {0, 0, 0x80};
+    constexpr int Part = 96;  // of 256
+    FPicture = FPlain;
     const int s = int(FDpr);
-    const QRect stamp = QRect(x * s, StampTop * s, BandWidth * s, (MapHeight - 2 * StampTop) * s).intersected(FPicture.rect());
-    for (int y = stamp.top(); y <= stamp.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(FPicture.scanLine(y));
-        for (int i = stamp.left(); i <= stamp.right(); ++i)
-            line[i] ^= 0x00FFFFFFu;
+    for (const int x : std::as_const(FStamps)) {
+        const QRect stamp =
+            QRect(x * s, StampTop * s, BandWidth * s, (MapHeight - 2 * StampTop) * s).intersected(FPicture.rect());
+        for (int y = stamp.top(); y <= stamp.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(FPicture.scanLine(y));
+            for (int i = stamp.left(); i <= stamp.right(); ++i) {
+                const QRgb c = line[i];
+                const auto mix = [](int plain, int tint) { return (plain * (256 - Part) + tint * Part) >> 8; };
+                line[i] = qRgb(mix(qRed(c), Tint[0]), mix(qGreen(c), Tint[1]), mix(qBlue(c), Tint[2]));
+            }
+        }
     }
     update();
 }

@@ -49,8 +49,9 @@ public:
     // Loads the picture drawn for the scale (the 200 % picture above 1), unmarked. False
     // when the scale's picture is already loaded.
     bool LoadFor(qreal dpr);
-    // Inverts the rectangle of one band stamp: 15 wide, 4 less than the map high, at (x, 2),
-    // clipped to the map. Inverting twice restores it.
+    // Marks or unmarks the rectangle of one band stamp: 15 wide, 4 less than the map high, at
+    // (x, 2), clipped to the map. Marking twice restores it. The mark tints the map
+    // translucently, so land and sea stay visible under it.
     void InvertStamp(int x);
     // The picture as drawn, at the device pixel ratio it was loaded for.
     const QImage &Picture() const { return FPicture; }
@@ -63,7 +64,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void Compose();
+
+    QImage FPlain;
     QImage FPicture;
+    QList<int> FStamps;  // the x of each marked stamp
     qreal FDpr = 0;
 };
 

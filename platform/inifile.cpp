@@ -129,21 +129,29 @@ TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
     FMissing = false;
     QString text;
     if (!DecodeFileBytes(bytes, text)) {
-        FLoadError = QStringLiteral("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.")
-                         .arg(fileName);
+        FLoadError = QStringLiteral("Die Datei „%1“ ist kein vollständiger %2 und wird nicht gelesen.")
+                         .arg(fileName, PromisedText(bytes));
         return;
     }
     bytes = QByteArray();
-    qsizetype lines = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
-            ++lines;
-    if (lines > MaxLines) {
+    if (LineCount(text) > MaxLines) {
         FLoadError = QStringLiteral("Die Datei „%1“ hat mehr als %2 Zeilen und wird nicht gelesen.")
                          .arg(fileName, QLocale(QLocale::German).toString(qlonglong(MaxLines)));
         return;
     }
     LoadFromText(text);
+}
+
+qsizetype TIniFile::LineCount(const QString &text)
+{
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    // A last line without its line end is a line too.
+    if (!text.isEmpty() && text.back() != u'\n' && text.back() != u'\r')
+        ++lines;
+    return lines;
 }
 
 bool TIniFile::ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &error)
@@ -172,6 +180,10 @@ bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(bytes);
+    // A file that says it is UTF-8 is not guessed at: read as Windows-1252 and written back,
+    // its umlauts would be lost for good.
+    if (utf8.hasError() && bom)
+        return false;
     if (utf8.hasError()) {
         // Line by line, so that one line added by a Windows-1252 editor does not turn every
         // umlaut of the other lines into two characters.
@@ -192,6 +204,11 @@ bool TIniFile::DecodeFileBytes(const QByteArray &bytes, QString &text)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return true;
+}
+
+QString TIniFile::PromisedText(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? QStringLiteral("UTF-8-Text") : QStringLiteral("UTF-16- oder UTF-32-Text");
 }
 
 void TIniFile::LoadFromText(const QString &text)
@@ -489,6 +506,19 @@ bool TIniFile::UpdateFile()
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;
     }
+    // What the reader would refuse is not written: the next start would lose all of it.
+    const QString text = ToText();
+    if (LineCount(text) > MaxLines) {
+        FError = QStringLiteral("Sie hätte mehr als %1 Zeilen und könnte nicht wieder gelesen werden.")
+                     .arg(QLocale(QLocale::German).toString(qlonglong(MaxLines)));
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > MaxFileSize) {
+        FError = QStringLiteral("Sie wäre größer als %1 MB und könnte nicht wieder gelesen werden.")
+                     .arg(MaxFileSize / (1024 * 1024));
+        return false;
+    }
     QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    return files::WriteWholeFile(FFileName, ToText().toUtf8(), FError);
+    return files::WriteWholeFile(FFileName, bytes, FError);
 }

@@ -2,8 +2,8 @@
 
 // The whole INI file in memory. Section and key names compare without regard to case; lines
 // the program does not know (comments, other sections) survive a rewrite. Read as UTF-8, or
-// as Windows-1252 when the file is not valid UTF-8, or as UTF-16 or UTF-32 when it begins with
-// their byte-order mark; written as UTF-8 and replaced atomically.
+// as Windows-1252 when the file is not valid UTF-8 and has no UTF-8 byte-order mark, or as
+// UTF-16 or UTF-32 when it begins with their byte-order mark; written as UTF-8 and replaced atomically.
 
 #include <QHash>
 #include <QString>
@@ -16,13 +16,16 @@ public:
     // Loads the file at once; a missing file reads as empty. Only a regular file of at most
     // MaxFileSize bytes and MaxLines lines, readable and decodable as a whole, is read:
     // anything else (a FIFO, a device, a link to one, a larger file, a file that cannot be
-    // read, a broken UTF-16 text) reads as empty, LoadError() names the file and the reason,
+    // read, a broken UTF-8, UTF-16 or UTF-32 text behind its mark) reads as empty, LoadError() names the file and the reason,
     // and UpdateFile refuses to replace it.
     explicit TIniFile(const QString &fileName);
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
     // Far more than any calendar needs (a rule takes seven lines); it keeps the memory of a
-    // file of millions of empty sections bounded.
+    // file of millions of empty sections bounded. UpdateFile keeps to both limits, so that
+    // every file it writes can be read again.
     static constexpr qsizetype MaxLines = 2000000;
+    // Lines as the reader counts them: LF, CR LF and CR alone end one.
+    static qsizetype LineCount(const QString &text);
     const QString &LoadError() const { return FLoadError; }
     // No file of that name (or no name) was there to read, so callers need not look again.
     bool Missing() const { return FMissing; }
@@ -64,9 +67,12 @@ public:
     void LoadFromText(const QString &text);
 
     static QString DecodeFileBytes(const QByteArray &bytes);
-    // The same, false when a byte-order mark promises UTF-16 or UTF-32 and the rest does not
-    // decode as that (text is then what could be read).
+    // The same, false when a byte-order mark promises UTF-8, UTF-16 or UTF-32 and the rest
+    // does not decode as that (text is then what could be read).
     static bool DecodeFileBytes(const QByteArray &bytes, QString &text);
+    // What a text that DecodeFileBytes refused was meant to be: "UTF-8-Text" or
+    // "UTF-16- oder UTF-32-Text", to follow "kein vollständiger ".
+    static QString PromisedText(const QByteArray &bytes);
 
 private:
     struct TLine {

@@ -2,6 +2,7 @@
 
 // The observer's location, shared by the astronomy and the calendar.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -11,4 +12,8 @@ struct TPosInfo {
     double Longitude = 15.0;        // degrees, east positive
     int32_t TimeZone = 1;           // hours east of UTC
     bool UseDaylightSaving = false; // European summer time applies at the place
+    // The IANA zone of the place's clock ("Europe/Berlin"). When set, it alone gives the
+    // offsets of every date; TimeZone and UseDaylightSaving are then only kept in line for
+    // older readers. Empty: TimeZone and UseDaylightSaving as they are.
+    QByteArray ZoneId{};
 };

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +16,26 @@ namespace files {
 
 namespace {
 
-TWriteCall WriteCall = nullptr;
+TSystemCalls Calls;
 
 ssize_t DoWrite(int fd, const void *data, size_t size)
 {
-    return WriteCall ? WriteCall(fd, data, size) : ::write(fd, data, size);
+    return Calls.Write ? Calls.Write(fd, data, size) : ::write(fd, data, size);
+}
+
+int DoFsync(int fd)
+{
+    return Calls.Fsync ? Calls.Fsync(fd) : ::fsync(fd);
+}
+
+int DoClose(int fd)
+{
+    return Calls.Close ? Calls.Close(fd) : ::close(fd);
+}
+
+int DoRename(const char *from, const char *to)
+{
+    return Calls.Rename ? Calls.Rename(from, to) : ::rename(from, to);
 }
 
 QByteArray DirOf(const QByteArray &path)
@@ -47,6 +64,13 @@ bool ResolveTarget(const QByteArray &name, QByteArray &target, bool &exists, str
         char resolved[PATH_MAX];
         if (!::realpath(name.constData(), resolved)) {
             error = SystemErrorText(errno);
+            return false;
+        }
+        // The rename needs only the folder's permission; the file's own (its mode, or
+        // chattr +i, which stops even root) says whether it may be replaced.
+        if (::access(resolved, W_OK) != 0) {
+            error = errno == EACCES || errno == EPERM ? QStringLiteral("Die Datei ist schreibgeschützt.")
+                                                      : SystemErrorText(errno);
             return false;
         }
         target = resolved;
@@ -89,6 +113,45 @@ bool ResolveTarget(const QByteArray &name, QByteArray &target, bool &exists, str
 }
 
 TReadResult ReadRegular(const QString &fileName, qint64 maxSize, QByteArray &bytes, QString &error, QString &why);
+
+// ".<base>.<random>.tmp", the names WriteWholeFile gives its temporary files.
+bool IsTempName(const char *entry, const QByteArray &base)
+{
+    const QByteArray name(entry);
+    const QByteArray head = '.' + base + '.';
+    if (!name.startsWith(head) || !name.endsWith(".tmp") || name.size() == head.size() + 4)
+        return false;
+    for (qsizetype i = head.size(); i < name.size() - 4; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z')))
+            return false;
+    return true;
+}
+
+// Removes what killed writes of the target left behind. A writer holds a lock on its temporary
+// file until it ends, so a file that can be locked has no writer any more; only this user's
+// regular files are touched.
+void RemoveStaleTemps(const QByteArray &dir, const QByteArray &base)
+{
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    const uid_t me = ::geteuid();
+    while (const dirent *e = ::readdir(d)) {
+        if (!IsTempName(e->d_name, base))
+            continue;
+        const QByteArray path = dir + '/' + e->d_name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat now {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
 
 }  // namespace
 
@@ -234,6 +297,7 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &e
     const QByteArray dir = DirOf(target);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+    RemoveStaleTemps(dir, base);
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -247,6 +311,8 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &e
         error = SystemErrorText(errno);
         return false;
     }
+    // Held until the file is closed, which a killed writer does too: see RemoveStaleTemps.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     const auto fail = [&](int e) {
         if (fd >= 0)
             ::close(fd);
@@ -275,20 +341,26 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &e
         left -= size_t(n);
     }
     // Some file systems report a full disk only here.
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (DoFsync(fd) != 0 && errno != EINVAL)
         return fail(errno);
-    const int closed = ::close(fd);
+    // The descriptor is gone even when close fails (as with EIO of a network file system).
+    const int closed = DoClose(fd);
     fd = -1;
     if (closed != 0)
         return fail(errno);
-    if (::rename(temp.constData(), target.constData()) != 0)
+    if (DoRename(temp.constData(), target.constData()) != 0)
         return fail(errno);
     return true;
 }
 
 void SetWriteCallForTest(TWriteCall call)
 {
-    WriteCall = call;
+    Calls.Write = call;
+}
+
+void SetSystemCallsForTest(const TSystemCalls &calls)
+{
+    Calls = calls;
 }
 
 }  // namespace files

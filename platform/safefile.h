@@ -25,8 +25,10 @@ TReadResult ReadRegularFile(const QString &fileName, qint64 maxSize, QByteArray 
 
 // Replaces fileName by bytes: written to a new file beside it, synced, and renamed over it
 // only when every byte arrived, so on failure the old file stays as it was. Only a new file or
-// an existing regular one (also through a link, which stays) is written. On failure error is
-// the reason alone, to follow "… konnte nicht geschrieben werden: ".
+// an existing regular one (also through a link, which stays) that this user may write is
+// written. Temporary files that earlier writes of the same file left behind when they were
+// killed are removed. On failure error is the reason alone, to follow "… konnte nicht
+// geschrieben werden: ".
 bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &error);
 
 // Whether WriteWholeFile may write there at all (same rules, nothing written).
@@ -35,8 +37,15 @@ bool CheckWriteTarget(const QString &fileName, QString &error);
 // The reason of a system error number in German, as a sentence.
 QString SystemErrorText(int errorNumber);
 
-// Tests put a failing write in place of the system's; nullptr restores it.
+// Tests put failing calls in place of the system's; nullptr restores it.
 using TWriteCall = ssize_t (*)(int fd, const void *data, size_t size);
 void SetWriteCallForTest(TWriteCall call);
+struct TSystemCalls {
+    TWriteCall Write = nullptr;
+    int (*Fsync)(int fd) = nullptr;
+    int (*Close)(int fd) = nullptr;
+    int (*Rename)(const char *from, const char *to) = nullptr;
+};
+void SetSystemCallsForTest(const TSystemCalls &calls);
 
 }  // namespace files

@@ -14,9 +14,15 @@ namespace {
 
 constexpr TColor Black = 0x000000;
 constexpr TColor White = 0xFFFFFF;
-// The smallest name height of layouts 0 and 1 (cm, about 5.5 pt), the gap before a name.
-constexpr double NameFloor = 0.15;
+// The smallest height a name is set in (cm of the font's size: 0.18 cm is 5.1 pt, still
+// legible on paper), the gap before a name and between two texts of a row.
+constexpr double NameFloor = 0.18;
 constexpr double NameGap = 0.05;
+// The space kept between a day number and the column rule on its left (cm, from the rule's
+// middle: half of its 0.5 mm width and 0.3 mm of paper).
+constexpr double RuleClearance = 0.055;
+// Lines of a wrapped name, as multiples of the text height.
+constexpr double LinePitch = 1.1;
 const QString Ellipsis = QStringLiteral("\u2026");
 
 // The sizes of one layout, cm (see DrawPage).
@@ -42,7 +48,9 @@ TGeometry Geometry(int layout, const TPlot &plot)
     g.H = g.A0 / 31;
     g.DayEdge = layout == 3 ? 0.7 : 0.4;
     g.BaseText = layout == 3 ? 0.5 : 0.3;
-    static constexpr double Names[LayoutCount] = {0.2, 0.25, 0.2, 0.35};
+    // Layout 2 sets its names as large as its weekly names were, in the room its wide
+    // columns have: one size for both.
+    static constexpr double Names[LayoutCount] = {0.2, 0.25, 0.3, 0.35};
     g.NameText = Names[layout];
     return g;
 }
@@ -85,6 +93,24 @@ QImage MoonImage(int phase, int px, TColor fill)
     return *it;
 }
 
+// The entry whose group colours the day on paper: as in the window, except that a moon phase
+// colours nothing there, so a hidden entry of the day decides before it.
+const TDayEntry *PaperDecidingEntry(const TDayEntries &entries)
+{
+    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(entries);
+    if (!deciding || deciding->Rule->HView != hvMoon)
+        return deciding;
+    const TDayEntry *hidden = nullptr;
+    for (const TDayEntry &e : entries) {
+        const int v = e.Rule->HView;
+        if (v == hvHoliday || v == hvOther || v == hvPrivate)
+            return &e;
+        if (v == hvHidden && !hidden)
+            hidden = &e;
+    }
+    return hidden ? hidden : deciding;
+}
+
 QString YearTitle(const QString &text, int year)
 {
     return text + u' ' + QString::number(year);
@@ -112,9 +138,16 @@ private:
     void Day(int month, int day, double left, double width);
     void Lines();
     void RightText(double right, double y, const QString &text, double height);
-    // A day's names in layouts 0 and 1, right-aligned at the cell's edge, made smaller and
-    // then shortened until they fit between the weekday and that edge.
-    void FittedName(double left, double right, int weekday, double moonWidth, double y, const QString &text);
+    // A day's texts between `from` and `to`: `leftText` from the left, `rightText` up to the
+    // right, both in one height and on one line grid centred on the row. They are wrapped at
+    // words where the row has room for more lines, then made smaller down to NameFloor, then
+    // cut at a word with "…".
+    void FittedTexts(double from, double to, double middle, const QString &leftText, const QString &rightText);
+    // The measured sizes of the page's day texts, once a page: each measure at another text
+    // height builds the font anew.
+    void MeasureDayTexts();
+    double WeekdayRight(double left, int weekday) const;
+    double MoonLeft(double left) const;
 
     TPlot &P;
     const int Year;
@@ -123,10 +156,101 @@ private:
     const int Layout;
     const TGeometry G;
     THolidayViews Views = AllHolidayViews;
-    // The short weekday names' widths in the day text (1 = Sunday), measured once a page: each
-    // measure at another text height builds the font anew.
-    double WeekdayWidth[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // The short weekday names' widths in the day text (1 = Sunday) and the widest of them.
+    double WeekdayWidth[8] = {};
+    double WidestWeekday = 0;
+    // The right edge of the day numbers from the column's left.
+    double DayEdge = 0;
 };
+
+// The words of a text; a separator stays with the word before it.
+QStringList Words(const QString &text)
+{
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The words wrapped into lines no wider than `width`; false when they need more than
+// `maxLines` lines or a word is wider than a line.
+template <class TWidth> bool Wrap(const QStringList &words, double width, int maxLines, const TWidth &measure,
+                                  QStringList &lines)
+{
+    lines.clear();
+    QString line;
+    for (const QString &w : words) {
+        const QString longer = line.isEmpty() ? w : line + u' ' + w;
+        if (measure(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (line.isEmpty() || measure(w) > width)
+            return false;
+        lines << line;
+        line = w;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.size() <= maxLines;
+}
+
+// The text cut to end with "…" and fit `width`: after the last whole word that leaves room
+// (without the separator before the cut), inside the first word only when no word fits.
+template <class TWidth> QString CutAtWord(const QStringList &words, double width, const TWidth &measure)
+{
+    const auto withEllipsis = [](QString t) {
+        while (!t.isEmpty() && (t.back().isSpace() || QStringLiteral(",;:/-–").contains(t.back())))
+            t.chop(1);
+        return t + Ellipsis;
+    };
+    QString best;
+    QString line;
+    for (const QString &w : words) {
+        line = line.isEmpty() ? w : line + u' ' + w;
+        const QString candidate = withEllipsis(line);
+        if (measure(candidate) > width)
+            break;
+        best = candidate;
+    }
+    if (!best.isEmpty() || words.isEmpty())
+        return best.isEmpty() ? Ellipsis : best;
+    const QString &first = words.front();
+    int lo = 0, hi = int(first.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (measure(withEllipsis(first.left(mid))) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    // Nothing of the name fits: the ellipsis alone still says that something is there.
+    return lo > 0 ? withEllipsis(first.left(lo)) : Ellipsis;
+}
+
+// As Wrap, but the last line takes the rest of the words, cut with "…" where they do not fit.
+template <class TWidth> QStringList WrapAndCut(const QStringList &words, double width, int maxLines, const TWidth &measure)
+{
+    QStringList lines;
+    if (Wrap(words, width, maxLines, measure, lines))
+        return lines;
+    lines.clear();
+    int next = 0;
+    while (lines.size() < maxLines - 1 && next < words.size()) {
+        QString line;
+        int used = next;
+        while (used < words.size()) {
+            const QString longer = line.isEmpty() ? words[used] : line + u' ' + words[used];
+            if (measure(longer) > width)
+                break;
+            line = longer;
+            ++used;
+        }
+        if (used == next)
+            break;  // a word wider than the line: cut it on the last line
+        lines << line;
+        next = used;
+    }
+    lines << CutAtWord(words.mid(next), width, measure);
+    return lines;
+}
 
 void TPageDrawer::Title(double x, const QString &text)
 {
@@ -144,46 +268,85 @@ void TPageDrawer::RightText(double right, double y, const QString &text, double 
     P.PlotColStr(right, y, text, true, 8, Black);
 }
 
-void TPageDrawer::FittedName(double left, double right, int weekday, double moonWidth, double y, const QString &text)
+void TPageDrawer::MeasureDayTexts()
 {
-    if (text.isEmpty())
-        return;
-    // The room right of the weekday (and of a moon picture), so that a name never covers the
-    // day's own text nor runs into the next month.
     P.SetTextStyle(0);
-    double &weekdayWidth = WeekdayWidth[weekday];
-    if (weekdayWidth < 0) {
-        P.SetTextHeight(G.BaseText);
-        weekdayWidth = P.GetTextWidth(loc::ShortDayName(weekday));
+    P.SetTextHeight(G.BaseText);
+    WidestWeekday = 0;
+    for (int wd = 1; wd <= 7; ++wd) {
+        WeekdayWidth[wd] = P.GetTextWidth(loc::ShortDayName(wd));
+        WidestWeekday = std::max(WidestWeekday, WeekdayWidth[wd]);
     }
-    const double weekdayRight = left + G.DayEdge + 0.1 + weekdayWidth;
-    const double from = std::max(weekdayRight, moonWidth > 0 ? left + 0.9 + moonWidth : 0.0) + NameGap;
-    const double to = right - 0.1;
+    // Two-digit day numbers must keep clear of the rule on their left, whatever the font.
+    double widestNumber = 0;
+    for (int d = 10; d <= 31; ++d)
+        widestNumber = std::max(widestNumber, P.GetTextWidth(QString::number(d)));
+    DayEdge = std::max(G.DayEdge, widestNumber + RuleClearance);
+}
+
+double TPageDrawer::WeekdayRight(double left, int weekday) const
+{
+    return left + DayEdge + (Layout == 3 ? 0.2 : 0.1) + WeekdayWidth[weekday];
+}
+
+double TPageDrawer::MoonLeft(double left) const
+{
+    // The table's place, or right of the widest weekday where the font needs more room.
+    const double table = Layout == 3 ? 1.75 : left + (Layout == 2 ? 1.0 : 0.9);
+    return std::max(table, left + DayEdge + (Layout == 3 ? 0.2 : 0.1) + WidestWeekday + 2 * NameGap);
+}
+
+void TPageDrawer::FittedTexts(double from, double to, double middle, const QString &leftText, const QString &rightText)
+{
+    const QStringList leftWords = Words(leftText), rightWords = Words(rightText);
     const double room = to - from;
-    if (room <= 0)
+    if ((leftWords.isEmpty() && rightWords.isEmpty()) || room <= 0)
         return;
+    P.SetTextStyle(0);
+    const auto measure = [this](const QString &t) { return P.GetTextWidth(t); };
+    // As many lines as the row holds with their ascenders and descenders, and a little air.
+    const auto maxLines = [this](double h) { return std::max(1, int((G.H - 0.02 - 1.2 * h) / (LinePitch * h)) + 1); };
+    const auto blockWidth = [&](const QStringList &lines) {
+        double w = 0;
+        for (const QString &l : lines)
+            w = std::max(w, measure(l));
+        return w;
+    };
+    // Where both texts share the row, the right one gets at most half of it.
+    const bool both = !leftWords.isEmpty() && !rightWords.isEmpty();
+    const double rightRoom = both ? room / 2 : room;
+    QStringList left, right;
     double height = G.NameText;
-    P.SetTextHeight(height);
-    while (P.GetTextWidth(text) > room && height - 0.01 >= NameFloor - 1e-9) {
-        height -= 0.01;
-        P.SetTextHeight(height);
-    }
-    QString shown = text;
-    if (P.GetTextWidth(shown) > room) {
-        // Shortened from the end; a shorter text never gets wider.
-        int lo = 0, hi = int(text.size());
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            if (P.GetTextWidth(text.left(mid).trimmed() + Ellipsis) <= room)
-                lo = mid;
-            else
-                hi = mid - 1;
+    bool fitted = false;
+    for (; !fitted; height -= 0.01) {
+        if (height < NameFloor - 1e-9) {
+            height = NameFloor;
+            break;
         }
-        shown = lo > 0 ? text.left(lo).trimmed() + Ellipsis : QString();
-        if (shown.isEmpty())
-            return;
+        P.SetTextHeight(height);
+        for (int n = 1; n <= maxLines(height) && !fitted; ++n) {
+            if (!Wrap(rightWords, rightRoom, n, measure, right))
+                continue;
+            const double rest = room - (right.isEmpty() ? 0 : blockWidth(right) + NameGap);
+            fitted = Wrap(leftWords, rest, n, measure, left);
+        }
+        if (fitted)
+            break;
     }
-    P.PlotColStr(to, y, shown, true, 8, Black);
+    if (!fitted) {
+        P.SetTextHeight(height);
+        const int n = maxLines(height);
+        right = rightWords.isEmpty() ? QStringList() : WrapAndCut(rightWords, rightRoom, n, measure);
+        const double rest = room - (right.isEmpty() ? 0 : blockWidth(right) + NameGap);
+        left = leftWords.isEmpty() ? QStringList() : WrapAndCut(leftWords, rest, n, measure);
+    }
+    const int lines = int(std::max(left.size(), right.size()));
+    const double pitch = LinePitch * height;
+    const auto lineY = [&](int i) { return middle + ((lines - 1) / 2.0 - i) * pitch; };
+    for (int i = 0; i < left.size(); ++i)
+        P.PlotColStr(from, lineY(i), left[i], true, 2, Black);
+    for (int i = 0; i < right.size(); ++i)
+        P.PlotColStr(to, lineY(i), right[i], true, 8, Black);
 }
 
 void TPageDrawer::Draw(int page)
@@ -193,6 +356,7 @@ void TPageDrawer::Draw(int page)
     P.CPlot(P.Rand().Left, P.Rand().Bottom, -3, 0);
     P.SetTextFont(QStringLiteral("Tahoma"));
     P.SetTransparent(true);
+    MeasureDayTexts();
 
     switch (Layout) {
     case 0:
@@ -249,7 +413,7 @@ void TPageDrawer::Day(int month, int day, double left, double width)
 
     // One question to the calendar gives colour, names and moon, as in the window.
     const TDayEntries entries = Cal.EntriesOn(date, Views);
-    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(entries);
+    const TDayEntry *deciding = PaperDecidingEntry(entries);
     bool hasEntry = deciding != nullptr;
     bool weekly = false;
     int phase = -1;
@@ -292,31 +456,30 @@ void TPageDrawer::Day(int month, int day, double left, double width)
 
     // "Mondphasen ausdrucken" prints every phase where the layout has room for a picture,
     // whether or not hidden entries are shown.
-    double nameShift = 0;
+    double moonRight = 0;
     if (phase >= 0 && Cal.ShowMoonCycles() && Layout >= 1) {
-        const double x = Layout == 3 ? 1.75 : left + (Layout == 2 ? 1.0 : 0.9);
+        const double x = MoonLeft(left);
         const double y = Layout == 3 ? bottom + 0.15 : bottom + 0.2 * G.H;
         const double w = 0.5 * G.H;
         const int px = int(w * P.DeviceUnitsPerCm() + 0.5);
         P.PlotBitmap(x, y, w, 0, fill, TColorFromColor(QColor::fromRgb(MoonPhaseBackground)),
                      MoonImage(phase, px, fill));
-        nameShift = w;
+        moonRight = x + w;
     }
 
     if (hasEntry) {
         const QString names = S.ShowNames ? THolidayCalendar::NamesOf(entries, AllButWeekly) : QString();
         const QString weeklyNames = weekly ? THolidayCalendar::NamesOf(entries, WeeklyOnly).trimmed() : QString();
         if (Layout >= 2) {
-            if (!names.isEmpty()) {
-                P.SetTextHeight(G.NameText);
-                P.SetTextStyle(0);
-                P.PlotColStr((Layout == 3 ? 1.75 : left + 1.0) + nameShift,
-                             bottom + (Layout == 3 ? 0.2 : 0.15), names, true, 1, Black);
+            // The week number as on the days without entries; the names in the room left of it.
+            double to = weekRight;
+            if (monday && S.ShowWeeks) {
+                RightText(weekRight, middle, weekNumber, G.BaseText);
+                to -= P.GetTextWidth(weekNumber) + 2 * NameGap;
             }
-            QString text = S.ShowNames && weekly ? weeklyNames : QString();
-            if (monday && S.ShowWeeks)
-                text += u' ' + weekNumber;
-            RightText(weekRight, middle, text, G.BaseText);
+            const double from = std::max(Layout == 3 ? 1.75 : left + 1.0, moonRight + NameGap);
+            FittedTexts(std::max(from, WeekdayRight(left, weekday) + NameGap), to, middle, names.trimmed(),
+                        S.ShowNames && weekly ? weeklyNames : QString());
         } else {
             QString text = names;
             if (weekly) {
@@ -324,14 +487,17 @@ void TPageDrawer::Day(int month, int day, double left, double width)
                     text += QStringLiteral(", ");
                 text += weeklyNames;
             }
-            FittedName(left, right, weekday, nameShift, middle, text.trimmed());
+            // Right of the weekday (and of a moon picture), so that a name never covers the
+            // day's own text nor runs into the next month.
+            const double from = std::max(WeekdayRight(left, weekday), moonRight) + NameGap;
+            FittedTexts(from, right - 0.1, middle, QString(), text.trimmed());
         }
     }
 
     P.SetTextHeight(G.BaseText);
     P.SetTextStyle(0);
-    P.PlotColStr(left + G.DayEdge, middle, QString::number(day), false, 8, textColor);
-    P.PlotColStr(left + G.DayEdge + (Layout == 3 ? 0.2 : 0.1), middle, loc::ShortDayName(weekday), false, 2, textColor);
+    P.PlotColStr(left + DayEdge, middle, QString::number(day), false, 8, textColor);
+    P.PlotColStr(left + DayEdge + (Layout == 3 ? 0.2 : 0.1), middle, loc::ShortDayName(weekday), false, 2, textColor);
 }
 
 void TPageDrawer::Lines()

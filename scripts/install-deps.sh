@@ -19,6 +19,7 @@ packages=(
   clang llvm-14 libclang-rt-14-dev
   libical-dev qtkeychain-qt6-dev
   radicale python3-caldav gnome-keyring libsecret-tools dunst libnotify-bin haskell-gtk-sni-tray-utils
+  libgeonames0 libgeonames-common python3-icu
 )
 
 missing=()

@@ -20,6 +20,8 @@ private slots:
     void configValuesOutsideTheirRanges_data();
     void configValuesOutsideTheirRanges();
     void configRoundTripKeepsOtherSections();
+    void configZone_data();
+    void configZone();
     void versionTexts();
 };
 
@@ -165,6 +167,46 @@ void TestOptions::configValuesOutsideTheirRanges()
         QCOMPARE(stored.Pos.TimeZone, line.mid(9).toInt());
 }
 
+void TestOptions::configZone_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("zone");
+    const QByteArray koeln = "Location=K\xc3\xb6ln\nLatitidue=50,9375\nLongitude=6,96\n";
+    QTest::addRow("older file, German place, zone 1 with summer time")
+        << koeln + "TimeZone=1\nDaylightSaving=1\n" << QByteArray("Europe/Berlin");
+    QTest::addRow("older file, German place without summer time") << koeln + "TimeZone=1\nDaylightSaving=0\n" << QByteArray();
+    QTest::addRow("older file, German place, zone 2") << koeln + "TimeZone=2\nDaylightSaving=1\n" << QByteArray();
+    QTest::addRow("older file, place typed by hand")
+        << QByteArray("Location=Heimatdorf\nTimeZone=1\nDaylightSaving=1\n") << QByteArray();
+    QTest::addRow("older file, a world place of the list")
+        << QByteArray("Location=Wien (\xc3\x96sterreich)\nTimeZone=1\nDaylightSaving=1\n") << QByteArray();
+    QTest::addRow("zone id") << QByteArray("TimeZone=-5\nDaylightSaving=1\nTimeZoneId=America/New_York\n")
+                             << QByteArray("America/New_York");
+    QTest::addRow("zone id wins over the German place") << koeln + "TimeZone=1\nDaylightSaving=1\nTimeZoneId=Europe/Paris\n"
+                                                        << QByteArray("Europe/Paris");
+    QTest::addRow("no path as a zone") << QByteArray("TimeZoneId=../../../etc/passwd\n") << QByteArray();
+}
+
+// The zone id read beside the older keys, and the one older case that means Germany's clock.
+void TestOptions::configZone()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, zone);
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("z.ini");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\n" + config);
+    f.close();
+    const TConfig c = ReadConfig(name, "/x/");
+    QCOMPARE(c.Pos.ZoneId, zone);
+    // Written back, the older keys stay for older versions, the zone beside them.
+    TIniFile out(tmp.filePath("w.ini"));
+    WriteConfig(out, c);
+    QCOMPARE(out.ReadString("Config", "TimeZoneId", "-"), QString::fromLatin1(zone));
+    QCOMPARE(out.ReadInteger("Config", "TimeZone", 99), c.Pos.TimeZone);
+}
+
 void TestOptions::configRoundTripKeepsOtherSections()
 {
     QTemporaryDir tmp;
@@ -187,7 +229,7 @@ void TestOptions::configRoundTripKeepsOtherSections()
     QVERIFY(file.Write(settings, nullptr));
     const TIniFile ini(name);
     QCOMPARE(ini.ReadSection("Config"), QStringList({"Top", "Left", "Options", "DataPath", "Location", "Latitidue",
-                                                     "Longitude", "TimeZone", "DaylightSaving"}));
+                                                     "Longitude", "TimeZone", "DaylightSaving", "TimeZoneId"}));
     QCOMPARE(ini.ReadString("Config", "Latitidue", ""), QString("50,9375"));
     QCOMPARE(ini.ReadString("Config", "DaylightSaving", ""), QString("1"));
     QCOMPARE(ini.ReadInteger("Config", "Options", 0), 20);

@@ -2,8 +2,11 @@
 
 #include "app/autostart.h"
 #include "app/singleinstance.h"
+#include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +33,9 @@ private slots:
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
+    void menuEntryHasOneMainCategory();
     void renamedProgramLeavesOldEntry();
+    void autostartFailedWriteKeepsEntry();
 
 private:
     QTemporaryDir FRuntime;
@@ -221,6 +227,8 @@ void TestShell::autostartFollowsOption()
     f.close();
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nExec=\"/opt/Mein Kalender/tarnevik\" /auto\n"));
+    // Without the program (package purged) the desktop skips the entry instead of listing it.
+    QVERIFY(text.contains("\nTryExec=/opt/Mein Kalender/tarnevik\n"));
     QVERIFY(text.contains("\nComment=Tarnevik (Vers. 4.5.3)\n"));
     QVERIFY(text.contains("\nIcon=tarnevik\n"));
     // The desktop's own checker accepts the entry without a warning.
@@ -228,7 +236,8 @@ void TestShell::autostartFollowsOption()
     validate.start("desktop-file-validate", {f.fileName()});
     QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/install-deps.sh)");
     const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
-    QVERIFY2(validate.exitCode() == 0 && !report.contains("error") && !report.contains("warning"), qPrintable(report));
+    QVERIFY2(validate.exitCode() == 0 && !report.contains("error") && !report.contains("warning")
+                 && !report.contains("hint"), qPrintable(report));
     // A "%" in the path: GLib would look for a program named with "%%", env gets it undone.
     QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/50%/tarnevik", "x", true, "/opt/a\nb"));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -241,6 +250,16 @@ void TestShell::autostartFollowsOption()
     QVERIFY(!UpdateAutostartLink(QString(), "tarnevik", "/opt/t", "x", true));
 }
 
+void TestShell::menuEntryHasOneMainCategory()
+{
+    // Office and Utility both are main categories: the menu would list the program twice.
+    QProcess validate;
+    validate.start("desktop-file-validate", {QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/desktop/tarnevik.desktop")});
+    QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/install-deps.sh)");
+    const QString report = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    QVERIFY2(validate.exitCode() == 0 && report.trimmed().isEmpty(), qPrintable(report));
+}
+
 void TestShell::renamedProgramLeavesOldEntry()
 {
     QTemporaryDir dir;
@@ -251,6 +270,29 @@ void TestShell::renamedProgramLeavesOldEntry()
     QVERIFY(renamed.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(renamed.readAll()).contains("\nExec=/opt/tv/kalender /auto\n"));
     QVERIFY(QFile::exists(folder + "/tarnevik.desktop"));
+}
+
+void TestShell::autostartFailedWriteKeepsEntry()
+{
+    // The entry goes through the program's one way of writing files: a disk that fills up
+    // while it is written leaves the old entry whole and no temporary file.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("autostart");
+    QVERIFY(UpdateAutostartLink(folder, "tarnevik", "/opt/alt/tarnevik", "x", true));
+    QFile entry(folder + "/tarnevik.desktop");
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray old = entry.readAll();
+    entry.close();
+    files::SetWriteCallForTest([](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    const auto restore = qScopeGuard([] { files::SetWriteCallForTest(nullptr); });
+    QVERIFY(!UpdateAutostartLink(folder, "tarnevik", "/opt/neu/tarnevik", "x", true));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QCOMPARE(entry.readAll(), old);
+    entry.close();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"tarnevik.desktop"});
 }
 
 QTEST_GUILESS_MAIN(TestShell)

@@ -1,6 +1,7 @@
 // Starts the real programs: the command-line tool, and the window under a private X server.
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,9 +34,13 @@ private slots:
     void cliMessagesHaveGermanReasons();
     void helpAndVersion_data();
     void helpAndVersion();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
     void windowSecondInstanceAndExit();
     void firstStartTakesTheSystemZone_data();
     void firstStartTakesTheSystemZone();
+    void olderIniKeepsItsTimes_data();
+    void olderIniKeepsItsTimes();
     void terminationSaves();
     void terminationSavesWhileDialogIsOpen_data();
     void terminationSavesWhileDialogIsOpen();
@@ -155,15 +160,42 @@ void TestStartup::cliAstronomy()
     QCOMPARE(tag[0], QString("Sonne: A: 04:43 - H: 13:08 - U: 21:33"));
     QVERIFY(tag[1].startsWith("Mond: "));
     QVERIFY(tag[2].startsWith("Mondphase: "));
-    QCOMPARE(tag[3], QString("Sternbild: Krebs"));
+    QCOMPARE(tag[3], QString("Sternzeichen: Krebs"));
     QCOMPARE(run(QStringList{"tag", "2024-06-21"} + berlin), tag);
 
     const QStringList all = run(QStringList{"tag", "21.06.2024", "--alle"} + berlin);
     QVERIFY(all.contains("Sonnenaufgang=04:43"));
-    QVERIFY(all.contains("Zone=2"));
-    QVERIFY(all.contains("Breite=52.52"));
-    QVERIFY(all.contains("SonneSternzeichen=3"));
+    QVERIFY(all.contains("Zone=2 h"));
+    QVERIFY(all.contains("Breite=52.52°"));
+    QVERIFY(all.contains("Zeitpunkt=21.06.2024 12:00"));
+    QVERIFY(all.contains("SonneSternzeichen=Krebs"));
+    QVERIFY(all.contains("Mondphase=Vollmond"));
+    // The age in days since the new moon of 6 June 2024, 12:38 UT (PyEphem, Debian's
+    // python3-ephem: 14.89 days at 10:00 UT), not the elongation in degrees.
+    QVERIFY(all.contains("MondAlter=14.9 d"));
     QCOMPARE(all.size(), 43);
+    // Each kind of value in one form, with its unit.
+    const QList<QPair<QRegularExpression, QStringList>> kinds = {
+        {QRegularExpression("^-?\\d+\\.\\d\\d°$"), {"Breite", "Laenge", "SonneLaenge", "SonneDeklination", "SonneAzimut",
+                                                "SonneHoehe", "MondLaenge", "MondBreite", "MondDeklination", "MondAzimut",
+                                                "MondHoehe"}},
+        {QRegularExpression("^\\d+\\.\\d\\d′$"), {"SonneDurchmesser", "MondDurchmesser"}},
+        {QRegularExpression("^\\d+ km$"), {"SonneAbstand", "SonneAbstandOrt", "MondAbstand", "MondAbstandOrt"}},
+        {QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$"), {"SternzeitGreenwich", "SternzeitOrt", "SonneRektaszension",
+                                                    "MondRektaszension"}},
+        {QRegularExpression("^(\\d\\d:\\d\\d|--:--)$"), {"Sonnenaufgang", "Sonnenuntergang", "Mondaufgang", "Monduntergang",
+                                                     "AstronomischeDaemmerungMorgens", "NautischeDaemmerungAbends"}},
+        {QRegularExpression("^-?\\d+\\.\\d s$"), {"DeltaT"}},
+        {QRegularExpression("^-?\\d+\\.\\d\\d min$"), {"Zeitgleichung"}},
+        {QRegularExpression("^\\d+\\.\\d %$"), {"MondBeleuchtung"}},
+        {QRegularExpression("^\\d+\\.\\d{5}$"), {"JulianischesDatum"}},
+    };
+    QHash<QString, QString> values;
+    for (const QString &l : all)
+        values.insert(l.section(u'=', 0, 0), l.section(u'=', 1));
+    for (const auto &[form, keys] : kinds)
+        for (const QString &key : keys)
+            QVERIFY2(form.match(values.value(key)).hasMatch(), qPrintable(key + u'=' + values.value(key)));
     // German keys only: none of the astronomy's English field names.
     const QRegularExpression english("^(Sun|Moon|Civil|Nautical|Astro(Dawn|Dusk)|Latitude|Longitude|DateTime|JD|GMST|LMST|Equation)");
     for (const QString &l : all)
@@ -210,6 +242,8 @@ void TestStartup::cliRejectsBadInput_data()
     QTest::addRow("unknown state") << QStringList{"termine", "2026", "--land", "XX"};
     QTest::addRow("state name instead of code") << QStringList{"termine", "2026", "--land", "Bayern"};
     QTest::addRow("state without value") << QStringList{"termine", "2026", "--land"};
+    QTest::addRow("missing INI file") << QStringList{"tag", "1.1.2026", "--ini", "/nonexistent/tarnevik.ini"};
+    QTest::addRow("missing INI file first") << QStringList{"termine", "--ini", "/nonexistent/tarnevik.ini", "2026"};
 }
 
 void TestStartup::cliRejectsBadInput()
@@ -224,7 +258,10 @@ void TestStartup::cliRejectsBadInput()
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardOutput().isEmpty());
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("Aufruf: tarnevik-cli"), qPrintable(err));
+    // The message and one line pointing to --help, not the whole usage under it.
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith("Aufruf: tarnevik-cli") && lines[1].contains("tarnevik-cli --help"), qPrintable(err));
 }
 
 void TestStartup::cliChecksPlaceFromIniFile()
@@ -426,6 +463,37 @@ void TestStartup::helpAndVersion_data()
     QTest::addRow("command's short help") << "tarnevik-cli" << QStringList{"tag", "-h"} << "help";
 }
 
+void TestStartup::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("display");  // empty: none set
+    QTest::addRow("none set") << QString();
+    QTest::addRow("one that is not there") << ":4242";
+}
+
+void TestStartup::windowWithoutDisplay()
+{
+    // Started from a text console or a broken session: a German reason and exit code 1, not
+    // Qt's English text and an abort.
+    QFETCH(QString, display);
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = Env(home);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(Bin("tarnevik"), {});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.startsWith("tarnevik: Keine grafische Sitzung erreichbar"), qPrintable(err));
+    QVERIFY2(!err.contains("platform plugin") && !err.contains("could not connect"), qPrintable(err));
+    QVERIFY(!QFile::exists(home.filePath(".config/tarnevik.ini")));
+}
+
 void TestStartup::helpAndVersion()
 {
     QFETCH(QString, program);
@@ -470,7 +538,7 @@ void TestStartup::helpAndVersion()
             QVERIFY2(page.contains(".TP\n" + m.captured(1) + " "), qPrintable(m.captured(1)));
             ++n;
         }
-        QCOMPARE(n, 8);
+        QCOMPARE(n, 9);
     }
 }
 
@@ -505,7 +573,7 @@ void TestStartup::windowSecondInstanceAndExit()
 
     const QString ini = ReadText(home.filePath(".config/tarnevik.ini"));
     QVERIFY2(ini.contains("[Config]\nTop=126\nLeft=469\nOptions=0\n"), qPrintable(ini));
-    QVERIFY(ini.contains("Location=Berlin\nLatitidue=52,524\nLongitude=13,411\nTimeZone=1\nDaylightSaving=1\n"));
+    QVERIFY2(ini.contains("Location=Berlin\nLatitidue=52,524\nLongitude=13,411\nTimeZone=1\nDaylightSaving=1\nTimeZoneId=Europe/Berlin\n"), qPrintable(ini));
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
     // Every shipped rule, and the data version they come from.
@@ -515,26 +583,38 @@ void TestStartup::windowSecondInstanceAndExit()
 void TestStartup::firstStartTakesTheSystemZone_data()
 {
     QTest::addColumn<QByteArray>("tz");
-    QTest::addColumn<QStringList>("place");  // the options that give the same times
-    QTest::addRow("Berlin") << QByteArray("Europe/Berlin")
-                            << QStringList{"--breite", "52,524", "--laenge", "13,411", "--zone", "1", "--sommerzeit", "ja"};
-    QTest::addRow("Busingen, a German zone too")
-        << QByteArray("Europe/Busingen")
-        << QStringList{"--breite", "52,524", "--laenge", "13,411", "--zone", "1", "--sommerzeit", "ja"};
-    QTest::addRow("New York") << QByteArray("America/New_York")
-                              << QStringList{"--breite", "50", "--laenge", "15", "--zone", "-5", "--sommerzeit", "ja"};
-    QTest::addRow("Tokyo, no summer time")
-        << QByteArray("Asia/Tokyo") << QStringList{"--breite", "50", "--laenge", "15", "--zone", "9", "--sommerzeit", "nein"};
-    QTest::addRow("UTC") << QByteArray("UTC")
-                         << QStringList{"--breite", "50", "--laenge", "15", "--zone", "0", "--sommerzeit", "nein"};
+    QTest::addColumn<double>("lat");  // the place taken: the zone's principal city
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<QString>("rise");  // sunrise and sunset on 3 January 2027 on the zone's
+    QTest::addColumn<QString>("set");   // clock: PyEphem 4.1.4 (python3-ephem), 34' horizon, zoneinfo
+    // The place list's coordinates where it has the city, else tzdata's zone1970.tab/zone.tab.
+    QTest::addRow("Berlin") << QByteArray("Europe/Berlin") << 52.524 << 13.411 << "08:16:50" << "16:04:49";
+    QTest::addRow("New York") << QByteArray("America/New_York") << 40.714 << -74.006 << "07:20:11" << "16:40:58";
+    QTest::addRow("Tokyo") << QByteArray("Asia/Tokyo") << 35.69 << 139.692 << "06:51:13" << "16:39:46";
+    QTest::addRow("London") << QByteArray("Europe/London") << 51.509 << -0.126 << "08:05:52" << "16:04:06";
+    QTest::addRow("Vienna") << QByteArray("Europe/Vienna") << 48.208 << 16.372 << "07:45:05" << "16:12:50";
+    QTest::addRow("Zurich, not in the list") << QByteArray("Europe/Zurich") << 47.383 << 8.533 << "08:13:06" << "16:47:33";
+    QTest::addRow("Sydney, summer time") << QByteArray("Australia/Sydney") << -33.868 << 151.207 << "05:48:49" << "20:09:41";
+    QTest::addRow("Reykjavik, far north") << QByteArray("Atlantic/Reykjavik") << 64.15 << -21.85 << "11:17:01" << "15:46:53";
+    QTest::addRow("Kolkata, half an hour") << QByteArray("Asia/Kolkata") << 22.563 << 88.363 << "06:17:04" << "17:04:37";
+    QTest::addRow("Calcutta, a link") << QByteArray("Asia/Calcutta") << 22.533 << 88.367 << "06:17:00" << "17:04:40";
+    QTest::addRow("Los Angeles") << QByteArray("America/Los_Angeles") << 34.052 << -118.244 << "06:58:53" << "16:56:15";
+    QTest::addRow("Sao Paulo") << QByteArray("America/Sao_Paulo") << -23.547 << -46.636 << "05:24:32" << "18:57:18";
+    QTest::addRow("Cairo") << QByteArray("Africa/Cairo") << 30.063 << 31.25 << "06:51:22" << "17:07:24";
+    QTest::addRow("Busingen, a German place on Zurich's clock") << QByteArray("Europe/Busingen") << 47.7 << 8.683
+                                                                << "08:13:46" << "16:45:41";
+    QTest::addRow("UTC, no city: on its meridian") << QByteArray("UTC") << 50.0 << 0.0 << "07:58:17" << "16:10:40";
 }
 
-// Without an INI file the zone and summer time are the system's, so that a new user's times
-// match the wall clock; with a file, its values (or the stored defaults) hold.
+// Without an INI file the place is the system zone's own city on that zone's clock, so that a
+// new user's sunrise is one the place has; with a file, its values (or the stored defaults) hold.
 void TestStartup::firstStartTakesTheSystemZone()
 {
     QFETCH(QByteArray, tz);
-    QFETCH(QStringList, place);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(QString, rise);
+    QFETCH(QString, set);
     QTemporaryDir home;
     const auto run = [&](const QStringList &args) {
         QProcess p;
@@ -545,9 +625,24 @@ void TestStartup::firstStartTakesTheSystemZone()
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    const QString noIni = run({"tag", "21.06.2026"});
-    QVERIFY(noIni.startsWith("Sonne: A: "));
-    QCOMPARE(noIni, run(QStringList{"tag", "21.06.2026"} + place));
+    QMap<QString, QString> all;
+    for (const QString &line : run({"tag", "03.01.2027", "--alle"}).split(u'\n', Qt::SkipEmptyParts))
+        all.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    // "52.52°": degrees to two decimals.
+    const auto degrees = [&](const char *key) { return all.value(key).remove(u'°').replace(u',', u'.').toDouble(); };
+    QVERIFY2(std::abs(degrees("Breite") - lat) < 0.006, qPrintable(all.value("Breite")));
+    QVERIFY2(std::abs(degrees("Laenge") - lon) < 0.006, qPrintable(all.value("Laenge")));
+    const QString sun = run({"tag", "03.01.2027"}).section(u'\n', 0, 0);
+    static const QRegularExpression times(QStringLiteral("^Sonne: A: (\\d\\d:\\d\\d) - H: \\d\\d:\\d\\d - U: (\\d\\d:\\d\\d)$"));
+    const QRegularExpressionMatch m = times.match(sun);
+    QVERIFY2(m.hasMatch(), qPrintable(sun));
+    const auto minutes = [](const QString &hhmm) { return QTime::fromString(hhmm.left(5), "hh:mm").msecsSinceStartOfDay() / 60000.0; };
+    const auto seconds = [](const QString &t) { return QTime::fromString(t, "hh:mm:ss").msecsSinceStartOfDay() / 60000.0; };
+    QVERIFY2(std::abs(minutes(m.captured(1)) - seconds(rise)) <= 2, qPrintable(sun + " / " + rise));
+    QVERIFY2(std::abs(minutes(m.captured(2)) - seconds(set)) <= 2, qPrintable(sun + " / " + set));
+    // The same as that place and zone given by hand.
+    QCOMPARE(run({"tag", "03.01.2027"}), run({"tag", "03.01.2027", "--breite", QString::number(lat, 'f', 3), "--laenge",
+                                              QString::number(lon, 'f', 3), "--zeitzone", QString::fromLatin1(tz)}));
 
     // An INI file without place keys keeps the stored defaults: 50 N, 15 E, zone 1, no summer time.
     const QString ini = home.filePath("vorhanden.ini");
@@ -724,4 +819,55 @@ void TestStartup::keyboardWalksFromToday()
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
+void TestStartup::olderIniKeepsItsTimes_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QStringList>("place");  // the same clock by hand: hours and the European rule
+    QTest::addRow("German place of the list, now Europe/Berlin")
+        << QByteArray("Location=K\xc3\xb6ln\nLatitidue=50,9375\nLongitude=6,96\nTimeZone=1\nDaylightSaving=1\n")
+        << QStringList{"--breite", "50.9375", "--laenge", "6.96", "--zone", "1", "--sommerzeit", "ja"};
+    QTest::addRow("world place of an older list")
+        << QByteArray("Location=Tokyo (JP)\nLatitidue=35,69\nLongitude=139,692\nTimeZone=9\nDaylightSaving=0\n")
+        << QStringList{"--breite", "35.69", "--laenge", "139.692", "--zone", "9", "--sommerzeit", "nein"};
+    QTest::addRow("place typed by hand with summer time")
+        << QByteArray("Location=Hof am Meer\nLatitidue=40,7\nLongitude=-74\nTimeZone=-5\nDaylightSaving=1\n")
+        << QStringList{"--breite", "40.7", "--laenge", "-74", "--zone", "-5", "--sommerzeit", "ja"};
+}
+
+// An INI file of an older version gives this year's and next year's times as it always did.
+void TestStartup::olderIniKeepsItsTimes()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QStringList, place);
+    QTemporaryDir home;
+    const QString ini = home.filePath("alt.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Config]\nOptions=0\n" + config);
+    f.close();
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(Env(home));
+        p.start(Bin("tarnevik-cli"), args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // Only the changeover days differ: the zone knows that a moonrise at 02:42 by the noon
+    // offset was at 01:42, before the clocks went forward, where the fixed rule kept 02:42.
+    const auto otherDays = [](const QString &text) {
+        QStringList lines = text.split(u'\n');
+        lines.removeIf([](const QString &l) {
+            return l.startsWith("29.03.2026") || l.startsWith("25.10.2026") || l.startsWith("28.03.2027")
+                || l.startsWith("31.10.2027");
+        });
+        return lines;
+    };
+    for (const char *year : {"2026", "2027"}) {
+        const QString almanac = run({"almanach", year, "--ini", ini});
+        QCOMPARE(almanac.count(u'\n'), 365);
+        QCOMPARE(otherDays(almanac), otherDays(run(QStringList{"almanach", year} + place)));
+        QCOMPARE(run({"mondphasen", year, "--ini", ini}), run(QStringList{"mondphasen", year} + place));
+    }
+}
+
 #include "tst_startup.moc"

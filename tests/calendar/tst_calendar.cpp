@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "../common/rule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -93,6 +94,10 @@ private slots:
     void readerDefaultsAndDuplicates();
     void initDataReplacesShippedRules();
     void initDataCountZeroKeepsShipped();
+    void exportOntoNoFile_data();
+    void exportOntoNoFile();
+    void initDataDamagedCountKeepsRules_data();
+    void initDataDamagedCountKeepsRules();
     void importSkipsDuplicates();
     void refusedRuleFilesKeepTheRules();
     void yearListAgreesWithTheDayByDayWalk();
@@ -503,6 +508,76 @@ void TestCalendar::initDataCountZeroKeepsShipped()
     QCOMPARE(c.Holiday(0).Name, QString("A"));
     c.InitData(tmp.filePath("missing.ini"), false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 1);
+}
+
+void TestCalendar::initDataDamagedCountKeepsRules_data()
+{
+    QTest::addColumn<QByteArray>("count");  // the whole "Count" line, or none
+    QTest::addRow("letter after the number") << QByteArray("Count=2x\n");
+    QTest::addRow("hexadecimal") << QByteArray("Count=0x2\n");
+    QTest::addRow("beyond 32 bits") << QByteArray("Count=99999999999\n");
+    QTest::addRow("negative") << QByteArray("Count=-1\n");
+    QTest::addRow("NUL after the number") << QByteArray("Count=2\0\n", 9);
+    QTest::addRow("empty") << QByteArray("Count=\n");
+    QTest::addRow("missing") << QByteArray();
+}
+
+void TestCalendar::initDataDamagedCountKeepsRules()
+{
+    // Read as 0, the user's rules gave way to the shipped ones and were overwritten at close.
+    QFETCH(QByteArray, count);
+    QTemporaryDir tmp;
+    const QString shipped = WriteFile(tmp, "Holidays.ini",
+        "[Holidays]\nCount=1\n[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n");
+    const QString user = WriteFile(tmp, "user.ini",
+        "[Config]\nTop=1\n[Holidays]\n" + count
+            + "[Holiday000]\nName=Mein Termin\nActive=1\nView=3\nType=0\nMult=0\nDay=1030\n"
+              "[Holiday001]\nName=Zweiter\nActive=0\nView=3\nType=0\nMult=0\nDay=1031\n");
+    THolidayCalendar c(TPosInfo{}, 2024, shipped);
+    QString error;
+    QVERIFY(c.InitData(user, false, false, hvHoliday, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(c.HolidayCount(), 2);
+    QCOMPARE(c.Holiday(0).Name, QString("Mein Termin"));
+    QCOMPARE(c.Holiday(1).Name, QString("Zweiter"));
+    QVERIFY(c.SaveData(&error));
+    const TIniFile saved(user);
+    QCOMPARE(saved.ReadString("Holidays", "Count", ""), QString("2"));
+    QCOMPARE(saved.ReadString("Holiday000", "Name", ""), QString("Mein Termin"));
+    QCOMPARE(saved.ReadString("Holiday001", "Name", ""), QString("Zweiter"));
+    QCOMPARE(saved.ReadString("Config", "Top", ""), QString("1"));
+}
+
+void TestCalendar::exportOntoNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("FIFO") << "fifo" << QString::fromUtf8("Das Ziel ist keine gewöhnliche Datei.");
+    QTest::addRow("link to /dev/full") << "full" << QString::fromUtf8("Das Ziel ist keine gewöhnliche Datei.");
+    QTest::addRow("link loop") << "loop" << QString::fromUtf8("Zu viele symbolische Verknüpfungen.");
+    QTest::addRow("folder") << "folder" << QString::fromUtf8("Das Ziel ist ein Ordner.");
+}
+
+void TestCalendar::exportOntoNoFile()
+{
+    // The reason follows "… konnte nicht geschrieben werden:"; it must speak of writing.
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("termine.trv");
+    const QByteArray path = QFile::encodeName(name);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (kind == "full")
+        QVERIFY(QFile::link("/dev/full", name));
+    else if (kind == "loop")
+        QVERIFY(QFile::link(name, name));
+    else
+        QVERIFY(QDir().mkdir(name));
+    const THolidayCalendar c = Calendar(2024, {Rule("Mein Termin").Day(1030).View(hvPrivate).Build()});
+    QString why;
+    QVERIFY(!c.ExportData(name, hvPrivate, &why));
+    QCOMPARE(why, error);
 }
 
 void TestCalendar::importSkipsDuplicates()

@@ -3,6 +3,7 @@
 #include "controls/numedit.h"
 #include "controls/numupdown.h"
 #include "dialogs/datecalcdialog.h"
+#include "platform/germanlocale.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -30,6 +32,7 @@ private slots:
     void cleanup() { dt::SetClock({}); }
     void span_data();
     void span();
+    void spanAgreesWithDatePage();
     void offset_data();
     void offset();
     void hint_data();
@@ -67,25 +70,37 @@ void TestDateCalc::span_data()
     QTest::addRow("28 Feb 2023 to 27 Feb 2024") << D(2023, 2, 28) << D(2024, 2, 27)
                                                 << QStringList{"364d", "52w 0d", "11m 30d", "0y 11m 30d"};
     QTest::addRow("29 Feb 2024 to 29 Feb 2028") << D(2024, 2, 29) << D(2028, 2, 29)
-                                                << QStringList{"1461d", "208w 5d", "47m 28d", "4y 0m 0d"};
+                                                << QStringList{"1461d", "208w 5d", "48m 0d", "4y 0m 0d"};
     QTest::addRow("15 Jun 2020 to 20 Aug 2023") << D(2020, 6, 15) << D(2023, 8, 20)
                                                 << QStringList{"1161d", "165w 6d", "38m 5d", "3y 2m 5d"};
     QTest::addRow("leap year 2024 whole") << D(2024, 1, 1) << D(2025, 1, 1)
                                           << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 0d"};
-    // Months go by the lengths of the months passed through: 31 January plus 31 days.
+    // A month is counted where adding it reaches the day, as on the "Datum" page: 31 January
+    // plus a month is the last of February. The months and years of these rows and of the
+    // ones above were checked with python3-dateutil's relativedelta.
     QTest::addRow("31 Jan to 2 Mar 2023") << D(2023, 1, 31) << D(2023, 3, 2)
-                                          << QStringList{"30d", "4w 2d", "0m 30d", "0y 0m 30d"};
+                                          << QStringList{"30d", "4w 2d", "1m 2d", "0y 1m 2d"};
     QTest::addRow("31 Jan to 3 Mar 2023") << D(2023, 1, 31) << D(2023, 3, 3)
-                                          << QStringList{"31d", "4w 3d", "1m 0d", "0y 1m 0d"};
+                                          << QStringList{"31d", "4w 3d", "1m 3d", "0y 1m 3d"};
+    QTest::addRow("31 Jan to 29 Feb 2024") << D(2024, 1, 31) << D(2024, 2, 29)
+                                           << QStringList{"29d", "4w 1d", "1m 0d", "0y 1m 0d"};
+    QTest::addRow("31 Mar to 30 Apr 2024") << D(2024, 3, 31) << D(2024, 4, 30)
+                                           << QStringList{"30d", "4w 2d", "1m 0d", "0y 1m 0d"};
+    QTest::addRow("31 Dec 2023 to 31 Dec 2024") << D(2023, 12, 31) << D(2024, 12, 31)
+                                                << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 0d"};
+    QTest::addRow("29 Feb 2000 to 29 Feb 2024") << D(2000, 2, 29) << D(2024, 2, 29)
+                                                << QStringList{"8766d", "1252w 2d", "288m 0d", "24y 0m 0d"};
+    QTest::addRow("29 Feb 2024 to 29 Feb 2000") << D(2024, 2, 29) << D(2000, 2, 29)
+                                                << QStringList{"- 8766d", "- 1252w 2d", "- 288m 0d", "- 24y 0m 0d"};
     QTest::addRow("31 Jan to 28 Feb 2024") << D(2024, 1, 31) << D(2024, 2, 28)
                                            << QStringList{"28d", "4w 0d", "0m 28d", "0y 0m 28d"};
     // From 29 February the year is reached on 28 February of a common year.
     QTest::addRow("29 Feb 2024 to 28 Feb 2025") << D(2024, 2, 29) << D(2025, 2, 28)
-                                                << QStringList{"365d", "52w 1d", "11m 30d", "1y 0m 0d"};
+                                                << QStringList{"365d", "52w 1d", "12m 0d", "1y 0m 0d"};
     QTest::addRow("29 Feb 2024 to 27 Feb 2025") << D(2024, 2, 29) << D(2025, 2, 27)
                                                 << QStringList{"364d", "52w 0d", "11m 29d", "0y 11m 29d"};
     QTest::addRow("29 Feb 2024 to 1 Mar 2025") << D(2024, 2, 29) << D(2025, 3, 1)
-                                               << QStringList{"366d", "52w 2d", "12m 0d", "1y 0m 1d"};
+                                               << QStringList{"366d", "52w 2d", "12m 1d", "1y 0m 1d"};
     QTest::addRow("century 1900 no leap year") << D(1900, 2, 1) << D(1900, 3, 1)
                                                << QStringList{"28d", "4w 0d", "1m 0d", "0y 1m 0d"};
     QTest::addRow("whole range") << D(1, 1, 1) << D(9999, 12, 31)
@@ -105,6 +120,38 @@ void TestDateCalc::span()
     const TSpanKind kinds[] = {skDays, skWeeks, skMonths, skYears};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(DateSpanText(start, end, kinds[i]), texts[i]);
+}
+
+// Every span of up to three years from any day of 2023/2024, and of 2099-2101 across the
+// common year 2100: its months added on the "Datum" page and then its days reach the end
+// date, one month more passes it, and "Jahre" is the same count split into years.
+void TestDateCalc::spanAgreesWithDatePage()
+{
+    static const QRegularExpression monthsText(QStringLiteral("^(\\d+)m (\\d+)d$"));
+    static const QRegularExpression yearsText(QStringLiteral("^(\\d+)y (\\d+)m (\\d+)d$"));
+    int checked = 0;
+    for (const int firstYear : {2023, 2099}) {
+        for (TDateTime a = D(firstYear, 1, 1); a < D(firstYear + 2, 1, 1); a += 1) {
+            for (int length = 0; length < 1100; length += 7 + int(a) % 5) {
+                const TDateTime b = a + length;
+                const QRegularExpressionMatch m = monthsText.match(DateSpanText(a, b, skMonths));
+                const QRegularExpressionMatch y = yearsText.match(DateSpanText(a, b, skYears));
+                QVERIFY(m.hasMatch() && y.hasMatch());
+                const int months = m.captured(1).toInt();
+                const int days = m.captured(2).toInt();
+                TDateTime reached = 0, further = 0;
+                QVERIFY(AddDateOffset(a, 0, months, 0, days, reached));
+                QVERIFY(AddDateOffset(a, 0, months + 1, 0, 0, further));
+                if (reached != b || further <= b || y.captured(1).toInt() * 12 + y.captured(2).toInt() != months
+                    || y.captured(3).toInt() != days)
+                    QFAIL(qPrintable(QStringLiteral("%1 to %2: %3, %4")
+                                         .arg(loc::FormatShortDate(a), loc::FormatShortDate(b),
+                                              DateSpanText(a, b, skMonths), DateSpanText(a, b, skYears))));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 100000);
 }
 
 void TestDateCalc::offset_data()

@@ -120,6 +120,13 @@ void TestDateCalcWindow::doubleClickAddHundredDaysShow()
     QVERIFY2(!dialog.isEmpty(), "the date calculator did not open");
     FX.Xdotool({"windowfocus", "--sync", dialog});
     QVERIFY2(FX.WaitSettled(dialog), "the date calculator did not finish its first paint");
+    // Wide enough for a title bar to show "Datumsberechnungen" whole beside three buttons.
+    const QRegularExpression geometry("Geometry: (\\d+)x(\\d+)");
+    const int width = geometry.match(FX.Xdotool({"getwindowgeometry", dialog})).captured(1).toInt();
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int needed = QFontMetrics(title).horizontalAdvance("Datumsberechnungen") + 3 * 24;
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     // Page "Datum", field "Tage:", 100 days, "Anzeigen". The keys go to the one window in
     // order, each handled before the next; the picture shows when one has been.
     FX.Xdotool({"key", "--window", dialog, "alt+u"});

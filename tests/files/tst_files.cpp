@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,8 +19,10 @@
 #include "../common/smalldisk.h"
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -74,6 +79,57 @@ ssize_t InjectedWrite(int fd, const void *data, size_t size)
     return ::write(fd, data, n);
 }
 
+int FailingCall = 0;  // which call of the write path fails: 1 fsync, 2 close, 3 rename
+int FailingErrno = 0;
+
+int InjectedFsync(int fd)
+{
+    if (FailingCall != 1)
+        return ::fsync(fd);
+    errno = FailingErrno;
+    return -1;
+}
+
+int InjectedClose(int fd)
+{
+    // As the kernel does: the descriptor is gone, the error still reported.
+    ::close(fd);
+    if (FailingCall != 2)
+        return 0;
+    errno = FailingErrno;
+    return -1;
+}
+
+int InjectedRename(const char *from, const char *to)
+{
+    if (FailingCall != 3)
+        return ::rename(from, to);
+    errno = FailingErrno;
+    return -1;
+}
+
+// Runs check as an ordinary user when the test runs as root, as root may write anything.
+bool AsUser(uid_t user, const std::function<bool()> &check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const bool dropped = ::setgid(user) == 0 && ::setuid(user) == 0;
+        ::_exit(!dropped ? 3 : check() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+ino_t Inode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 }  // namespace
 
 class TestFiles : public QObject {
@@ -86,6 +142,8 @@ private slots:
     void iniUnreadableFileIsKept();
     void iniUnreadableForThisUserIsKept();
     void iniTooManyLinesIsKept();
+    void iniWriteKeepsToReadLimits_data();
+    void iniWriteKeepsToReadLimits();
     void iniNeverLoadedWritesHeaders();
     void iniEraseKeepsPlaceAndDropsSection();
     void writeTargets_data();
@@ -93,6 +151,11 @@ private slots:
     void writeErrors_data();
     void writeErrors();
     void writeOntoFullDisk();
+    void writeSystemCallFails_data();
+    void writeSystemCallFails();
+    void writeProtectedTargetIsKept_data();
+    void writeProtectedTargetIsKept();
+    void staleTempFilesRemoved();
     void placeListKinds_data();
     void placeListKinds();
     void placeListReadAgainOnlyWhenChanged();
@@ -145,22 +208,30 @@ void TestFiles::iniEncodings()
 void TestFiles::iniBrokenWideTextIsKept_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addRow("UTF-16 LE, odd byte count") << QByteArray("\xFF\xFE[\0S\0]\0\n", 9);
-    QTest::addRow("UTF-16 LE, lone surrogate") << QByteArray("\xFF\xFE[\0S\0]\0\n\0\x00\xD8k\0", 14);
-    QTest::addRow("UTF-16 BE, lone low surrogate") << QByteArray("\xFE\xFF\0[\0S\0]\xDC\x00", 10);
-    QTest::addRow("UTF-32 LE, beyond Unicode") << QByteArray("\xFF\xFE\0\0[\0\0\0\0\0\x11\0", 12);
+    QTest::addColumn<QString>("promised");
+    const QString wide = QString::fromUtf8("UTF-16- oder UTF-32-Text");
+    QTest::addRow("UTF-16 LE, odd byte count") << QByteArray("\xFF\xFE[\0S\0]\0\n", 9) << wide;
+    QTest::addRow("UTF-16 LE, lone surrogate") << QByteArray("\xFF\xFE[\0S\0]\0\n\0\x00\xD8k\0", 14) << wide;
+    QTest::addRow("UTF-16 BE, lone low surrogate") << QByteArray("\xFE\xFF\0[\0S\0]\xDC\x00", 10) << wide;
+    QTest::addRow("UTF-32 LE, beyond Unicode") << QByteArray("\xFF\xFE\0\0[\0\0\0\0\0\x11\0", 12) << wide;
+    // One stray byte must not make every umlaut of a marked UTF-8 file two characters.
+    QTest::addRow("UTF-8 with mark, one stray byte")
+        << QByteArray("\xEF\xBB\xBF[Config]\nLocation=G\xC3\xB6rlitz\n[Holiday000]\nName=Caf\xE9\n") << "UTF-8-Text";
+    QTest::addRow("UTF-8 with mark, cut in a character")
+        << QByteArray("\xEF\xBB\xBF[Config]\nLocation=G\xC3") << "UTF-8-Text";
 }
 
 void TestFiles::iniBrokenWideTextIsKept()
 {
     // Read only in part, the file would lose the rest when written back.
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, promised);
     QTemporaryDir dir;
     const QString name = dir.filePath("tarnevik.ini");
     WriteBytes(name, bytes);
     TIniFile ini(name);
     QCOMPARE(ini.LoadError(),
-             QString::fromUtf8("Die Datei „%1“ ist kein vollständiger UTF-16- oder UTF-32-Text und wird nicht gelesen.").arg(name));
+             QString::fromUtf8("Die Datei „%1“ ist kein vollständiger %2 und wird nicht gelesen.").arg(name, promised));
     ini.WriteInteger("Config", "Top", 1);
     QVERIFY(!ini.UpdateFile());
     QCOMPARE(FileBytes(name), bytes);
@@ -237,6 +308,48 @@ void TestFiles::iniTooManyLinesIsKept()
     QVERIFY(ini.ReadSections().isEmpty());
     QVERIFY(!ini.UpdateFile());
     QCOMPARE(QFileInfo(name).size(), bytes.size());
+}
+
+void TestFiles::iniWriteKeepsToReadLimits_data()
+{
+    QTest::addColumn<qsizetype>("comments");  // comment lines before the one new key
+    QTest::addColumn<qsizetype>("valueSize");
+    QTest::addColumn<QString>("error");       // empty: written, and read again
+    // The new key brings its section's header line: two lines.
+    QTest::addRow("at the line limit") << TIniFile::MaxLines - 2 << qsizetype(1) << "";
+    QTest::addRow("one line over") << TIniFile::MaxLines - 1 << qsizetype(1)
+                                   << "Sie hätte mehr als 2.000.000 Zeilen und könnte nicht wieder gelesen werden.";
+    QTest::addRow("over the size limit") << qsizetype(0) << qsizetype(TIniFile::MaxFileSize)
+                                         << "Sie wäre größer als 64 MB und könnte nicht wieder gelesen werden.";
+}
+
+void TestFiles::iniWriteKeepsToReadLimits()
+{
+    // A file the reader refuses would cost the user every rule at the next start.
+    QFETCH(qsizetype, comments);
+    QFETCH(qsizetype, valueSize);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tarnevik.ini");
+    const QByteArray old = RuleText.toUtf8();
+    WriteBytes(name, old);
+    TIniFile ini(name);
+    QString text;
+    text.reserve(comments * 2);
+    for (qsizetype i = 0; i < comments; ++i)
+        text += QStringLiteral(";\n");
+    ini.LoadFromText(text);
+    ini.WriteString("Neu", "k", QString(valueSize, u'x'));
+    QCOMPARE(ini.UpdateFile(), error.isEmpty());
+    QCOMPARE(ini.ErrorString(), error);
+    if (error.isEmpty()) {
+        const TIniFile again(name);
+        QCOMPARE(again.LoadError(), QString());
+        QCOMPARE(again.ReadString("Neu", "k", ""), QString("x"));
+    } else {
+        QCOMPARE(FileBytes(name), old);
+    }
+    QCOMPARE(Entries(dir.path()), QStringList{"tarnevik.ini"});
 }
 
 void TestFiles::iniNeverLoadedWritesHeaders()
@@ -394,6 +507,148 @@ void TestFiles::writeOntoFullDisk()
     QCOMPARE(left, QStringList({".filler", "tarnevik.ini"}));
 }
 
+void TestFiles::writeSystemCallFails_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("fsync: disk full") << 1 << int(ENOSPC) << "Der Datenträger ist voll.";
+    QTest::addRow("fsync: I/O error") << 1 << int(EIO) << "Ein-/Ausgabefehler des Datenträgers.";
+    QTest::addRow("close: I/O error") << 2 << int(EIO) << "Ein-/Ausgabefehler des Datenträgers.";
+    QTest::addRow("close: quota") << 2 << int(EDQUOT) << "Der zugeteilte Speicherplatz ist erschöpft.";
+    QTest::addRow("rename: immutable target") << 3 << int(EPERM) << "Zugriff verweigert.";
+    QTest::addRow("rename: read-only file system") << 3 << int(EROFS) << "Der Datenträger ist schreibgeschützt.";
+}
+
+void TestFiles::writeSystemCallFails()
+{
+    // Each step after the last byte can still fail; each failure must keep the old file,
+    // leave no temporary file and be reported, never taken for success.
+    QFETCH(int, call);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tarnevik.ini");
+    const QByteArray old = RuleText.toUtf8();
+    WriteBytes(name, old);
+    FailingCall = call;
+    FailingErrno = error;
+    files::SetSystemCallsForTest({nullptr, InjectedFsync, InjectedClose, InjectedRename});
+    const auto restore = qScopeGuard([] { files::SetSystemCallsForTest({}); });
+    QString why;
+    QVERIFY(!files::WriteWholeFile(name, "neu", why));
+    QCOMPARE(why, message);
+    QCOMPARE(FileBytes(name), old);
+    QCOMPARE(Entries(dir.path()), QStringList{"tarnevik.ini"});
+    // The same calls, none failing, write.
+    FailingCall = 0;
+    QVERIFY2(files::WriteWholeFile(name, "neu", why), qPrintable(why));
+    QCOMPARE(FileBytes(name), QByteArray("neu"));
+}
+
+void TestFiles::writeProtectedTargetIsKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("mode 0444") << "readonly";
+    QTest::addRow("mode 0444 behind a link") << "link";
+    QTest::addRow("immutable (chattr +i)") << "immutable";
+}
+
+void TestFiles::writeProtectedTargetIsKept()
+{
+    // The temporary file and the rename need only the folder's permission; the file's own
+    // must count as well.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+    const QString real = dir.filePath("kalender.pdf");
+    const QString name = kind == "link" ? dir.filePath("verweis.pdf") : real;
+    WriteBytes(real, "alt");
+    if (kind == "link")
+        QVERIFY(QFile::link(real, name));
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const QByteArray path = QFile::encodeName(real);
+    QCOMPARE(::chown(path.constData(), user, user), ::geteuid() == 0 || user == ::geteuid() ? 0 : -1);
+    bool asRoot = false;
+    if (kind == "immutable") {
+        if (::geteuid() != 0 || QProcess::execute("chattr", {"+i", real}) != 0)
+            QSKIP("chattr +i needs root and a file system that has the flag");
+        asRoot = true;
+    } else {
+        QCOMPARE(::chmod(path.constData(), 0444), 0);
+    }
+    const auto restore = qScopeGuard([&] {
+        if (asRoot)
+            QProcess::execute("chattr", {"-i", real});
+    });
+    const ino_t inode = Inode(real);
+    const QString expected = QString::fromUtf8("Die Datei ist schreibgeschützt.");
+    const auto check = [&] {
+        QString checked;
+        QString written;
+        const bool refused = !files::CheckWriteTarget(name, checked) && !files::WriteWholeFile(name, "neu", written);
+        if (!refused || checked != expected || written != expected)
+            qWarning("%s / %s", qPrintable(checked), qPrintable(written));
+        return refused && checked == expected && written == expected;
+    };
+    QVERIFY(asRoot ? check() : AsUser(user, check));
+    QCOMPARE(FileBytes(real), QByteArray("alt"));
+    QCOMPARE(Inode(real), inode);
+    QCOMPARE(Entries(dir.path()).size(), kind == "link" ? 2 : 1);
+}
+
+void TestFiles::staleTempFilesRemoved()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("tarnevik.ini");
+    WriteBytes(name, RuleText.toUtf8());
+    // A save killed after its first bytes, as by kill -9 during a logout.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        files::SetWriteCallForTest([](int fd, const void *data, size_t size) -> ssize_t {
+            [[maybe_unused]] const ssize_t n = ::write(fd, data, std::min<size_t>(size, 5));
+            ::raise(SIGKILL);
+            return -1;
+        });
+        QString why;
+        files::WriteWholeFile(name, QByteArray(100, 'x'), why);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    const QStringList killed = Entries(dir.path()).filter(QRegularExpression("^\\.tarnevik\\.ini\\.[0-9a-z]+\\.tmp$"));
+    QCOMPARE(killed.size(), 1);
+    // What must stay: a save still running (it holds its lock), another user's file, a link,
+    // the temporary files of another file, and names that only look alike.
+    const QString running = dir.filePath(".tarnevik.ini.live1.tmp");
+    WriteBytes(running, "läuft");
+    QFile live(running);
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+    QStringList kept{"tarnevik.ini", ".tarnevik.ini.live1.tmp", ".tarnevik.ini.link.tmp", ".other.ini.abc.tmp",
+                     ".tarnevik.ini.ABC.tmp", ".tarnevik.ini..tmp", "tarnevik.ini.abc.tmp"};
+    for (const char *n : {".other.ini.abc.tmp", ".tarnevik.ini.ABC.tmp", ".tarnevik.ini..tmp", "tarnevik.ini.abc.tmp"})
+        WriteBytes(dir.filePath(n), "x");
+    QVERIFY(QFile::link(dir.filePath(killed.front()), dir.filePath(".tarnevik.ini.link.tmp")));
+    if (::geteuid() == 0) {
+        const QString foreign = dir.filePath(".tarnevik.ini.fremd.tmp");
+        WriteBytes(foreign, "x");
+        QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        kept << ".tarnevik.ini.fremd.tmp";
+    }
+    const QString stale = dir.filePath(".tarnevik.ini.z9.tmp");
+    WriteBytes(stale, "alt");
+    QString why;
+    QVERIFY2(files::WriteWholeFile(name, "neu", why), qPrintable(why));
+    QCOMPARE(FileBytes(name), QByteArray("neu"));
+    kept.sort();
+    QStringList left = Entries(dir.path());
+    left.sort();
+    QCOMPARE(left, kept);
+}
+
 void TestFiles::placeListKinds_data()
 {
     QTest::addColumn<QString>("kind");
@@ -411,6 +666,8 @@ void TestFiles::placeListKinds_data()
     QTest::addRow("UTF-16 BE with mark") << "utf16be" << "" << two << QStringList();
     QTest::addRow("UTF-16 broken") << "utf16broken" << "Sie ist kein vollständiger UTF-16- oder UTF-32-Text."
                                    << QStringList() << QStringList();
+    QTest::addRow("UTF-8 with mark, broken") << "utf8broken" << "Sie ist kein vollständiger UTF-8-Text."
+                                             << QStringList() << QStringList();
 }
 
 void TestFiles::placeListKinds()
@@ -439,6 +696,8 @@ void TestFiles::placeListKinds()
         WriteBytes(name, "Görlitz,51.152,14.987\n" + QByteArray(400 * 1024, 'A') + ",1,2\nZittau,50.896,14.807\n");
     } else if (kind == "utf8bom") {
         WriteBytes(name, "\xEF\xBB\xBF" + text.toUtf8());
+    } else if (kind == "utf8broken") {
+        WriteBytes(name, "\xEF\xBB\xBF" + text.toUtf8() + "M\xFCnster,51.96,7.63\n");
     } else if (kind == "utf16le") {
         WriteBytes(name, wide(QStringConverter::Utf16LE));
     } else if (kind == "utf16be") {

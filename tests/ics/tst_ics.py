@@ -13,6 +13,7 @@ import unittest
 import icalendar
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik-cli")
+ICALCHECK = os.environ["TARNEVIK_ICALCHECK"]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 
 
@@ -65,6 +66,10 @@ class IcsTest(unittest.TestCase):
             self.assertNotIn(b"\n", line)
             self.assertLessEqual(len(line), 75, line)
             line.decode("utf-8")  # raises on a cut sequence
+        # A file kept on a CalDAV server may not carry METHOD (RFC 4791), and METHOD:PUBLISH
+        # would need an ORGANIZER in every event (RFC 5546).
+        self.assertFalse([line for line in lines if line.upper().startswith(b"METHOD")])
+        libical_count = self.libical_check(raw)
         cal = icalendar.Calendar.from_ical(raw)
         self.assertEqual(str(cal["VERSION"]), "2.0")
         self.assertTrue(str(cal["PRODID"]))
@@ -81,7 +86,36 @@ class IcsTest(unittest.TestCase):
             cats = ev.get("CATEGORIES").cats
             events.append({"name": str(ev["SUMMARY"]), "first": start, "last": last,
                            "uid": str(ev["UID"]), "cats": [str(c) for c in cats]})
+        self.assertEqual(len(events), libical_count)
         return events
+
+    def libical_check(self, raw):
+        """libical reads the file and finds nothing against RFC 5545/5546; its event count."""
+        path = os.path.join(self.home, "export.ics")
+        with open(path, "wb") as f:
+            f.write(raw)
+        p = subprocess.run([ICALCHECK, path], capture_output=True, timeout=120)
+        self.assertEqual(p.returncode, 0, p.stderr.decode(errors="replace"))
+        return int(p.stdout)
+
+    def test_libical_check_finds_faults(self):
+        # The checker itself: the faults an export could have are reported, a clean file is not.
+        good = self.cli_ok("ics", "2026")
+        head, body = good.split(b"BEGIN:VEVENT", 1)
+        cases = {
+            "METHOD without ORGANIZER": head + b"METHOD:PUBLISH\r\nBEGIN:VEVENT" + body,
+            "TRANSP twice": good.replace(b"TRANSP:TRANSPARENT\r\n", b"TRANSP:TRANSPARENT\r\nTRANSP:OPAQUE\r\n", 1),
+            "broken date": good.replace(b"DTSTART;VALUE=DATE:2026", b"DTSTART;VALUE=DATE:x026", 1),
+        }
+        for name, raw in cases.items():
+            with self.subTest(name):
+                path = os.path.join(self.home, "bad.ics")
+                with open(path, "wb") as f:
+                    f.write(raw)
+                p = subprocess.run([ICALCHECK, path], capture_output=True, timeout=60)
+                self.assertEqual(p.returncode, 1, p.stderr)
+                self.assertTrue(p.stderr)
+        self.assertGreater(self.libical_check(good), 5)
 
     def check_against_termine(self, year, *options):
         events = self.parse(self.cli_ok("ics", str(year), *options))

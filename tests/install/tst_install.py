@@ -65,7 +65,7 @@ class InstalledTree:
             entry = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
         self.assertEqual(entry["Name"], "Tarnevik")
         self.assertEqual(entry["GenericName"], "Kalender")
-        self.assertEqual(entry["Categories"], "Office;Calendar;Utility;")
+        self.assertEqual(entry["Categories"], "Office;Calendar;")
         self.assertEqual(entry["Icon"], "tarnevik")
         self.assertEqual(entry["Exec"].split()[0], "tarnevik")
         for word in ("Feiertage", "Mondphasen", "Sonnenaufgang", "Jahreskalender"):
@@ -75,6 +75,8 @@ class InstalledTree:
         self.assertEqual(p.returncode, 0, report)
         self.assertNotIn("error", report)
         self.assertNotIn("warning", report)
+        # One main category, so the menu lists the program once.
+        self.assertNotIn("hint", report)
 
         metainfo_dir = os.path.join(usr, "share", "metainfo")
         [metainfo] = [os.path.join(metainfo_dir, n) for n in os.listdir(metainfo_dir)]
@@ -84,6 +86,8 @@ class InstalledTree:
         self.assertTrue(metainfo.endswith("/" + tree.findtext("id") + ".metainfo.xml"))
         self.assertEqual(tree.findtext("launchable"), "tarnevik.desktop")
         self.assertEqual(tree.findtext("project_license"), "GPL-3.0-or-later")
+        # The program speaks German only; software centres show it.
+        self.assertEqual([l.text for l in tree.findall("languages/lang")], ["de"])
         # The licence: machine-readable copyright file with SPDX names, the text beside the source.
         with open(os.path.join(usr, "share", "doc", "tarnevik", "copyright"), encoding="utf-8") as f:
             copyright_text = f.read()

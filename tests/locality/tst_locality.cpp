@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,8 @@ private slots:
     void initTestCase();
     void readerLines_data();
     void readerLines();
+    void readerZones_data();
+    void readerZones();
     void commentsAndEmptyNames();
     void missingFile();
     void germanOrderAndUmlauts();
@@ -167,6 +170,38 @@ void TestLocality::readerLines()
     }
 }
 
+void TestLocality::readerZones_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("zone");     // as read
+    QTest::addColumn<QString>("written");     // the line ToText writes back
+    QTest::addRow("zone") << QByteArray("Tokio (Japan),35.69,139.692,Asia/Tokyo\n") << QByteArray("Asia/Tokyo")
+                          << "Tokio (Japan),35.690,139.692,Asia/Tokyo\n";
+    QTest::addRow("three parts, spaces") << QByteArray("BA, -34.6, -58.38 , America/Argentina/Buenos_Aires \n")
+                                         << QByteArray("America/Argentina/Buenos_Aires")
+                                         << "BA,-34.600,-58.380,America/Argentina/Buenos_Aires\n";
+    QTest::addRow("older list without zone") << QByteArray("Kiel,54.32,10.13\n") << QByteArray() << "Kiel,54.320,10.130\n";
+    QTest::addRow("number after the longitude is no zone") << QByteArray("Rom,41,9,12,5\n") << QByteArray()
+                                                           << "Rom,41.000,9.000\n";
+    QTest::addRow("path-like junk is no zone") << QByteArray("X,1,2,../../etc/passwd\n") << QByteArray() << "X,1.000,2.000\n";
+    QTest::addRow("field after the zone ignored") << QByteArray("Y,1,2,Etc/GMT+5,mehr\n") << QByteArray("Etc/GMT+5")
+                                                  << "Y,1.000,2.000,Etc/GMT+5\n";
+}
+
+// The zone field of newer lists; older lists and other text after the longitude read as before.
+void TestLocality::readerZones()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, written);
+    TLocalityList list;
+    const TLocalityLoadResult r = list.LoadFromText(QString::fromUtf8(line));
+    QCOMPARE(r.Errors, QStringList{});
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.Item(0).Zone, zone);
+    QCOMPARE(list.ToText(), written);
+}
+
 void TestLocality::commentsAndEmptyNames()
 {
     QTemporaryDir dir;
@@ -270,10 +305,27 @@ void TestLocality::shippedFile()
     QVERIFY(list.Comment().join(u' ').contains("CC BY 4.0"));
     QCOMPARE(list.Item(list.Search("Flen")).Name, QString("Flensburg"));
     for (const char *name : {"Köln", "Görlitz", "München", "Neustadt (RP)", "Halle (NW)", "Halle (Saale)",
-                             "Tokyo (JP)", "Vienna (AT)", "Essen (NW)", "Essen (NI)"})
+                             "Tokio (Japan)", "Wien (Österreich)", "Essen (NW)", "Essen (NI)"})
         QVERIFY2(list.IndexOf(QString::fromUtf8(name)) >= 0, name);
-    for (const char *name : {"Neustadt", "Halle", "Essen", "Munich (DE)", "Berlin (DE)"})
+    for (const char *name : {"Neustadt", "Halle", "Essen", "Munich (DE)", "Berlin (DE)", "Minsk (BY)", "Tokyo (JP)"})
         QVERIFY2(list.IndexOf(QString::fromUtf8(name)) < 0, name);
+    // Every place has its zone; a two-letter code in brackets is a Bundesland, never a country.
+    static const QRegularExpression stateCode(QStringLiteral(" \\([A-Z]{2}\\)$"));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TLocation &l = list.Item(i);
+        QVERIFY2(!l.Zone.isEmpty(), qPrintable(l.Name));
+        if (stateCode.match(l.Name).hasMatch())
+            QVERIFY2(l.Zone == "Europe/Berlin", qPrintable(l.Name));
+    }
+    for (const auto &[name, zone] : {std::pair{"Flensburg", "Europe/Berlin"}, {"Minsk (Belarus)", "Europe/Minsk"},
+                                     {"Tokio (Japan)", "Asia/Tokyo"}, {"Mumbai (Indien)", "Asia/Kolkata"},
+                                     {"New York City (Vereinigte Staaten)", "America/New_York"},
+                                     {"Los Angeles (Vereinigte Staaten)", "America/Los_Angeles"},
+                                     {"Sydney (Australien)", "Australia/Sydney"}}) {
+        const int i = list.IndexOf(QString::fromUtf8(name));
+        QVERIFY2(i >= 0, name);
+        QCOMPARE(list.Item(i).Zone, QByteArray(zone));
+    }
     const TLocation &flensburg = list.Item(list.IndexOf("Flensburg"));
     QCOMPARE(flensburg.Pos.Latitude, 54.784);
     QCOMPARE(flensburg.Pos.Longitude, 9.44);
@@ -294,7 +346,9 @@ void TestLocality::shippedFileMatchesGenerator()
     QVERIFY2(QFileInfo::exists(data + "/de-places.tsv"), qPrintable(data + "/de-places.tsv is missing"));
     QTemporaryDir dir;
     QProcess p;
-    p.start("python3", {TARNEVIK_SOURCE_DIR "/scripts/make-places.py", data, dir.filePath("D-Orte.dat")});
+    // Debian's own Python: the script needs its python3-icu, which another Python on the PATH lacks.
+    p.start(QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+            {TARNEVIK_SOURCE_DIR "/scripts/make-places.py", data, dir.filePath("D-Orte.dat")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QFile made(dir.filePath("D-Orte.dat")), shipped(Shipped());

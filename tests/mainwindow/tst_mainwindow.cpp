@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "../common/control.h"
@@ -209,6 +210,8 @@ private slots:
     void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
+    void cutEntriesKeepTheirDates_data();
+    void cutEntriesKeepTheirDates();
     void moonPictureWithoutKeyColour();
     void placementInSmallWorkArea_data();
     void placementInSmallWorkArea();
@@ -745,6 +748,44 @@ void TestMainWindow::cutEntriesShowTheirTextAsTip()
     QTRY_COMPARE(tipAt(f.ListIndexOf("Kurz:  11.5.")), QString());
 }
 
+void TestMainWindow::cutEntriesKeepTheirDates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mult");  // following days
+    QTest::addColumn<bool>("cut");
+    QTest::addRow("short name") << "Kurz" << 0 << false;
+    QTest::addRow("long name") << "Jahreshauptversammlung des Vereins" << 0 << true;
+    QTest::addRow("name with a colon") << "Beginn der Sommerzeit: Uhren vorstellen" << 0 << true;
+    QTest::addRow("long name, range") << "Sommerferien der Musikschule" << 20 << true;
+    QTest::addRow("imported cantonal") << "Eidgenössischer Dank-, Buss- und Bettag (ohne VD)" << 1 << true;
+}
+
+void TestMainWindow::cutEntriesKeepTheirDates()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mult);
+    QFETCH(bool, cut);
+    const QByteArray rules = QStringLiteral("[Holidays]\nCount=1\n[Holiday000]\nName=%1\nActive=1\nView=3\nType=0\n"
+                                                 "Mult=%2\nDay=1290\n").arg(name).arg(mult).toUtf8();
+    TWindowFixture f(2024, 5, 15, rules.constData());
+    int item = -1;
+    for (int i = 0; i < f.List()->Count(); ++i)
+        if (f.List()->Item(i).Text.startsWith(name + ":  10.5."))
+            item = i;
+    QVERIFY(item >= 0);
+    const QString full = f.List()->Item(item).Text;
+    const QString date = full.mid(name.size());
+    const QString shown = f.List()->ShownText(item);
+    QCOMPARE(shown != full, cut);
+    // The whole date after a shortened name, the shortened name the name's beginning, all of
+    // it within the column.
+    QVERIFY2(shown.endsWith(date), qPrintable(shown));
+    const QString kept = shown.left(shown.size() - date.size());
+    QVERIFY2(cut ? kept.endsWith(QChar(0x2026)) && name.startsWith(kept.chopped(1)) && kept.size() > 1 : kept == name,
+             qPrintable(shown));
+    QVERIFY(f.List()->fontMetrics().horizontalAdvance(shown) <= f.List()->ItemRect(item).width() - 3);
+}
+
 void TestMainWindow::moonPictureWithoutKeyColour()
 {
     TWindowFixture f(2024, 5, 15, Berlin);
@@ -845,7 +886,8 @@ void TestMainWindow::focusFrameInTextColour()
     const auto frameColours = [&] {
         const QImage shot = march->grab().toImage();
         QSet<QRgb> seen;
-        for (int x = cell.left(); x <= cell.left() + 2; ++x)
+        // Inside today's own frame, which takes the two outer pixels.
+        for (int x = cell.left() + 2; x <= cell.left() + 4; ++x)
             seen << shot.pixel(x, cell.center().y());
         return seen;
     };
@@ -1472,6 +1514,8 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced_data()
     // There, but not readable: never taken for an empty file and replaced.
     QTest::addRow("link to itself")
         << "loop" << QString::fromUtf8("„%1“ kann nicht gelesen werden: Zu viele symbolische Verknüpfungen.");
+    QTest::addRow("broken UTF-16")
+        << "utf16" << QString::fromUtf8("„%1“ ist kein vollständiger UTF-16- oder UTF-32-Text");
 }
 
 void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
@@ -1480,10 +1524,27 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString ini = dir.filePath("tarnevik.ini");
-    if (kind == "fifo")
+    const QByteArray broken("\xFF\xFE[\0C\0]\0\n\0\x00\xD8", 12);
+    if (kind == "fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
-    else
+    } else if (kind == "utf16") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+    } else {
         QVERIFY(QFile::link(ini, ini));
+    }
+    // The options were not read, so the autostart entry they govern stays as it is.
+    const QString folder = FConfig.filePath("autostart");
+    const QString entry = folder + '/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".desktop";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray entryText = "[Desktop Entry]\nType=Application\nName=Tarnevik\nExec=/opt/tarnevik /auto\n";
+    {
+        QFile e(entry);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.write(entryText);
+    }
+    const auto removeEntry = qScopeGuard([&] { QFile::remove(entry); });
     QStringList shown;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -1502,6 +1563,13 @@ void TestMainWindow::iniFileThatIsNoRegularFileIsNotReplaced()
         QVERIFY(!f.Window->isVisible());
     }
     QCOMPARE(shown.size(), 1);  // nothing asked on closing
+    QCOMPARE(ReadText(entry).toUtf8(), entryText);
+    if (kind == "utf16") {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), broken);
+        return;
+    }
     QVERIFY(QFileInfo(ini).isSymLink() == (kind == "loop") && !QFileInfo(ini).isFile());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList({"tarnevik.ini"}));
 }
@@ -1650,6 +1718,13 @@ void TestMainWindow::aboutBoxCreditsSources()
     // The shipped place list is derived from GeoNames, whose licence asks for the credit.
     QVERIFY2(text.contains("GeoNames") && text.contains("CC BY 4.0"), qPrintable(text));
     QVERIFY2(text.contains("GNU General Public License, Version 3 oder neuer"), qPrintable(text));
+    // The GPL's notices as --version gives them: no warranty, where the licence text is.
+    QVERIFY2(text.contains("\r\nSie dürfen es weitergeben und verändern; es gibt keine Gewährleistung"), qPrintable(text));
+    QVERIFY2(text.contains("\r\nLizenztext: https://www.gnu.org/licenses/gpl-3.0.html"), qPrintable(text));
+    // The version as --version names it, not the four-part build number.
+    QVERIFY2(text.startsWith("Tarnevik (Vers. 4.5.3) - "), qPrintable(text));
+    // No contact address is built in here: the box names none rather than a made-up one.
+    QVERIFY2(!text.contains("E-Mail") && !text.contains(".invalid"), qPrintable(text));
 }
 
 void TestMainWindow::relativeIniNameMeansCurrentFolder()

@@ -37,7 +37,7 @@ void VerifyCellColours(const TQorCalendar &grid, int col, int row, const QColor 
 {
     const QImage image = const_cast<TQorCalendar &>(grid).grab().toImage();
     const QRect cell = grid.CellRect(col, row);
-    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(1, 1)), back);
+    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(3, 3)), back);
     int textPixels = 0;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -58,6 +58,8 @@ private slots:
     void headerAndWeekColumn();
     void colours_data();
     void colours();
+    void todayShowsOnEveryColour_data();
+    void todayShowsOnEveryColour();
     void fixedCells_data();
     void fixedCells();
     void weekNumbersInSmallerFont();
@@ -267,6 +269,53 @@ void TestMonthGrid::colours()
     QCOMPARE(value & TQorCalendar::cvDayMask, day.day());
     QCOMPARE(value & ~TQorCalendar::cvDayMask, flags);
     VerifyCellColours(*grid, col, row, back, text);
+}
+
+void TestMonthGrid::todayShowsOnEveryColour_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("marked");
+    const QDate weekday(2024, 4, 10), sunday(2024, 4, 14);
+    for (const auto &[name, view] : {std::pair{"plain", hvNone}, {"holiday", hvHoliday}, {"private", hvPrivate}, {"other", hvOther}})
+        for (const bool marked : {false, true}) {
+            QTest::addRow("%s weekday%s", name, marked ? ", marked" : "") << weekday << int(view) << marked;
+            QTest::addRow("%s Sunday%s", name, marked ? ", marked" : "") << sunday << int(view) << marked;
+        }
+}
+
+void TestMonthGrid::todayShowsOnEveryColour()
+{
+    // The same day drawn once as today and once with today elsewhere: today's cell must look
+    // different whatever colours the day has (a private Sunday is red on green either way).
+    QFETCH(QDate, day);
+    QFETCH(int, view);
+    QFETCH(bool, marked);
+    QImage cells[2];
+    for (const bool isToday : {false, true}) {
+        PinToday(isToday ? day : QDate(2024, 6, 12));
+        auto grid = MakeGrid(2024, 4);
+        const TDateTime coloured = Serial(day);
+        grid->SetHolidayView([coloured, view](TDateTime d) { return d == coloured ? THolidayView(view) : hvNone; });
+        if (marked)
+            grid->SetMarkDate(coloured);
+        int col, row;
+        QVERIFY(FindCell(*grid, day, col, row));
+        cells[isToday] = grid->grab().toImage().copy(grid->CellRect(col, row));
+    }
+    // The edge of the cell: the day's background when not today, a frame all round in a
+    // colour unlike the background when today.
+    const QImage &plain = cells[0], &today = cells[1];
+    const QColor frame = today.pixelColor(0, 0);
+    QVERIFY(frame != today.pixelColor(3, 3));
+    QCOMPARE(plain.size(), today.size());
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            if (x != 0 && y != 0 && x != plain.width() - 1 && y != plain.height() - 1)
+                continue;
+            QCOMPARE(plain.pixelColor(x, y), plain.pixelColor(3, 3));
+            QCOMPARE(today.pixelColor(x, y), frame);
+        }
 }
 
 void TestMonthGrid::fixedCells_data()

@@ -304,13 +304,14 @@ struct TPage {
         const QPoint a = Px(ColumnLeft(k) + x1, bottom + H), b = Px(ColumnLeft(k) + x2, bottom);
         return QRect(a, b).adjusted(3, 3, -3, -3);
     }
-    // The moon picture's square in row d of column k, 1 pixel inside.
+    // The moon picture's square in row d of column k, 1 pixel inside, where the page placed
+    // it (right of the measured weekdays); empty without a picture.
     QRect Moon(int k, int d) const
     {
-        const double bottom = A0 - d * H;
-        const double x = Layout == 3 ? 1.75 : ColumnLeft(k) + (Layout == 2 ? 1.0 : 0.9);
-        const double y = Layout == 3 ? bottom + 0.15 : bottom + 0.2 * H;
-        return QRect(Px(x, y + 0.5 * H), Px(x + 0.5 * H, y)).adjusted(1, 1, -1, -1);
+        for (const TPlacedPicture &pic : Pictures)
+            if (ColumnAt(pic.X) == k && DayAt(pic.Y) == d)
+                return QRect(Px(pic.X, pic.Y + pic.W), Px(pic.X + pic.W, pic.Y)).adjusted(1, 1, -1, -1);
+        return QRect();
     }
     QRgb Fill(int k, int d) const { return Dominant(Image, Row(k, d)); }
 };
@@ -384,6 +385,8 @@ private slots:
     void moonPhaseOnHoliday();
     void moonOnlyDayAndShowHidden_data();
     void moonOnlyDayAndShowHidden();
+    void moonDayKeepsHiddenColour_data();
+    void moonDayKeepsHiddenColour();
     void namesOffAndWeeklyNames_data();
     void namesOffAndWeeklyNames();
     void easterMondayWeekNumber_data();
@@ -800,6 +803,8 @@ void TestPrint::moonPhaseOnHoliday()
     const TPage p(FFix->Calendar, s, c.Page);
     QCOMPARE(p.Fill(c.Column, c.Day), Rgb(s.HoCol));
     const QRect moon = p.Moon(c.Column, c.Day);
+    QCOMPARE(moon.isEmpty(), !image);
+    QVERIFY(image || p.Pictures.isEmpty());
     const int ink = Count(p.Image, moon, Dark);
     QVERIFY2(image ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
     if (image) {
@@ -832,8 +837,47 @@ void TestPrint::moonOnlyDayAndShowHidden()
     const TPage p(FFix->Calendar, s, c.Page);
     // Filled white or not filled at all: white either way, and nothing to tell them apart.
     QCOMPARE(p.Fill(c.Column, c.Day), 0xFFFFFFFFu);
+    QCOMPARE(p.Moon(c.Column, c.Day).isEmpty(), !image);
     const int ink = Count(p.Image, p.Moon(c.Column, c.Day), Dark);
     QVERIFY2(image ? ink > 10 : ink == 0, qPrintable(QString::number(ink)));
+}
+
+void TestPrint::moonDayKeepsHiddenColour_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    for (int layout = 0; layout < LayoutCount; ++layout) {
+        // A full moon with a hidden appointment; two Saturdays of a weekly hidden one with
+        // a moon phase, Saturdays not marked.
+        QTest::addRow("layout %d: 22.1.", layout) << layout << 1 << 22;
+        QTest::addRow("layout %d: 19.6.", layout) << layout << 6 << 19;
+        QTest::addRow("layout %d: 6.11.", layout) << layout << 11 << 6;
+    }
+}
+
+void TestPrint::moonDayKeepsHiddenColour()
+{
+    // The moon phase colours nothing on paper: the hidden entry's fill stays, and the
+    // picture is still printed where the layout has one.
+    QFETCH(int, layout);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, Year,
+                         QStringLiteral("/nonexistent/Holidays.ini"));
+    cal.SetOptions(false, true);
+    cal.AssignHolidayList({
+        Rule(QStringLiteral("Geheimtermin")).Fix(22, 1).View(hvHidden),
+        Rule(QStringLiteral("Geheime Runde")).Kind(htWeek).Day(holiday_day::Week(5, 1, 1)).View(hvHidden),
+    });
+    QVERIFY(cal.GetMoonPhase(Date(month, day)) >= 0);
+    TCalendarSettings s = Settings(layout);
+    s.ShowHidden = true;
+    s.ShowSat = false;
+    const TCell c = CellOf(layout, Date(month, day));
+    const TPage p(cal, s, c.Page);
+    QCOMPARE(p.Fill(c.Column, c.Day), Rgb(s.HdCol));
+    QCOMPARE(p.Moon(c.Column, c.Day).isEmpty(), layout == 0);
 }
 
 void TestPrint::namesOffAndWeeklyNames_data()
@@ -1076,81 +1120,127 @@ void TestPrint::namesStayInTheirCells_data()
 void TestPrint::namesStayInTheirCells()
 {
     // The shipped holidays with Bavaria's on, the seasons, the moon phases and long names of
-    // one's own: on the 12- and 6-month pages a name lies right of the weekday and inside its
-    // cell, made smaller down to a legible floor and then shortened with "…"; the 2- and
-    // 1-month pages print the names whole.
-    THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, 2026,
+    // one's own, several on one day, weekly ones beside them. In every layout each text of a
+    // row lies inside its cell, right of the weekday and of the moon picture, and none covers
+    // another; the names of a row share one height, from the layout's name height down to a
+    // legible floor, and one line grid; they are wrapped where the row holds two lines, and
+    // what still does not fit ends in "…" after a whole word, so that no name is lost unseen.
+    THolidayCalendar cal(TPosInfo{QStringLiteral("Berlin"), 52.52, 13.40, 1, true}, Year,
                          QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini"));
     THolidayList rules = cal.Holidays();
     QVERIFY(rules.size() > 20);
     QVERIFY(ApplyFederalState(rules, QStringLiteral("BY")));
-    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins")).View(hvPrivate).Fix(3, 10).Build()
-          << Rule(QStringLiteral("Chorprobe der Kantorei")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(2, 1, 1)).Build();
+    rules << Rule(QStringLiteral("Jahreshauptversammlung des Kleingartenvereins Sonnenschein e. V.")).View(hvPrivate).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Erntedankfest mit Gottesdienst und Umzug")).View(hvOther).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Hochzeitstag")).View(hvPrivate).Fix(3, 10).Build()
+          << Rule(QStringLiteral("Neujahrsempfang der Freiwilligen Feuerwehr und des Gemeinderats")).View(hvOther).Fix(1, 1).Build()
+          << Rule(QStringLiteral("Silvesterfeier im Gemeindehaus mit Feuerwerk")).View(hvOther).Fix(31, 12).Build()
+          << Rule(QStringLiteral("Familienfrühstück bei den Großeltern")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(6, 1, 1)).Build()
+          << Rule(QStringLiteral("Chorprobe der Kantorei St. Marien")).View(hvOther).Kind(htWeek).Day(holiday_day::Week(4, 1, 1)).Build();
     cal.SetOptions(true, true);
     cal.AssignHolidayList(rules);
     QFETCH(int, layout);
     TCalendarSettings s = Settings(layout);
-    s.ShowWeeks = false;
-    const double floor = 0.15, nameHeights[LayoutCount] = {0.2, 0.25, 0.2, 0.35};
-    const double dayEdge = layout == 3 ? 0.7 : 0.4;
-    int names = 0, shortened = 0, smaller = 0;
-    bool unity = false;
+    s.ShowWeeks = true;
+    const double floor = 0.18, nameHeights[LayoutCount] = {0.2, 0.25, 0.3, 0.35};
+    const double base = layout == 3 ? 0.5 : 0.3;
+    // Half the 0.5 mm column rule and 0.3 mm of paper.
+    const double ruleClearance = 0.025 + 0.03;
+    int names = 0, shortened = 0, smaller = 0, wrapped = 0;
+    QString october3;
     for (int page = 1; page <= PageCount(layout); ++page) {
-        const TPage p(cal, s, page, 2026);
+        const TPage p(cal, s, page);
         QVERIFY(p.Drawn);
         const int columns = layout == 0 ? 12 : layout == 1 ? 6 : layout == 2 ? 2 : 1;
         for (int k = 1; k <= columns; ++k) {
             const int month = layout == 0 ? k : layout == 1 ? (page - 1) * 6 + k : layout == 2 ? 2 * page - 2 + k : page;
             const double left = p.ColumnLeft(k), right = left + p.ColumnWidth();
-            for (int d = 1; d <= dt::DaysInMonth(2026, month); ++d) {
+            double numberEdge = -1;
+            for (int d = 1; d <= dt::DaysInMonth(Year, month); ++d) {
                 const QString where = QStringLiteral("%1.%2.").arg(d).arg(month);
                 const QVector<TPlacedText> texts = p.TextsIn(k, d);
                 // Day number, weekday, then what the calendar names.
                 QVERIFY2(texts.size() >= 2, qPrintable(where));
                 QCOMPARE(texts[0].Text, QString::number(d));
-                QVERIFY(std::abs(texts[0].Right - (left + dayEdge)) < 0.01);
+                if (numberEdge < 0)
+                    numberEdge = texts[0].Right;
+                QVERIFY2(std::abs(texts[0].Right - numberEdge) < 1e-6, qPrintable(where));
+                QVERIFY2(texts[0].Left >= left + ruleClearance - 1e-6, qPrintable(where));
                 QCOMPARE(texts[1].Align, 2u);
                 const double weekdayRight = texts[1].Right;
                 double pictureRight = -1;
                 for (const TPlacedPicture &pic : p.Pictures)
-                    if (p.ColumnAt(pic.X) == k && p.DayAt(pic.Y) == d)
+                    if (p.ColumnAt(pic.X) == k && p.DayAt(pic.Y) == d) {
+                        QVERIFY2(pic.X >= weekdayRight + 0.05, qPrintable(where));
                         pictureRight = pic.X + pic.W;
+                    }
+                const double bottom = p.A0 - d * p.H;
+                QVector<TPlacedText> named;
                 for (int i = 2; i < texts.size(); ++i) {
                     const TPlacedText &t = texts[i];
                     const QString info = where + u' ' + t.Text;
                     QVERIFY2(t.Left >= weekdayRight - 1e-6, qPrintable(info));
                     QVERIFY2(t.Left >= pictureRight - 1e-6, qPrintable(info));
-                    QVERIFY2(t.Right <= right + 1e-6, qPrintable(info));
-                    QVERIFY2(t.Height <= p.H, qPrintable(info));
-                    if (layout >= 2)
+                    QVERIFY2(t.Right <= right - 0.1 + 1e-6, qPrintable(info));
+                    QVERIFY2(t.Y - 0.6 * t.Height >= bottom && t.Y + 0.6 * t.Height <= bottom + p.H, qPrintable(info));
+                    for (int j = 2; j < i; ++j) {
+                        const TPlacedText &o = texts[j];
+                        const bool apart = t.Left >= o.Right || o.Left >= t.Right
+                            || std::abs(t.Y - o.Y) >= 0.5 * (t.Height + o.Height);
+                        QVERIFY2(apart, qPrintable(info + QStringLiteral(" covers ") + o.Text));
+                    }
+                    // The week number of a Monday stands as on the days without entries.
+                    if (t.Text == QString::number(dt::IsoWeekOf(Date(month, d))) && std::abs(t.Height - base) < 1e-6)
                         continue;
+                    named << t;
+                }
+                // In reading order: the names from the left, then the right-hand text, each
+                // line by line from the top.
+                std::sort(named.begin(), named.end(), [](const TPlacedText &a, const TPlacedText &b) {
+                    return a.Align != b.Align ? a.Align < b.Align : a.Y > b.Y;
+                });
+                QStringList lines, ys;
+                for (const TPlacedText &t : named) {
+                    const QString info = where + u' ' + t.Text;
                     ++names;
                     QVERIFY2(t.Height >= floor - 1e-6 && t.Height <= nameHeights[layout] + 1e-6, qPrintable(info));
+                    QVERIFY2(std::abs(t.Height - named[0].Height) < 1e-6, qPrintable(info));
                     smaller += t.Height < nameHeights[layout] - 1e-6;
+                    if (!ys.contains(QString::number(t.Y, 'f', 4)))
+                        ys << QString::number(t.Y, 'f', 4);
+                    lines << t.Text;
                     if (t.Text.endsWith(QChar(0x2026))) {
                         ++shortened;
                         QVERIFY2(std::abs(t.Height - floor) < 1e-6, qPrintable(info));
+                        const QChar before = t.Text.size() > 1 ? t.Text[t.Text.size() - 2] : QChar(u'x');
+                        QVERIFY2(!before.isSpace() && before != u',', qPrintable(info));
                     }
                 }
-                if (month == 10 && d == 3) {
-                    QStringList all;
-                    for (const TPlacedText &t : texts)
-                        all << t.Text;
-                    const QString text = all.join(u'|');
-                    unity = text.contains(QStringLiteral("Tag der"));
-                    if (layout >= 2)
-                        QVERIFY2(text.contains(QStringLiteral("Tag der Deutschen Einheit, Jahreshauptversammlung des Kleingartenvereins")),
-                                 qPrintable(text));
+                // Both texts of a row on one grid: a line of the right-hand text on a line of
+                // the names.
+                QVERIFY2(ys.size() <= 2, qPrintable(where + u' ' + lines.join(u'|')));
+                wrapped += ys.size() > 1;
+                const QString shown = lines.join(u' ');
+                if (!shown.contains(QChar(0x2026))) {
+                    const TDayEntries entries = cal.EntriesOn(Date(month, d), AllHolidayViews & ~SetOf(hvHidden));
+                    for (const TDayEntry &e : entries) {
+                        const QString name = THolidayCalendar::ShownName(*e.Rule);
+                        if (!name.isEmpty() && e.Rule->HView != hvMoon)
+                            QVERIFY2(QString(shown).remove(u' ').contains(QString(name).remove(u' ')),
+                                     qPrintable(where + u' ' + name + QStringLiteral(" in ") + shown));
+                    }
                 }
+                if (month == 10 && d == 3)
+                    october3 = shown;
             }
         }
-        if (layout >= 2)
-            for (const TPlacedText &t : p.Texts)
-                QVERIFY2(!t.Text.endsWith(QChar(0x2026)), qPrintable(t.Text));
     }
-    QVERIFY(unity);
+    QVERIFY(october3.contains(QStringLiteral("Tag der")));
+    if (layout >= 2)
+        QVERIFY2(october3.contains(QStringLiteral("Hochzeitstag")), qPrintable(october3));
+    QVERIFY2(names > 40, qPrintable(QString::number(names)));
+    QVERIFY(wrapped > 0);
     if (layout <= 1) {
-        QVERIFY2(names > 40, qPrintable(QString::number(names)));
         QVERIFY(smaller > 0);
         QVERIFY(shortened > 0);
     }

@@ -97,7 +97,8 @@ void TestRandDialog::integerRectShowsCentimetres()
     QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), rand));
     QVERIFY(modal.Ran());
     QCOMPARE(links, QStringLiteral("1,5"));
-    QCOMPARE(oben, QStringLiteral("1"));
+    // Whole centimetres with their decimal, as the others show theirs.
+    QCOMPARE(oben, QStringLiteral("1,0"));
     QCOMPARE(rechts, QStringLiteral("0,5"));
     QCOMPARE(unten, QStringLiteral("2,75"));
     QVERIFY(focusOnTop);

@@ -65,20 +65,41 @@ QImage Unmarked(const QImage &shown)
     return QImage(large ? ":/worldmap/worldmap@2x.png" : ":/worldmap/worldmap.png").convertToFormat(QImage::Format_RGB32);
 }
 
-// Device pixels that differ from the plain map where they should not, or do not where
-// they should (inverted); the first few are named.
+// Device pixels that differ from the plain map where they should not, or where the mark
+// does not show the map through it; the first few are named. Marked is bluer than plain, and
+// two plain pixels that differ (coast, band line) still differ by at least half as much: the
+// mark is translucent, neither an inversion nor a solid block.
 QString MarkErrors(const QImage &shown, int zone)
 {
     const QImage plain = Unmarked(shown);
     if (plain.size() != shown.size())
         return QStringLiteral("size %1x%2").arg(shown.width()).arg(shown.height());
     const int s = int(shown.devicePixelRatio());
+    const auto sum = [](QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); };
     QStringList errors;
+    const auto fail = [&](int px, int py) {
+        if (errors.size() < 5)
+            errors << QStringLiteral("(%1,%2)").arg(px).arg(py);
+    };
     for (int py = 0; py < shown.height(); ++py)
         for (int px = 0; px < shown.width(); ++px) {
-            const QRgb want = InMark(zone, px / s, py / s) ? plain.pixel(px, py) ^ 0x00FFFFFFu : plain.pixel(px, py);
-            if ((shown.pixel(px, py) & 0xFFFFFFu) != (want & 0xFFFFFFu) && errors.size() < 5)
-                errors << QStringLiteral("(%1,%2)").arg(px).arg(py);
+            const QRgb was = plain.pixel(px, py) & 0xFFFFFFu;
+            const QRgb now = shown.pixel(px, py) & 0xFFFFFFu;
+            if (!InMark(zone, px / s, py / s)) {
+                if (now != was)
+                    fail(px, py);
+                continue;
+            }
+            const bool tinted = qBlue(now) - qRed(now) > qBlue(was) - qRed(was);
+            if (!tinted)
+                fail(px, py);
+            // Against the right neighbour in the same band: contrast kept, at least half.
+            if (px + 1 < shown.width() && InMark(zone, (px + 1) / s, py / s)) {
+                const int before = std::abs(sum(was) - sum(plain.pixel(px + 1, py)));
+                const int after = std::abs(sum(now) - sum(shown.pixel(px + 1, py)));
+                if (before >= 30 && after * 2 < before)
+                    fail(px, py);
+            }
         }
     return errors.join(u' ');
 }
