@@ -23,6 +23,7 @@
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
 #include "print/printpreview.h"
+#include "publish/publisher.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -405,6 +407,15 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
+    if (!changes.isEmpty())
+        FPublisher->Changed();
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
     if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
@@ -793,6 +804,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         const int rule = i < FListRules.size() ? FListRules[i] : -1;
         QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Item(i).Text.section(u':', 0, 0);
         if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
+            FPublisher->Changed();
             lbxHolidays->SetItemIndex(-1);
             SetGridMarks(0);
             FListTag = 0;
@@ -857,11 +869,14 @@ void TfrmTarnevik::btnSettingsClick()
     if (!FSettingsDialog) {
         FSettingsDialog = new TTarnevikSettingsDialog(this);
         FSettingsDialog->SetEditHolidayDialog(EditHolidayDialog());
+        FSettingsDialog->SetPublisher(FPublisher);
     }
     TSettings edited = FSettings;
     if (!FSettingsDialog->Execute(edited, *FHolidayCalendar))
         return;
     FSettings = edited;
+    FPublisher->SetSettings(FSettings.Publish);
+    FPublisher->Changed();
     ApplyPanelVisibility();
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
@@ -901,6 +916,10 @@ bool TfrmTarnevik::WriteSettings(QString *error)
 
 bool TfrmTarnevik::FormClose()
 {
+    // What changed since the last publishing reaches the server before the end, if it answers
+    // soon; otherwise the next run finishes it.
+    if (FPublisher)
+        FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {

@@ -29,6 +29,7 @@ class THolidayListBox;
 class TNumberEdit;
 class TNumUpDown;
 class TPrintPreviewDialog;
+class TPublisher;
 class TQorCalendar;
 class TTimeZoneDialog;
 
@@ -164,6 +165,7 @@ private:
     // Made at the first use and kept for the run.
     TEditHolidayDialog *EditHolidayDialog();
     TTarnevikSettingsDialog *FSettingsDialog = nullptr;
+    TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
     QWidget *paMain = nullptr;

@@ -44,15 +44,25 @@ bool IsPrivateFolder(const QString &dir)
     return (st.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
 }
 
+// The session's runtime folder, when no one else can put a file in it: a socket of another
+// user's under our name would keep our starts from finding each other. It is the session's,
+// so its mode is never changed here.
+bool IsOwnRuntimeFolder(const QString &dir)
+{
+    struct stat st {};
+    return !dir.isEmpty() && ::stat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
+}
+
 }  // namespace
 
 QString TSingleInstance::ServerName()
 {
     const QString file = QStringLiteral("/tarnevik-") + QString::number(getuid()) + QStringLiteral(".sock");
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
+    if (IsOwnRuntimeFolder(runtime))
         return runtime + file;
-    // No runtime folder: a private one in the temporary folder, else one in the user's cache.
+    // No runtime folder of our own: a private one in the temporary folder, else one in the user's cache.
     const QString temp = QDir::tempPath() + QStringLiteral("/tarnevik-") + QString::number(getuid());
     if (IsPrivateFolder(temp))
         return temp + file;

@@ -11,7 +11,8 @@ class QLocalServer;
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket (and its lock file) lives in $XDG_RUNTIME_DIR, else in a folder of this user's
+    // The socket (and its lock file) lives in $XDG_RUNTIME_DIR when that is this user's and no one
+    // else may write in it, else in a folder of this user's
     // alone (mode 0700, owner checked) in the temporary folder, else in one in the user's cache
     // folder; its name carries the user id. Empty when there is no such folder.
     static QString ServerName();

@@ -73,38 +73,76 @@ QString NameWithoutStateCodes(const THoliday &holiday)
     return holiday.Name.left(start).trimmed();
 }
 
-bool ApplyFederalState(THolidayList &list, const QString &code)
+namespace {
+
+// Local holidays of most of a state, by shipped key.
+struct TMostOfState {
+    const char *Key;
+    const char *Code;
+};
+const TMostOfState MostOfState[] = {
+    {"mariae-himmelfahrt-by", "BY"},
+};
+
+}  // namespace
+
+bool ChosenWithState(const THoliday &holiday, const QString &code, bool *active)
 {
     const QString wanted = code.trimmed().toUpper();
-    if (!wanted.isEmpty() && FederalStateIndex(wanted) < 0)
+    const QStringList codes = StateCodesOf(holiday);
+    if (!codes.isEmpty()) {
+        *active = !wanted.isEmpty() && codes.contains(wanted);
+        return true;
+    }
+    if (holiday.HView != hvHoliday || holiday.Key.isEmpty())
+        return false;
+    for (const TMostOfState &m : MostOfState)
+        if (holiday.Key == QLatin1String(m.Key)) {
+            *active = wanted == QLatin1String(m.Code);
+            return true;
+        }
+    return false;
+}
+
+bool ApplyFederalState(THolidayList &list, const QString &code)
+{
+    if (!code.trimmed().isEmpty() && FederalStateIndex(code) < 0)
         return false;
     for (THoliday &h : list) {
-        const QStringList codes = StateCodesOf(h);
-        if (!codes.isEmpty())
-            h.Active = !wanted.isEmpty() && codes.contains(wanted);
+        bool active = false;
+        if (ChosenWithState(h, code, &active))
+            h.Active = active;
     }
     return true;
 }
 
-QString MatchingFederalState(const THolidayList &list)
+QString MatchingFederalState(const THolidayList &list, const QString &preferred)
 {
     bool anyActive = false;
-    for (const THoliday &h : list)
-        if (h.Active && !StateCodesOf(h).isEmpty())
+    for (const THoliday &h : list) {
+        bool active = false;
+        if (h.Active && ChosenWithState(h, QString(), &active))
             anyActive = true;
+    }
     if (!anyActive)
         return {};
+    // A local holiday switched off says nothing: the user's community may not keep it.
+    const auto fits = [&](const QString &code) {
+        for (const THoliday &h : list) {
+            bool active = false;
+            if (!ChosenWithState(h, code, &active))
+                continue;
+            if (StateCodesOf(h).isEmpty() ? h.Active && !active : h.Active != active)
+                return false;
+        }
+        return true;
+    };
+    const QString wanted = preferred.trimmed().toUpper();
+    if (FederalStateIndex(wanted) >= 0 && fits(wanted))
+        return wanted;
     for (int i = 0; i < FederalStateCount; ++i) {
         const QString code = QLatin1String(States[i].Code);
-        bool fits = true;
-        for (const THoliday &h : list) {
-            const QStringList codes = StateCodesOf(h);
-            if (!codes.isEmpty() && h.Active != codes.contains(code)) {
-                fits = false;
-                break;
-            }
-        }
-        if (fits)
+        if (fits(code))
             return code;
     }
     return {};

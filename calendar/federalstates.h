@@ -26,10 +26,17 @@ QStringList StateCodesOf(const THoliday &holiday);
 // The rule's name without that list; the whole name when it is no state holiday.
 QString NameWithoutStateCodes(const THoliday &holiday);
 
-// Switches on the state holidays that list code and switches off the other state holidays;
-// an empty code switches all of them off. Other rules are untouched. False for an unknown code.
+// Whether choosing a Bundesland decides the rule's check: the state holidays, and the local
+// holidays kept where most of a state's people live (Mariä Himmelfahrt in Bavaria's Catholic
+// municipalities, known by its shipped key), which the user may still switch off. active: the
+// check that choosing code (empty: none) gives it.
+bool ChosenWithState(const THoliday &holiday, const QString &code, bool *active);
+
+// Checks the rules as choosing the Bundesland code does (ChosenWithState); an empty code
+// switches all of them off. Other rules are untouched. False for an unknown code.
 bool ApplyFederalState(THolidayList &list, const QString &code);
 
-// The code whose state holidays are exactly the active ones; "" when all are off or no state
-// fits (then the chooser shows "(keines)").
-QString MatchingFederalState(const THolidayList &list);
+// The code whose state holidays are exactly the active ones, and which no active local holiday
+// of another state rules out; preferred where it is one of several that fit (Bremen, Hamburg,
+// ...). "" when all are off or no state fits (then the chooser shows "(keines)").
+QString MatchingFederalState(const THolidayList &list, const QString &preferred = QString());

@@ -71,6 +71,10 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const TIni
     : FPosInfo(posInfo)
 {
     ReadHolidayFile(shipped, true, hvHoliday, nullptr);
+    // A shipped rule is its own origin.
+    for (THoliday &h : FHolidays)
+        if (!h.Key.isEmpty() && h.Origin.isEmpty())
+            h.Origin = ShippedOrigin(h);
     ComputeDates(year);
 }
 

@@ -139,7 +139,9 @@ public:
     bool SaveData(QString *error = nullptr) const;
     // Puts the rules (not the computed ones) into ini as SaveData stores them, without saving.
     void WriteRules(TIniFile &ini) const;
-    bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr);
+    // Adds the file's rules; skipped gets the names of those left out as already in the list.
+    bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr,
+                    QStringList *skipped = nullptr);
     // False (and error set) when the file could not be written; a group without stored rules
     // writes nothing and succeeds.
     bool ExportData(const QString &fileName, THolidayView view, QString *error = nullptr) const;
@@ -148,8 +150,9 @@ public:
 
     // The name of rule section `index` ("Holiday" and at least three digits).
     static QString SectionName(int index);
-    // Whether two rules are the same rule for the readers: name ignoring case, kind, extent,
-    // day or offset, and first and last year.
+    // Whether two rules are the same rule for the readers: name ignoring case, group, kind,
+    // extent, day or offset, and first and last year. The same day in another group (a public
+    // holiday abroad, a church day at home) is another rule.
     static bool IsDuplicate(const THoliday &a, const THoliday &b);
     // The definition of a shipped rule as kept in THoliday::Origin: kind, extent, day or
     // offset, first and last year, name.
@@ -168,7 +171,8 @@ private:
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
     bool InYears(TDateTime date) const;
-    bool ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error);
+    bool ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
+                         QStringList *skipped = nullptr);
 
     int FYear = 0;
     TPosInfo FPosInfo;

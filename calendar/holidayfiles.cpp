@@ -22,12 +22,13 @@ bool UsesDay(int type)
 }
 
 // What the duplicate test compares, as one hashable key: the name ignoring case (case folded,
-// as QString::compare does it), kind, extent, and the day or the offset. The numbers after the
-// last three separators keep names that contain the separator apart.
+// as QString::compare does it), group, kind, extent, and the day or the offset. The numbers
+// after the separators keep names that contain the separator apart.
 // Rules that differ only in their years (a one-off day in two years) are two rules.
 QString DuplicateKey(const THoliday &h)
 {
-    return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HType) + u'\x1f' + QString::number(h.Mult)
+    return h.Name.toCaseFolded() + u'\x1f' + QString::number(h.HView) + u'\x1f' + QString::number(h.HType)
+        + u'\x1f' + QString::number(h.Mult)
         + u'\x1f' + QString::number(UsesDay(h.HType) ? h.Day : h.Offset) + u'\x1f'
         + QString::number(std::max(0, h.FromYear)) + u'\x1f' + QString::number(std::max(0, h.ToYear));
 }
@@ -110,7 +111,8 @@ bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
     return DuplicateKey(a) == DuplicateKey(b);
 }
 
-bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error)
+bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
+                                       QStringList *skipped)
 {
     if (!ini.LoadError().isEmpty()) {
         if (error)
@@ -172,9 +174,10 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         h.Remind = ReadRemind(ini, section, QStringLiteral("Remind"), RemindGroup);
         if (replace) {
             h.Key = ini.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
-            // A shipped rule is its own origin.
+            // Without its line the origin is unknown (a file edited by hand or copied from the
+            // shipped one): the merge then takes every difference for the user's.
             if (!h.Key.isEmpty())
-                h.Origin = ini.ReadString(section, QStringLiteral("Origin"), ShippedOrigin(h));
+                h.Origin = ini.ReadString(section, QStringLiteral("Origin"), QString());
             h.Uid = ini.ReadString(section, QStringLiteral("Uid"), QString()).trimmed();
         }
         const QString key = DuplicateKey(h);
@@ -183,8 +186,11 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
             FDataVersion = version;
             emptied = true;
         }
-        if (known.contains(key))
+        if (known.contains(key)) {
+            if (skipped)
+                skipped->push_back(h.Name);
             continue;
+        }
         known.insert(key);
         FHolidays.push_back(h);
     }
@@ -231,11 +237,12 @@ void THolidayCalendar::WriteRules(TIniFile &ini) const
     ini.WriteInteger(HolidaysSection, QStringLiteral("DataVersion"), FDataVersion);
 }
 
-bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error)
+bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error,
+                                  QStringList *skipped)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error);
+    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error, skipped);
     ComputeDates(FYear);
     return read;
 }

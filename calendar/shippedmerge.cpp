@@ -12,12 +12,6 @@ namespace {
 
 const QString HolidaysSection = QStringLiteral("Holidays");
 
-// What the shipped file says about a rule beyond the rule itself.
-struct TShippedInfo {
-    int Added = 0;
-    QString FormerName;
-};
-
 // The parts of THolidayCalendar::ShippedOrigin.
 struct TOrigin {
     bool Valid = false;
@@ -75,158 +69,175 @@ bool SameDays(const THoliday &h, int type, int mult, int dayOrOffset)
     return h.HType == type && h.Mult == mult && DayOrOffset(h) == dayOrOffset;
 }
 
+bool SameDays(const THoliday &a, const THoliday &b)
+{
+    return SameDays(a, b.HType, b.Mult, DayOrOffset(b));
+}
+
+// "nur 2017" rather than a bare year, which would read as a first year.
 QString YearsPart(const THoliday &h)
 {
     const QString years = RuleYearsText(h);
-    return years.isEmpty() ? QStringLiteral("in jedem Jahr") : years;
+    if (years.isEmpty())
+        return QStringLiteral("in jedem Jahr");
+    if (h.FromYear > 0 && h.FromYear == h.ToYear)
+        return QStringLiteral("nur ") + years;
+    return years;
 }
 
-// Before keys existed, a user's rule is known as a shipped one by its old definition: the
-// name (or the former name the new file gives) with the same kind, extent and day; failing
-// that, a rule of the same days that bears no shipped name was renamed by the user.
-void AdoptUnkeyedRules(THolidayList &rules, const THolidayList &shipped, const QHash<QString, TShippedInfo> &info)
+QString OnOff(bool active)
 {
-    QVector<bool> taken(rules.size(), false);
+    return active ? QStringLiteral("eingeschaltet") : QStringLiteral("ausgeschaltet");
+}
+
+// The name a shipped rule had in the file before keys.
+QString OldName(const THoliday &s, const shipped_merge::TShippedData &shipped)
+{
+    const QString former = shipped.Info.value(s.Key).FormerName;
+    return former.isEmpty() ? s.Name : former;
+}
+
+void Adopt(THoliday &rule, const THoliday &s, const shipped_merge::TShippedData &shipped)
+{
+    THoliday old = s;
+    old.Name = OldName(s, shipped);
+    old.FromYear = 0;
+    old.ToYear = 0;
+    rule.Key = s.Key;
+    rule.Origin = THolidayCalendar::ShippedOrigin(old);
+}
+
+QHash<QString, int> IndexOfKeys(const THolidayList &rules)
+{
+    QHash<QString, int> byKey;
     for (int i = 0; i < rules.size(); ++i)
-        taken[i] = !rules[i].Key.isEmpty();
-    QVector<const THoliday *> open;
-    for (const THoliday &s : shipped) {
-        const TShippedInfo in = info.value(s.Key);
-        if (in.Added > 0)
-            continue;  // not in the file the user's rules came from
-        const QString oldName = in.FormerName.isEmpty() ? s.Name : in.FormerName;
-        THoliday old = s;
-        old.Name = oldName;
-        old.FromYear = 0;
-        old.ToYear = 0;
-        bool found = false;
-        for (int i = 0; i < rules.size() && !found; ++i) {
-            if (taken[i] || rules[i].Name.compare(oldName, Qt::CaseInsensitive) != 0
-                || !SameDays(rules[i], s.HType, s.Mult, DayOrOffset(s)))
-                continue;
-            rules[i].Key = s.Key;
-            rules[i].Origin = THolidayCalendar::ShippedOrigin(old);
-            taken[i] = true;
-            found = true;
-        }
-        if (!found)
-            open.push_back(&s);
-    }
-    // Renamed: the days of an old shipped rule under a name no old shipped rule bears.
-    for (const THoliday *s : open) {
-        const TShippedInfo in = info.value(s->Key);
-        THoliday old = *s;
-        old.Name = in.FormerName.isEmpty() ? s->Name : in.FormerName;
-        old.FromYear = 0;
-        old.ToYear = 0;
-        for (int i = 0; i < rules.size(); ++i) {
-            if (taken[i] || rules[i].HView != s->HView || !SameDays(rules[i], s->HType, s->Mult, DayOrOffset(*s)))
-                continue;
-            const bool shippedName = std::any_of(shipped.begin(), shipped.end(), [&](const THoliday &o) {
-                const TShippedInfo oi = info.value(o.Key);
-                return rules[i].Name.compare(oi.FormerName.isEmpty() ? o.Name : oi.FormerName, Qt::CaseInsensitive) == 0;
-            });
-            if (shippedName)
-                continue;
-            rules[i].Key = s->Key;
-            rules[i].Origin = THolidayCalendar::ShippedOrigin(old);
-            taken[i] = true;
-            break;
-        }
-    }
+        if (!rules[i].Key.isEmpty() && !byKey.contains(rules[i].Key))
+            byKey.insert(rules[i].Key, i);
+    return byKey;
+}
+
+// Whether a new or renamed rule is on for the user's Bundesland; otherwise where the
+// Bundesland does not decide it.
+bool ActiveFor(const THoliday &h, const QString &state, bool otherwise)
+{
+    bool active = false;
+    return ChosenWithState(h, state, &active) ? active : otherwise;
 }
 
 }  // namespace
 
-QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniFile &shipped)
+namespace shipped_merge {
+
+TShippedData ReadShipped(const TIniFile &shipped)
 {
-    const int shippedVersion = std::max(0, shipped.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
-    if (shippedVersion <= dataVersion)
-        return {};
+    TShippedData data;
+    data.Version = std::max(0, shipped.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
     const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped);
-    THolidayList shippedRules;
     for (const THoliday &h : shippedCalendar.Holidays())
         if (!h.Key.isEmpty())
-            shippedRules.push_back(h);
-    if (shippedRules.isEmpty())
-        return {};  // a file without keys cannot be merged; keep what the user has
-    QHash<QString, TShippedInfo> info;
+            data.Rules.push_back(h);
     static const QRegularExpression pattern(QStringLiteral("^holiday\\d{3,}$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString &section : shipped.ReadSections()) {
         if (!pattern.match(section).hasMatch())
             continue;
         const QString key = shipped.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
-        if (!key.isEmpty() && !info.contains(key))
-            info.insert(key, TShippedInfo{std::max(0, shipped.ReadInteger(section, QStringLiteral("Added"), 0)),
-                                          shipped.ReadString(section, QStringLiteral("FormerName"), QString())});
+        if (!key.isEmpty() && !data.Info.contains(key))
+            data.Info.insert(key, TShippedInfo{std::max(0, shipped.ReadInteger(section, QStringLiteral("Added"), 0)),
+                                               shipped.ReadString(section, QStringLiteral("FormerName"), QString())});
     }
+    return data;
+}
 
-    if (dataVersion <= 0)
-        AdoptUnkeyedRules(rules, shippedRules, info);
-    // A user who removed most of the shipped public holidays keeps a list of his own: new rules
-    // would come unasked.
+void AdoptUnkeyedRules(THolidayList &rules, const TShippedData &shipped)
+{
+    const THolidayList &ship = shipped.Rules;
+    // at[k]: the user's rule taken for shipped rule k, -1 for none.
+    QVector<int> at(ship.size(), -1);
+    QVector<bool> taken(rules.size(), false);
+    const QHash<QString, int> byKey = IndexOfKeys(rules);
+    for (int i = 0; i < rules.size(); ++i)
+        taken[i] = !rules[i].Key.isEmpty();
+    int old = 0;
+    int found = 0;
+    for (int k = 0; k < ship.size(); ++k) {
+        const THoliday &s = ship[k];
+        if (shipped.Info.value(s.Key).Added > 0)
+            continue;  // not in the file the user's rules came from
+        ++old;
+        at[k] = byKey.value(s.Key, -1);
+        const QString oldName = OldName(s, shipped);
+        for (int i = 0; i < rules.size() && at[k] < 0; ++i) {
+            if (taken[i] || rules[i].Name.compare(oldName, Qt::CaseInsensitive) != 0 || !SameDays(rules[i], s))
+                continue;
+            Adopt(rules[i], s, shipped);
+            taken[i] = true;
+            at[k] = i;
+        }
+        if (at[k] >= 0)
+            ++found;
+    }
+    // A renamed rule is known only by its days, which an own rule may share: it is taken as
+    // renamed only in a list that still is the old shipped one for the most part, where it
+    // stands between the rules found for the shipped rule's neighbours, and where no other rule
+    // could be meant.
+    if (old == 0 || 2 * found < old)
+        return;
+    const auto shippedName = [&](const QString &name) {
+        return std::any_of(ship.begin(), ship.end(), [&](const THoliday &o) {
+            return name.compare(OldName(o, shipped), Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (int k = 0; k < ship.size(); ++k) {
+        const THoliday &s = ship[k];
+        if (at[k] >= 0 || shipped.Info.value(s.Key).Added > 0)
+            continue;
+        int before = -1;
+        for (int j = k - 1; j >= 0 && before < 0; --j)
+            before = at[j];
+        int after = -1;
+        for (int j = k + 1; j < ship.size() && after < 0; ++j)
+            after = at[j];
+        if (after < 0)
+            after = rules.size();
+        int candidate = -1;
+        int candidates = 0;
+        for (int i = before + 1; i < after; ++i) {
+            if (taken[i] || rules[i].HView != s.HView || !SameDays(rules[i], s) || shippedName(rules[i].Name))
+                continue;
+            candidate = i;
+            ++candidates;
+        }
+        if (candidates != 1)
+            continue;
+        Adopt(rules[candidate], s, shipped);
+        taken[candidate] = true;
+        at[k] = candidate;
+    }
+}
+
+bool TakesNewRules(const THolidayList &rules, const TShippedData &shipped, int dataVersion)
+{
+    const QHash<QString, int> byKey = IndexOfKeys(rules);
     int known = 0;
     int kept = 0;
-    for (const THoliday &sh : shippedRules) {
-        if (sh.HView != hvHoliday || info.value(sh.Key).Added > dataVersion)
+    for (const THoliday &s : shipped.Rules) {
+        if (s.HView != hvHoliday || shipped.Info.value(s.Key).Added > dataVersion)
             continue;
         ++known;
-        if (std::any_of(rules.begin(), rules.end(), [&](const THoliday &h) { return h.Key == sh.Key; }))
+        if (byKey.contains(s.Key))
             ++kept;
     }
-    const bool takesNew = known > 0 && 2 * kept >= known;
-    // The Bundesland as the user's checks show it, before anything changes.
-    const QString state = MatchingFederalState(rules);
-    const auto activeFor = [&](const THoliday &h, bool otherwise) {
-        const QStringList codes = StateCodesOf(h);
-        if (codes.isEmpty())
-            return otherwise;
-        return !state.isEmpty() && codes.contains(state);
-    };
-    const auto onOff = [](bool active) {
-        return active ? QStringLiteral("eingeschaltet") : QStringLiteral("ausgeschaltet");
-    };
+    return known > 0 && 2 * kept >= known;
+}
 
+QStringList UpdateKeptRules(THolidayList &rules, const TShippedData &shipped, const QString &state)
+{
     QStringList changes;
-    QHash<QString, int> byKey;
-    const auto indexKeys = [&] {
-        byKey.clear();
-        for (int i = 0; i < rules.size(); ++i)
-            if (!rules[i].Key.isEmpty() && !byKey.contains(rules[i].Key))
-                byKey.insert(rules[i].Key, i);
-    };
-    indexKeys();
-
-    for (int k = 0; k < shippedRules.size(); ++k) {
-        const THoliday &s = shippedRules[k];
+    const QHash<QString, int> byKey = IndexOfKeys(rules);
+    for (const THoliday &s : shipped.Rules) {
         const auto it = byKey.constFind(s.Key);
-        if (it == byKey.constEnd()) {
-            if (info.value(s.Key).Added <= dataVersion || !takesNew)
-                continue;  // the user had it and deleted it
-            // A rule the user made alike is taken as this one.
-            const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {
-                return u.Key.isEmpty() && THolidayCalendar::IsDuplicate(u, s);
-            });
-            if (same != rules.end()) {
-                same->Key = s.Key;
-                same->Origin = THolidayCalendar::ShippedOrigin(s);
-                continue;
-            }
-            THoliday added = s;
-            added.Active = activeFor(s, s.Active);
-            added.Origin = THolidayCalendar::ShippedOrigin(s);
-            // In the shipped order, which is the priority of rules covering the same day: before
-            // the user's copy of the next shipped rule, else after the user's last rule.
-            int at = -1;
-            for (int j = k + 1; j < shippedRules.size() && at < 0; ++j)
-                at = byKey.value(shippedRules[j].Key, -1);
-            if (at < 0)
-                at = rules.size();
-            rules.insert(at, added);
-            indexKeys();
-            changes << QStringLiteral("Neu: %1 (%2), %3").arg(s.Name, YearsPart(s), onOff(added.Active));
+        if (it == byKey.constEnd())
             continue;
-        }
         THoliday &u = rules[*it];
         const TOrigin o = ParseOrigin(u.Origin);
         if (!o.Valid) {
@@ -234,6 +245,7 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
             u.Origin = THolidayCalendar::ShippedOrigin(s);
             continue;
         }
+        // The user's own name stays, also when the shipped one changes.
         const QString before = u.Name;
         if (u.Name == o.Name && s.Name != o.Name) {
             const QStringList oldCodes = StateCodesOf(u);
@@ -243,12 +255,12 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
             if (oldCodes != newCodes && !newCodes.isEmpty() && !state.isEmpty()) {
                 const bool active = newCodes.contains(state);
                 if (active != u.Active)
-                    line += QStringLiteral(", ") + onOff(active);
+                    line += QStringLiteral(", ") + OnOff(active);
                 u.Active = active;
             }
             changes << line;
         }
-        if (SameDays(u, o.Type, o.Mult, o.DayOrOffset) && !SameDays(u, s.HType, s.Mult, DayOrOffset(s))) {
+        if (SameDays(u, o.Type, o.Mult, o.DayOrOffset) && !SameDays(u, s)) {
             u.HType = s.HType;
             u.Mult = s.Mult;
             u.Day = 257;
@@ -263,7 +275,64 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         }
         u.Origin = THolidayCalendar::ShippedOrigin(s);
     }
-    dataVersion = shippedVersion;
+    return changes;
+}
+
+QStringList AddNewRules(THolidayList &rules, const TShippedData &shipped, int dataVersion, const QString &state)
+{
+    QStringList changes;
+    QHash<QString, int> byKey = IndexOfKeys(rules);
+    const THolidayList &ship = shipped.Rules;
+    for (int k = 0; k < ship.size(); ++k) {
+        const THoliday &s = ship[k];
+        if (byKey.contains(s.Key) || shipped.Info.value(s.Key).Added <= dataVersion)
+            continue;  // kept, or the user had it and deleted it
+        // A rule the user made alike is taken as this one.
+        const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {
+            return u.Key.isEmpty() && THolidayCalendar::IsDuplicate(u, s);
+        });
+        if (same != rules.end()) {
+            same->Key = s.Key;
+            same->Origin = THolidayCalendar::ShippedOrigin(s);
+            byKey = IndexOfKeys(rules);
+            continue;
+        }
+        THoliday added = s;
+        added.Active = ActiveFor(s, state, s.Active);
+        added.Origin = THolidayCalendar::ShippedOrigin(s);
+        // In the shipped order, which is the priority of rules covering the same day: before
+        // the user's copy of the next shipped rule, else after the user's last rule.
+        int at = -1;
+        for (int j = k + 1; j < ship.size() && at < 0; ++j)
+            at = byKey.value(ship[j].Key, -1);
+        if (at < 0)
+            at = rules.size();
+        rules.insert(at, added);
+        byKey = IndexOfKeys(rules);
+        changes << QStringLiteral("Neu: %1, %2, %3").arg(s.Name, YearsPart(s), OnOff(added.Active));
+    }
+    return changes;
+}
+
+}  // namespace shipped_merge
+
+QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniFile &shippedFile)
+{
+    using namespace shipped_merge;
+    const TShippedData shipped = ReadShipped(shippedFile);
+    if (shipped.Version <= dataVersion)
+        return {};
+    if (shipped.Rules.isEmpty())
+        return {};  // a file without keys cannot be merged; keep what the user has
+    if (dataVersion <= 0)
+        AdoptUnkeyedRules(rules, shipped);
+    const bool takesNew = TakesNewRules(rules, shipped, dataVersion);
+    // The Bundesland as the user's checks show it, before anything changes.
+    const QString state = MatchingFederalState(rules);
+    QStringList changes = UpdateKeptRules(rules, shipped, state);
+    if (takesNew)
+        changes += AddNewRules(rules, shipped, dataVersion, state);
+    dataVersion = shipped.Version;
     return changes;
 }
 

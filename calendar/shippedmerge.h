@@ -18,6 +18,7 @@
 
 #include "calendar/holidaycalendar.h"
 
+#include <QHash>
 #include <QStringList>
 
 class TIniFile;
@@ -29,3 +30,41 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
 // beside the executable.
 QStringList MergeShippedRules(THolidayCalendar &calendar, const QString &shippedFile);
 QStringList MergeShippedRules(THolidayCalendar &calendar);
+
+// The steps of a merge, in their order.
+namespace shipped_merge {
+
+// What the shipped file says about a rule beyond the rule itself.
+struct TShippedInfo {
+    int Added = 0;
+    QString FormerName;
+};
+
+struct TShippedData {
+    int Version = 0;
+    THolidayList Rules;  // the keyed rules, in the file's order
+    QHash<QString, TShippedInfo> Info;
+};
+
+// The shipped file's data version, keyed rules and what it says about them.
+TShippedData ReadShipped(const TIniFile &shipped);
+
+// Ties the rules of a list from before keys (data version 0) to the shipped rules they were
+// taken from: by the name (or former name) with the same kind, extent and day; a renamed one
+// only where nothing else can be meant (see the definition). Rules that are not recognisably
+// shipped keep no key and are never changed.
+void AdoptUnkeyedRules(THolidayList &rules, const TShippedData &shipped);
+
+// Whether new shipped rules are added: not to a list that kept fewer than half of the shipped
+// public holidays that the user's data version knew.
+bool TakesNewRules(const THolidayList &rules, const TShippedData &shipped, int dataVersion);
+
+// Brings each keyed rule whose key the shipped data has in line with it where the user's rule
+// still holds the definition it was taken from. state: the user's Bundesland before the merge.
+QStringList UpdateKeptRules(THolidayList &rules, const TShippedData &shipped, const QString &state);
+
+// Adds the shipped rules newer than dataVersion that the list lacks, in the shipped order;
+// a rule the user made alike is taken as the shipped one instead.
+QStringList AddNewRules(THolidayList &rules, const TShippedData &shipped, int dataVersion, const QString &state);
+
+}  // namespace shipped_merge

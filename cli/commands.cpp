@@ -326,6 +326,9 @@ QString CliUsage()
         "                                     Feiertag, Sonstiger Termin, Privater Termin, Versteckter Termin)\n"
         "  drucken JAHR --pdf DATEI [--layout 0..3] [--ini DATEI]\n"
         "                                     Jahreskalender als PDF (Layout 0: 12, 1: 6, 2: 2, 3: 1 Monat pro Seite)\n"
+        "  veroeffentlichen [--url ADRESSE] [--benutzer NAME] [--passwort-stdin] [--passwort-speichern]\n"
+        "                   [--pruefen] [--ini DATEI]\n"
+        "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
         "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
         "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
         "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"
@@ -349,8 +352,9 @@ QString CliHelp()
         "  -h, --help                         diese Hilfe zeigen und beenden\n"
         "  --version                          Version und Lizenz zeigen und beenden\n"
         "\n"
-        "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte,\n"
-        "2 bei einer falschen Angabe (die Meldung steht auf der Standardfehlerausgabe).\n");
+        "Rückgabewert: 0 bei Erfolg, 1 wenn die Ausgabe nicht geschrieben werden konnte oder der\n"
+        "CalDAV-Server nicht wie erwartet antwortete, 2 bei einer falschen Angabe (die Meldung\n"
+        "steht auf der Standardfehlerausgabe).\n");
 }
 
 int RunCliCommand(const QStringList &args, QTextStream &out, std::span<const TCliCommand> more)
@@ -400,9 +404,9 @@ int CliMain(std::span<const TCliCommand> more)
     }
 }
 
-int ExecPrintProgram(char *argv[])
+int ExecHelperProgram(const TCliHelper &helper, char *argv[])
 {
-    static const char Helper[] = "tarnevik-drucken";
+    const char *Helper = helper.Program;
     // No Qt application exists yet: the executable's folder from the kernel.
     QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (self.isEmpty())
@@ -424,11 +428,11 @@ int ExecPrintProgram(char *argv[])
             : e == ENOEXEC               ? "kein ausführbares Programm"
             : e == ENOMEM                ? "zu wenig Speicher"
                                          : "Systemfehler";
-        std::fprintf(stderr, "Das Druckprogramm „%s“ konnte nicht gestartet werden: %s (%d).\n",
+        std::fprintf(stderr, "%s „%s“ konnte nicht gestartet werden: %s (%d).\n", helper.Title,
                      path.constData(), reason, e);
         return 1;
     }
-    std::fprintf(stderr, "Das Druckprogramm „%s“ fehlt; gesucht in:\n", Helper);
+    std::fprintf(stderr, "%s „%s“ fehlt; gesucht in:\n", helper.Title, Helper);
     for (const QString &c : candidates)
         std::fprintf(stderr, "  %s\n", QFile::encodeName(c).constData());
     return 1;

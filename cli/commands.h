@@ -25,7 +25,19 @@ QString CliHelp();
 // the output could not be written).
 int CliMain(std::span<const TCliCommand> more);
 
-// Replaces the process by the program that prints (it draws with Qt Gui), found beside this
-// executable or in the installed helper folder, with the same arguments; returns only when it
-// cannot be started, with a German message and exit code 1.
-int ExecPrintProgram(char *argv[]);
+// The commands that need more of Qt than Core are programs of their own: "drucken" draws
+// with Qt Gui, "veroeffentlichen" speaks to a server and the keyring.
+struct TCliHelper {
+    const char *Command;  // argv[1]
+    const char *Program;  // the helper's file name
+    const char *Title;    // the helper in the messages: "Das Druckprogramm"
+};
+inline constexpr TCliHelper CliHelpers[] = {
+    {"drucken", "tarnevik-drucken", "Das Druckprogramm"},
+    {"veroeffentlichen", "tarnevik-veroeffentlichen", "Das Programm zum Veröffentlichen"},
+};
+
+// Replaces the process by the helper program, found beside this executable or in the
+// installed helper folder, with the same arguments; returns only when it cannot be started,
+// with a German message and exit code 1.
+int ExecHelperProgram(const TCliHelper &helper, char *argv[]);

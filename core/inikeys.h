@@ -42,4 +42,13 @@ inline constexpr QLatin1StringView RemindPrivate("Private");
 inline constexpr QLatin1StringView RemindHidden("Hidden");
 inline constexpr QLatin1StringView RemindShown("Shown");
 
+// Publishing to a CalDAV server; the password is kept in the keyring, never here.
+inline constexpr QLatin1StringView CalDav("CalDAV");
+inline constexpr QLatin1StringView CalDavUrl("Url");
+inline constexpr QLatin1StringView CalDavUser("User");
+inline constexpr QLatin1StringView CalDavGroups("Groups");
+inline constexpr QLatin1StringView CalDavYearsBack("YearsBack");
+inline constexpr QLatin1StringView CalDavYearsAhead("YearsAhead");
+inline constexpr QLatin1StringView CalDavTimeout("Timeout");
+
 }  // namespace inikey

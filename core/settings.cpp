@@ -85,6 +85,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     // Without a file the preview starts from the values of creation, not the missing-key ones.
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
+    s.Publish = ReadPublishSettings(FIni);
     return s;
 }
 
@@ -95,6 +96,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WriteConfig(FIni, settings.Config);
         WritePrintSettings(FIni, settings.Print);
         WriteReminderSettings(FIni, settings.Reminders);
+        WritePublishSettings(FIni, settings.Publish);
         if (rules)
             rules->WriteRules(FIni);
         if (Commit(FIni, why))

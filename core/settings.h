@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "core/printsettings.h"
 #include "core/reminders.h"
+#include "core/publishsettings.h"
 #include "platform/inifile.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ struct TSettings {
     TConfig Config;           // "Config": window position, options, data folder, place
     TCalendarSettings Print;  // "Printer", "PrintLandscape", "PrintPortrait"
     TReminderSettings Reminders;  // "Reminders"
+    TPublishSettings Publish; // "CalDAV"
 };
 
 // The calendar computes its seasons, moon phases and times from the settings' place and

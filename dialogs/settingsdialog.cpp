@@ -29,6 +29,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
+#include "dialogs/publishpage.h"
 #include <QTimeZone>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -218,6 +219,11 @@ TTarnevikSettingsDialog::TTarnevikSettingsDialog(QWidget *parent) : QDialog(pare
 
 TTarnevikSettingsDialog::~TTarnevikSettingsDialog() = default;
 
+void TTarnevikSettingsDialog::SetPublisher(TPublisher *publisher)
+{
+    tsPublish->SetPublisher(publisher);
+}
+
 void TTarnevikSettingsDialog::CreateControls()
 {
     auto *top = new QVBoxLayout(this);
@@ -225,6 +231,8 @@ void TTarnevikSettingsDialog::CreateControls()
     pcPages->setObjectName(QStringLiteral("pcPages"));
     pcPages->addTab(CreateHolidayPage(), QStringLiteral("&Feiertage und Termine"));
     pcPages->addTab(CreateSettingsPage(), QStringLiteral("&Grundeinstellungen"));
+    tsPublish = new TPublishPage;
+    pcPages->addTab(tsPublish, QStringLiteral("&Veröffentlichen"));
     top->addWidget(pcPages, 1);
 
     top->addWidget(MakeOkCancelBox(this, &OKBtn, QStringLiteral("OKBtn"), &CancelBtn, QStringLiteral("CancelBtn")));
@@ -526,14 +534,8 @@ void TTarnevikSettingsDialog::UpdateFederalState()
 {
     const THolidayList rules = CheckedRules();
     const QString shown = cxFederalState->currentData().toString();
-    QString code = MatchingFederalState(rules);
-    if (!shown.isEmpty() && !code.isEmpty()) {
-        // States with the same holidays (Bremen, Hamburg, ...) keep the one the user chose.
-        THolidayList asShown = rules;
-        ApplyFederalState(asShown, shown);
-        if (asShown == rules)
-            code = shown;
-    }
+    // States with the same holidays (Bremen, Hamburg, ...) keep the one the user chose.
+    const QString code = MatchingFederalState(rules, shown);
     cxFederalState->setCurrentIndex(code.isEmpty() ? 0 : FederalStateIndex(code) + 1);
 }
 
@@ -543,9 +545,9 @@ void TTarnevikSettingsDialog::cxFederalStateChange(int index)
     FFilling = true;
     for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
         QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
-        const QStringList codes = StateCodesOf(FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()));
-        if (!codes.isEmpty())
-            item->setCheckState(0, !code.isEmpty() && codes.contains(code) ? Qt::Checked : Qt::Unchecked);
+        bool active = false;
+        if (ChosenWithState(FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()), code, &active))
+            item->setCheckState(0, active ? Qt::Checked : Qt::Unchecked);
     }
     FFilling = false;
 }
@@ -651,14 +653,31 @@ void TTarnevikSettingsDialog::btnImportClick()
     }
     const int before = FHolidayCalendar->HolidayCount();
     QString error;
-    if (!FHolidayCalendar->ImportData(file, hvPrivate, &error)) {
+    QStringList skipped;
+    if (!FHolidayCalendar->ImportData(file, hvPrivate, &error, &skipped)) {
         ErrorDialog(error);  // changed into a FIFO or grown since the checks above
         return;
     }
     FillHolidayList();
-    if (FHolidayCalendar->HolidayCount() <= before)
-        InfoDialog(QString(), QStringLiteral("Aus der Datei „%1“ wurden keine neuen Termine übernommen.")
-                                  .arg(QDir::toNativeSeparators(file)));
+    const int added = FHolidayCalendar->HolidayCount() - before;
+    if (added > 0 && skipped.isEmpty())
+        return;
+    const QString what = added == 0 ? QStringLiteral("wurden keine neuen Termine")
+                         : added == 1 ? QStringLiteral("wurde 1 Termin")
+                                      : QStringLiteral("wurden %1 Termine").arg(added);
+    QString text = QStringLiteral("Aus der Datei „%1“ %2 übernommen.").arg(QDir::toNativeSeparators(file), what);
+    if (!skipped.isEmpty()) {
+        // A long list is cut: the box must fit on the screen.
+        constexpr int Shown = 10;
+        QStringList names;
+        for (const QString &name : skipped.mid(0, Shown))
+            names << QStringLiteral("„%1“").arg(name);
+        if (skipped.size() > Shown)
+            names << QStringLiteral("und %1 weitere").arg(skipped.size() - Shown);
+        text += QStringLiteral("\n\nÜbersprungen, weil dieselben Termine (gleicher Name, Tag und Gruppe) schon in der Liste "
+                               "stehen: %1.").arg(names.join(QStringLiteral(", ")));
+    }
+    InfoDialog(QString(), text);
 }
 
 void TTarnevikSettingsDialog::btnExportClick()
@@ -763,6 +782,12 @@ void TTarnevikSettingsDialog::accept()
                                    "die Länge zwischen -180° und 180°."));
         return;
     }
+    // An address that cannot be published to is refused here, not at the first publishing.
+    if (QString why; !tsPublish->Validate(why)) {
+        pcPages->setCurrentWidget(tsPublish);
+        ErrorDialog(why);
+        return;
+    }
     QDialog::accept();
 }
 
@@ -793,6 +818,9 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     cbxAutostart->setChecked(HasOption(options, toAutostart));
     cbxSystray->setChecked(HasOption(options, toSystray));
 
+    tsPublish->SetCalendar(FHolidayCalendar.get());
+    tsPublish->Load(ASettings.Publish);
+
     pcPages->setCurrentIndex(0);
     lvHolidays->setFocus();
     PrepareToShow(this);
@@ -821,9 +849,12 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
         config.DataPath = FPath;
         ASettings.Reminders.Group = FGroupRemind;
+        ASettings.Publish = tsPublish->Settings();
+        tsPublish->KeepPassword();
         AHolidayCalendar.AssignHolidayList(copy.Holidays());
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }
+    tsPublish->SetCalendar(nullptr);
     lvHolidays->clear();
     FHolidayCalendar.reset();
     return ok;

@@ -24,6 +24,8 @@ class QTreeWidgetItem;
 class TDegreeEdit;
 class TEditHolidayDialog;
 class TRemindEdit;
+class TPublishPage;
+class TPublisher;
 
 // Whether (lat, lon) is still the place of posInfo: within 0.05° north-south and the same
 // ground distance east-west (0.05° / cos latitude).
@@ -53,6 +55,8 @@ public:
 
     // The holiday editor the dialog runs; the main window shares it.
     void SetEditHolidayDialog(TEditHolidayDialog *dialog) { FEditHolidayDialog = dialog; }
+    // The window's publisher, for the page "Veröffentlichen".
+    void SetPublisher(TPublisher *publisher);
 
     // The file questions, replaceable by tests: a file name, or empty on Cancel.
     using TFileQuery = std::function<QString(QWidget *parent, const QString &title, const QString &folder)>;
@@ -121,6 +125,7 @@ private:
 private:
     // Controls; tests find them by these object names.
     QTabWidget *pcPages = nullptr;
+    TPublishPage *tsPublish = nullptr;
     QTreeWidget *lvHolidays = nullptr;
     QLabel *laNote = nullptr;
     QPushButton *btnEdit = nullptr;

@@ -52,6 +52,15 @@ MUTANTS = [
      "return view > hvNone && view <= hvMoon;"),
     ("hidden names not put last", "calendar/holidaycalendar.cpp", "tst_calendar",
      "QString &text = h.HView == hvHidden ? hidden : others;", "QString &text = others;"),
+    ("shipped rename undoes the user's own", "calendar/shippedmerge.cpp", "tst_calendar",
+     "if (u.Name == o.Name && s.Name != o.Name) {", "if (s.Name != o.Name) {"),
+    ("any rule of shipped days taken as renamed", "calendar/shippedmerge.cpp", "tst_calendar",
+     "for (int i = before + 1; i < after; ++i) {", "for (int i = 0; i < rules.size(); ++i) {"),
+    ("shipped days changed over the user's", "calendar/shippedmerge.cpp", "tst_calendar",
+     "if (SameDays(u, o.Type, o.Mult, o.DayOrOffset) && !SameDays(u, s)) {", "if (!SameDays(u, s)) {"),
+    ("import skips the same day of another group", "calendar/holidayfiles.cpp", "tst_calendar",
+     "h.Name.toCaseFolded() + u'\\x1f' + QString::number(h.HView) + u'\\x1f' + QString::number(h.HType)",
+     "h.Name.toCaseFolded() + u'\\x1f' + QString::number(h.HType)"),
     # numeric edits
     ("edit refuses its maximum", "controls/numedit.cpp", "tst_numedit",
      "return min == max || (min <= value && value <= max);", "return min == max || (min <= value && value < max);"),
@@ -64,6 +73,10 @@ MUTANTS = [
     ("a number being typed is a wrong one", "controls/numedit.cpp", "tst_numedit",
      "return TryReadText(t + u'0', read) ? QValidator::Intermediate : QValidator::Invalid;",
      "return QValidator::Invalid;"),
+    # the month grid's colours
+    ("contrast shift only lightens", "controls/monthgrid.cpp", "tst_gridaccess",
+     "const QColor darker = mix(text, Qt::black, t), lighter = mix(text, Qt::white, t);",
+     "const QColor darker = mix(text, Qt::white, t), lighter = mix(text, Qt::white, t);"),
     # the printed page
     ("hidden entry in the special day's colour", "print/calendarpage.cpp", "tst_print",
      "fill = S.HdCol, textColor = S.HdFCol;", "fill = S.DtCol, textColor = S.HdFCol;"),

@@ -30,6 +30,8 @@ private slots:
     void staleSocketReplaced();
     void privateFolderWithoutRuntimeFolder_data();
     void privateFolderWithoutRuntimeFolder();
+    void runtimeFolderOthersCanWriteIsNotUsed_data();
+    void runtimeFolderOthersCanWriteIsNotUsed();
     void execQuoting_data();
     void execQuoting();
     void autostartFollowsOption();
@@ -196,6 +198,57 @@ void TestShell::privateFolderWithoutRuntimeFolder()
     TSingleInstance second;
     QVERIFY(!second.Start());
     QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestShell::runtimeFolderOthersCanWriteIsNotUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("used");
+    QTest::addRow("own, 0700") << "0700" << true;
+    QTest::addRow("own, others may read") << "0755" << true;
+    QTest::addRow("world-writable") << "0777" << false;
+    QTest::addRow("world-writable with sticky bit") << "1777" << false;
+    QTest::addRow("group-writable") << "0770" << false;
+    QTest::addRow("another user's") << "foreign" << false;
+    QTest::addRow("a file") << "file" << false;
+}
+
+void TestShell::runtimeFolderOthersCanWriteIsNotUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, used);
+    QTemporaryDir tmp, base;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const QString runtime = base.filePath("run");
+    const QByteArray path = QFile::encodeName(runtime);
+    if (kind == "file") {
+        QFile f(runtime);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        if (kind == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a folder of another user's");
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        } else {
+            QCOMPARE(::chmod(path.constData(), mode_t(kind.toUInt(nullptr, 8))), 0);
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", path);
+    const QString name = TSingleInstance::ServerName();
+    const QString dir = QFileInfo(name).absolutePath();
+    QCOMPARE(dir, used ? runtime : tmp.filePath(QStringLiteral("tarnevik-%1").arg(getuid())));
+    struct stat st {};
+    QCOMPARE(::stat(path.constData(), &st), 0);
+    if (kind != "file" && kind != "foreign")
+        QCOMPARE(st.st_mode & 07777, mode_t(kind.toUInt(nullptr, 8)));  // the session's folder is left as it is
+    // One channel, so a second start finds the first.
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    TSingleInstance second;
+    QVERIFY(!second.Start());
 }
 
 void TestShell::execQuoting_data()

@@ -120,12 +120,12 @@ void TestStartup::cliLists2026()
     const QStringList bavaria = withState("BY");
     QCOMPARE(p.exitCode(), 0);
     // The list names them without the state codes, which only the settings dialog shows.
-    // Mariä Himmelfahrt is a holiday of some Bavarian towns only, not of the state.
-    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11."})
+    // 15 August is kept by most of Bavaria's communities, and named as theirs.
+    for (const char *line : {"Heilige Drei Könige:  6.1.", "Fronleichnam:  4.6.", "Allerheiligen:  1.11.",
+                             "Mariä Himmelfahrt (Orte in BY):  15.8."})
         QVERIFY2(bavaria.contains(QString::fromUtf8(line)), line);
     const QString bavariaText = bavaria.join(u'\n');
-    // In Bavaria 15 August is a holiday of the mainly Catholic communities only.
-    QVERIFY(!bavariaText.contains(QString::fromUtf8("Mariä Himmelfahrt")));
+    QCOMPARE(bavariaText.count(QString::fromUtf8("Mariä Himmelfahrt")), 1);
     QVERIFY(!bavariaText.contains("Reformationstag") && !bavariaText.contains("Frauentag"));
     QVERIFY(!bavariaText.contains("Augsburger Friedensfest"));  // a town's holiday, no state's
     QVERIFY(bavaria.contains("Neujahr:  1.1."));

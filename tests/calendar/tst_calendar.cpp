@@ -59,6 +59,8 @@ QByteArray ReadBytes(const QString &path)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(THoliday)
+
 class TestCalendar : public QObject {
     Q_OBJECT
 private slots:
@@ -70,6 +72,19 @@ private slots:
     void mergeIntoRulesOfTheOldVersion();
     void mergeLaterVersions();
     void mergeLeavesAnOwnListAlone();
+    void mergeLeavesOwnRulesOfShippedDays();
+    void mergeKeepsARenameWithoutOrigin();
+    void readShipped();
+    void adoptUnkeyedRules_data();
+    void adoptUnkeyedRules();
+    void takesNewRules_data();
+    void takesNewRules();
+    void updateKeptRules_data();
+    void updateKeptRules();
+    void addNewRules_data();
+    void addNewRules();
+    void federalStateChoosesMostOfAState();
+    void importAustriaBesideGermany();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
     void easterAndAdvent_data();
@@ -457,7 +472,7 @@ void TestCalendar::readerDefaultsAndDuplicates()
         "[Holiday001]\nName=Woche\nActive=1\nType=4\nView=3\n"     // Monday every 4 weeks from week 1
         "[Holiday002]\nName=Ostern\nActive=1\nType=1\n"            // offset 0
         "[Holiday003]\nActive=1\nType=0\nDay=600\n"                 // no name: skipped
-        "[Holiday004]\nName=FEST\nActive=0\nView=2\nType=0\nDay=257\n"  // duplicate of 000
+        "[Holiday004]\nName=FEST\nActive=0\nType=0\nDay=257\n"  // duplicate of 000
         "[Holiday005]\nName=Fest\nActive=1\nType=0\nMult=1\nDay=257\n"  // other extent: kept
         "[Holiday006]\nName=Zahl\nActive=x\nType=0\nDay=abc\n"      // unparsable values
         "[Holiday007]\nName=Advent\nActive=1\nType=2\nView=2\n"     // offset 0
@@ -481,17 +496,19 @@ void TestCalendar::initDataReplacesShippedRules()
     const QString shipped = WriteFile(tmp, "Holidays.ini",
         "[Holidays]\nCount=2\n[Holiday000]\nName=A\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"
         "[Holiday001]\nName=S\nActive=1\nView=1\nType=0\nMult=0\nDay=258\n");
+    // The second B of the private group is a duplicate; the B of the public holidays is not.
     const QString user = WriteFile(tmp, "user.ini",
-        "[Holidays]\nCount=3\n[Holiday000]\nName=B\nActive=1\nView=3\nType=0\nMult=0\nDay=600\n"
+        "[Holidays]\nCount=4\n[Holiday000]\nName=B\nActive=1\nView=3\nType=0\nMult=0\nDay=600\n"
         "[Holiday001]\nName=a\nActive=0\nView=2\nType=0\nMult=0\nDay=257\n"
-        "[Holiday002]\nName=B\nActive=0\nView=1\nType=0\nMult=0\nDay=600\n");
+        "[Holiday002]\nName=B\nActive=0\nView=3\nType=0\nMult=0\nDay=600\n"
+        "[Holiday003]\nName=B\nActive=0\nView=1\nType=0\nMult=0\nDay=600\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
     QCOMPARE(c.HolidayCount(), 2);
     c.InitData(user, false, false, hvHoliday);
-    QCOMPARE(c.HolidayCount(), 2);
-    QCOMPARE(c.Holiday(0).Name, QString("B"));
-    QCOMPARE(c.Holiday(0).HView, int(hvPrivate));
+    QCOMPARE(c.HolidayCount(), 3);
+    QCOMPARE(c.Holiday(0), Rule("B").Day(600).View(hvPrivate).Build());
     QCOMPARE(c.Holiday(1), Rule("a").Day(257).View(hvOther).Active(false).Build());
+    QCOMPARE(c.Holiday(2), Rule("B").Day(600).Active(false).Build());
     QCOMPARE(c.IniName(), user);
 }
 
@@ -584,19 +601,24 @@ void TestCalendar::importSkipsDuplicates()
 {
     QTemporaryDir tmp;
     THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate),
-                                         Rule("Ostern").Kind(htEaster).Day(257)});
+                                         Rule("Ostern").Kind(htEaster).Day(257).View(hvOther)});
     const QString f = WriteFile(tmp, "t.trv",
-        "[Holidays]\nCount=4\n[Holiday000]\nName=GEBURTSTAG\nActive=0\nView=1\nType=0\nMult=0\nDay=1027\n"
-        "[Holiday001]\nName=ostern\nActive=1\nView=3\nType=1\nMult=0\nDay=0\n"
+        "[Holidays]\nCount=4\n"
+        "[Holiday000]\nName=GEBURTSTAG\nActive=0\nView=3\nType=0\nMult=0\nDay=1027\n"  // in the list: skipped
+        "[Holiday001]\nName=ostern\nActive=1\nView=1\nType=1\nMult=0\nDay=0\n"  // the same day as a public holiday
         "[Holiday002]\nName=Neu\nActive=1\nType=0\nMult=0\nDay=1028\n"
-        "[Holiday003]\nName=neu\nActive=1\nType=0\nMult=0\nDay=1028\n");
-    c.ImportData(f, hvPrivate);
-    QCOMPARE(c.HolidayCount(), 3);
-    QCOMPARE(c.Holiday(2).Name, QString("Neu"));
-    QCOMPARE(c.Holiday(2).HView, int(hvPrivate));
+        "[Holiday003]\nName=neu\nActive=1\nType=0\nMult=0\nDay=1028\n");  // twice in the file
+    QStringList skipped;
+    QVERIFY(c.ImportData(f, hvPrivate, nullptr, &skipped));
+    QCOMPARE(skipped, QStringList({"GEBURTSTAG", "neu"}));
+    QCOMPARE(c.HolidayCount(), 4);
+    QCOMPARE(c.Holiday(2), Rule("ostern").Kind(htEaster).Day(257).Build());
+    QCOMPARE(c.Holiday(3).Name, QString("Neu"));
+    QCOMPARE(c.Holiday(3).HView, int(hvPrivate));
     QCOMPARE(c.GetHolidayView(D(2024, 4, 4)), hvPrivate);
+    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2024, 3, 31), SetOf(hvHoliday))).Name, QString("ostern"));
     c.ImportData(tmp.filePath("none.trv"), hvPrivate);
-    QCOMPARE(c.HolidayCount(), 3);
+    QCOMPARE(c.HolidayCount(), 4);
 
     // Σ and final ς are one letter ignoring case (lower-casing keeps them apart); the reader and
     // IsDuplicate agree.
@@ -604,10 +626,11 @@ void TestCalendar::importSkipsDuplicates()
         "[Holidays]\nCount=2\n[Holiday000]\nName=ΟΔΟΣ\nType=0\nDay=1028\n"
         "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
     c.ImportData(sigma, hvPrivate);
-    QCOMPARE(c.HolidayCount(), 4);
+    QCOMPARE(c.HolidayCount(), 5);
     QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
     QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).View(hvOther).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Offset(2).View(hvOther).Build(), Rule("A").Kind(htEaster).Offset(2)));
     QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
 }
 
@@ -1233,8 +1256,10 @@ void TestCalendar::lawYears_data()
     row("BB", 1991, 3, 31, true, "Ostersonntag");
     row("BB", 2026, 5, 24, true, "Pfingstsonntag");
     row("BE", 2026, 5, 24, false, "Pfingstsonntag nur BB");
-    // Local holidays are no state's: 15 August in Bavaria, Augsburg's 8 August.
-    row("BY", 2026, 8, 15, false, "Mariae Himmelfahrt oertlich");
+    // 15 August in Bavaria's mainly Catholic communities, where most Bavarians live (Art. 1
+    // FTG); Augsburg's 8 August is the town's alone.
+    row("BY", 2026, 8, 15, true, "Mariae Himmelfahrt in den meisten Orten");
+    row("BW", 2026, 8, 15, false, "Mariae Himmelfahrt nur BY und SL");
     row("SL", 2026, 8, 15, true, "Mariae Himmelfahrt");
     row("BY", 2026, 8, 8, false, "Friedensfest Augsburg");
 }
@@ -1294,6 +1319,10 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     QVERIFY2(changes.join('\n').contains(QString::fromUtf8("„Internationaler Frauentag (BE, MV)“ heißt jetzt „Internationaler Frauentag (BE)“")),
              qPrintable(changes.join('\n')));
     QCOMPARE(c->DataVersion(), TIniFile(Shipped).ReadInteger("Holidays", "DataVersion", 0));
+    // A lone year reads as that year only, and a name's state codes get no second bracket.
+    QVERIFY2(changes.contains(QStringLiteral("Neu: Tag der Befreiung (BE), nur 2025, eingeschaltet")), qPrintable(changes.join('\n')));
+    for (const QString &line : changes)
+        QVERIFY2(!line.contains(QStringLiteral(") (")), qPrintable(line));
     const THolidayList &rules = c->Holidays();
     // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
     QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
@@ -1378,4 +1407,356 @@ void TestCalendar::mergeLeavesAnOwnListAlone()
     QCOMPARE(MergeShippedRules(c, shipped), QStringList());
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.DataVersion(), TIniFile(shipped).ReadInteger("Holidays", "DataVersion", 0));
+}
+
+void TestCalendar::mergeLeavesOwnRulesOfShippedDays()
+{
+    // A list of the user's own, kept before keys: one of them falls on the Reformationstag. It
+    // is no shipped rule and keeps every year.
+    QTemporaryDir dir;
+    QByteArray text = "[Holidays]\nCount=8\n";
+    const char *const names[] = {"Hochzeitstag", "Zahnarzt", "Grillfest", "Sommerfest", "Herbstmarkt", "Kirmes", "Lesung"};
+    for (int i = 0; i < 7; ++i)
+        text += "[Holiday00" + QByteArray::number(i) + "]\nName=" + names[i] + "\nActive=1\nView=3\nType=0\nMult=0\nDay="
+            + QByteArray::number(holiday_day::Fix(i + 1, i + 2)) + "\n";
+    text += "[Holiday007]\nName=Feier 31\nActive=1\nView=1\nType=0\nMult=0\nDay=2591\n";
+    const QString iniName = WriteFile(dir, "that.ini", text);
+    THolidayCalendar c(TPosInfo{}, 1912, Shipped);
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    const THolidayList before = c.Holidays();
+    QCOMPARE(MergeShippedRules(c, Shipped), QStringList());
+    QCOMPARE(c.Holidays(), before);
+    QCOMPARE(c.GetHolidayNames(D(1912, 10, 31), AllHolidayTypes), QString(" Feier 31"));
+}
+
+void TestCalendar::mergeKeepsARenameWithoutOrigin()
+{
+    // The shipped file copied as the user's, without its data version, Martinstag renamed by
+    // hand: keys, but no origin. The rename stays and the box does not claim otherwise.
+    QTemporaryDir dir;
+    QString text = QString::fromUtf8(ReadBytes(Shipped));
+    text.remove(QRegularExpression(QStringLiteral("^DataVersion=.*\\n"), QRegularExpression::MultilineOption));
+    QVERIFY(text.contains(QStringLiteral("\nName=Martinstag\n")));
+    text.replace(QStringLiteral("\nName=Martinstag\n"), QStringLiteral("\nName=St. Martin\n"));
+    const QString iniName = WriteFile(dir, "m.ini", text.toUtf8());
+    THolidayCalendar c(TPosInfo{}, 2026, Shipped);
+    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(c.DataVersion(), 0);
+    const QStringList changes = MergeShippedRules(c, Shipped);
+    QVERIFY2(!changes.join(u'\n').contains(QStringLiteral("Martin")), qPrintable(changes.join(u'\n')));
+    QVERIFY(IndexOf(c.Holidays(), "St. Martin") >= 0);
+    QCOMPARE(IndexOf(c.Holidays(), "Martinstag"), -1);
+    QCOMPARE(c.GetHolidayNames(D(2026, 11, 11), AllHolidayTypes), QString(" St. Martin"));
+    // Saved and read again, the next start has nothing to change.
+    QVERIFY(c.SaveData());
+    THolidayCalendar again(TPosInfo{}, 2026, Shipped);
+    QVERIFY(again.InitData(iniName, false, false, hvHoliday));
+    QCOMPARE(MergeShippedRules(again, Shipped), QStringList());
+    QCOMPARE(again.Holidays(), c.Holidays());
+}
+
+namespace {
+
+// Shipped data of version 2 for the steps of a merge; "Reformationstag (NI)" is the name it
+// had before, "Neu (BY)" came with version 2.
+shipped_merge::TShippedData ShippedV2()
+{
+    TIniFile ini;
+    ini.LoadFromText(QString::fromUtf8(
+        "[Holidays]\nCount=5\nDataVersion=2\n"
+        "[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nDay=257\nKey=neujahr\n"
+        "[Holiday001]\nName=Martinstag\nActive=1\nView=2\nType=0\nDay=2827\nKey=martinstag\n"
+        "[Holiday002]\nName=Reformationstag (HB, NI)\nActive=0\nView=1\nType=0\nDay=2591\nFromYear=2018\nKey=ref\n"
+        "FormerName=Reformationstag (NI)\n"
+        "[Holiday003]\nName=Neu (BY)\nActive=0\nView=1\nType=0\nDay=771\nKey=neu\nAdded=2\n"
+        "[Holiday004]\nName=Tag der Einheit\nActive=1\nView=1\nType=0\nDay=2563\nFromYear=1990\nKey=einheit\n"));
+    return shipped_merge::ReadShipped(ini);
+}
+
+THoliday Keyed(THoliday h, const QString &key)
+{
+    h.Key = key;
+    h.Origin = THolidayCalendar::ShippedOrigin(h);
+    return h;
+}
+
+QStringList KeysOf(const THolidayList &rules)
+{
+    QStringList keys;
+    for (const THoliday &h : rules)
+        keys << h.Key;
+    return keys;
+}
+
+QStringList NamesOf(const THolidayList &rules)
+{
+    QStringList names;
+    for (const THoliday &h : rules)
+        names << h.Name;
+    return names;
+}
+
+}  // namespace
+
+void TestCalendar::readShipped()
+{
+    const shipped_merge::TShippedData d = ShippedV2();
+    QCOMPARE(d.Version, 2);
+    QCOMPARE(KeysOf(d.Rules), QStringList({"neujahr", "martinstag", "ref", "neu", "einheit"}));
+    QCOMPARE(d.Rules[2].FromYear, 2018);
+    QCOMPARE(d.Info.value("ref").FormerName, QString("Reformationstag (NI)"));
+    QCOMPARE(d.Info.value("ref").Added, 0);
+    QCOMPARE(d.Info.value("neu").Added, 2);
+    // The shipped rules are their own origin.
+    QCOMPARE(d.Rules[1].Origin, THolidayCalendar::ShippedOrigin(d.Rules[1]));
+}
+
+void TestCalendar::adoptUnkeyedRules_data()
+{
+    QTest::addColumn<THolidayList>("rules");
+    QTest::addColumn<QStringList>("keys");
+    const THoliday neujahr = Rule("Neujahr").Fix(1, 1);
+    const THoliday martin = Rule("Martinstag").Fix(11, 11).View(hvOther);
+    const THoliday renamed = Rule("St. Martin").Fix(11, 11).View(hvOther);
+    const THoliday lantern = Rule("Laternenfest").Fix(11, 11).View(hvOther);
+    const THoliday ref = Rule("Reformationstag (NI)").Fix(31, 10);
+    const THoliday unity = Rule("Tag der Einheit").Fix(3, 10);
+    QTest::addRow("by the old names") << THolidayList{neujahr, martin, ref, unity}
+                                      << QStringList{"neujahr", "martinstag", "ref", "einheit"};
+    QTest::addRow("by the name, ignoring case") << THolidayList{Rule("NEUJAHR").Fix(1, 1), martin, ref, unity}
+                                                << QStringList{"neujahr", "martinstag", "ref", "einheit"};
+    QTest::addRow("other days are another rule") << THolidayList{neujahr, Rule("Martinstag").Fix(12, 11).View(hvOther), ref, unity}
+                                                 << QStringList{"neujahr", "", "ref", "einheit"};
+    QTest::addRow("renamed, in its place") << THolidayList{neujahr, renamed, ref, unity}
+                                           << QStringList{"neujahr", "martinstag", "ref", "einheit"};
+    QTest::addRow("own rule of its days elsewhere") << THolidayList{neujahr, ref, unity, lantern}
+                                                    << QStringList{"neujahr", "ref", "einheit", ""};
+    QTest::addRow("two rules could be meant") << THolidayList{neujahr, renamed, lantern, ref, unity}
+                                              << QStringList{"neujahr", "", "", "ref", "einheit"};
+    QTest::addRow("in another group") << THolidayList{neujahr, Rule("St. Martin").Fix(11, 11).View(hvPrivate), ref, unity}
+                                      << QStringList{"neujahr", "", "ref", "einheit"};
+    QTest::addRow("a list of one's own") << THolidayList{Rule("Feier 31").Fix(31, 10), lantern, neujahr}
+                                         << QStringList{"", "", "neujahr"};
+    QTest::addRow("keyed rules stay and anchor") << THolidayList{Keyed(neujahr, "neujahr"), renamed, Keyed(ref, "ref"), unity}
+                                                 << QStringList{"neujahr", "martinstag", "ref", "einheit"};
+}
+
+void TestCalendar::adoptUnkeyedRules()
+{
+    QFETCH(THolidayList, rules);
+    QFETCH(QStringList, keys);
+    THolidayList adopted = rules;
+    shipped_merge::AdoptUnkeyedRules(adopted, ShippedV2());
+    QCOMPARE(KeysOf(adopted), keys);
+    for (int i = 0; i < rules.size(); ++i) {
+        // Nothing but the tie to the shipped data changes.
+        THoliday h = adopted[i];
+        if (rules[i].Key.isEmpty())
+            h.Key = h.Origin = QString();
+        QCOMPARE(h, rules[i]);
+    }
+    // The origin is the old shipped rule: its old name, without years.
+    const int ref = int(keys.indexOf("ref"));
+    if (ref >= 0 && rules[ref].Key.isEmpty())
+        QCOMPARE(adopted[ref].Origin, THolidayCalendar::ShippedOrigin(Rule("Reformationstag (NI)").Fix(31, 10)));
+}
+
+void TestCalendar::takesNewRules_data()
+{
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<int>("dataVersion");
+    QTest::addColumn<bool>("takes");
+    // Three shipped public holidays of version 1 (Martinstag is none, "Neu (BY)" newer).
+    QTest::addRow("all kept") << QStringList{"neujahr", "ref", "einheit"} << 1 << true;
+    QTest::addRow("two of three") << QStringList{"neujahr", "einheit"} << 1 << true;
+    QTest::addRow("one of three") << QStringList{"neujahr", "martinstag"} << 1 << false;
+    QTest::addRow("none") << QStringList{} << 1 << false;
+    QTest::addRow("a newer one counts once known") << QStringList{"neujahr", "neu"} << 2 << true;
+    QTest::addRow("a newer one does not count before") << QStringList{"neujahr", "neu"} << 1 << false;
+}
+
+void TestCalendar::takesNewRules()
+{
+    QFETCH(QStringList, kept);
+    QFETCH(int, dataVersion);
+    QFETCH(bool, takes);
+    const shipped_merge::TShippedData shipped = ShippedV2();
+    THolidayList rules{Rule("Eigener Termin").Fix(5, 5).View(hvPrivate)};
+    for (const THoliday &s : shipped.Rules)
+        if (kept.contains(s.Key))
+            rules << s;
+    QCOMPARE(shipped_merge::TakesNewRules(rules, shipped, dataVersion), takes);
+}
+
+void TestCalendar::updateKeptRules_data()
+{
+    QTest::addColumn<THoliday>("user");
+    QTest::addColumn<THoliday>("shipped");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<THoliday>("expected");
+    QTest::addColumn<QStringList>("lines");
+    // The user's rules were taken from this definition.
+    const THoliday was = Keyed(Rule("Martinstag").Fix(11, 11).View(hvOther), "k");
+    const auto with = [](THoliday h, const std::function<void(THoliday &)> &change) {
+        change(h);
+        return h;
+    };
+    const THoliday renamed = with(was, [](THoliday &h) { h.Name = "St. Martin"; });
+    const THoliday ownName = with(was, [](THoliday &h) { h.Name = "Laternenfest"; });
+    const THoliday newDay = with(was, [](THoliday &h) { h.Day = holiday_day::Fix(12, 11); });
+    const THoliday ownDay = with(was, [](THoliday &h) { h.Day = holiday_day::Fix(10, 11); });
+    const THoliday from2000 = with(was, [](THoliday &h) { h.FromYear = 2000; });
+    const THoliday only1980 = with(was, [](THoliday &h) { h.FromYear = h.ToYear = 1980; });
+    const THoliday ownYears = with(was, [](THoliday &h) { h.FromYear = 1995; });
+    const THoliday off = with(was, [](THoliday &h) { h.Active = false; });
+    const THoliday noOrigin = with(renamed, [](THoliday &h) { h.Origin.clear(); });
+    QTest::addRow("shipped rename reaches the shipped name") << was << renamed << QString() << renamed
+                                                             << QStringList{"Umbenannt: „Martinstag“ heißt jetzt „St. Martin“"};
+    QTest::addRow("own rename stays, the shipped one unchanged") << ownName << was << QString() << ownName << QStringList{};
+    QTest::addRow("own rename stays, the shipped one renamed too") << ownName << renamed << QString() << ownName << QStringList{};
+    QTest::addRow("new day reaches the shipped day") << was << newDay << QString() << newDay
+                                                     << QStringList{"Neuer Tag: Martinstag"};
+    QTest::addRow("own day stays") << ownDay << newDay << QString() << ownDay << QStringList{};
+    QTest::addRow("new years reach the shipped years") << was << from2000 << QString() << from2000
+                                                       << QStringList{"Gilt jetzt ab 2000: Martinstag"};
+    QTest::addRow("one year only") << was << only1980 << QString() << only1980
+                                   << QStringList{"Gilt jetzt nur 1980: Martinstag"};
+    QTest::addRow("own years stay") << ownYears << from2000 << QString() << ownYears << QStringList{};
+    QTest::addRow("switched off stays off") << off << newDay << QString()
+                                            << with(newDay, [](THoliday &h) { h.Active = false; })
+                                            << QStringList{"Neuer Tag: Martinstag"};
+    QTest::addRow("unknown origin: every difference is the user's") << noOrigin << was << QString() << renamed << QStringList{};
+    const THoliday both = Keyed(Rule("Frauentag (BE, MV)").Fix(8, 3), "k");
+    const THoliday be = with(both, [](THoliday &h) { h.Name = "Frauentag (BE)"; });
+    QTest::addRow("state codes change for the Bundesland") << both << be << QString("MV")
+                                                           << with(be, [](THoliday &h) { h.Active = false; })
+                                                           << QStringList{"Umbenannt: „Frauentag (BE, MV)“ heißt jetzt „Frauentag (BE)“, ausgeschaltet"};
+    QTest::addRow("state codes change, the state stays") << both << be << QString("BE") << be
+                                                         << QStringList{"Umbenannt: „Frauentag (BE, MV)“ heißt jetzt „Frauentag (BE)“"};
+}
+
+void TestCalendar::updateKeptRules()
+{
+    QFETCH(THoliday, user);
+    QFETCH(THoliday, shipped);
+    QFETCH(QString, state);
+    QFETCH(THoliday, expected);
+    QFETCH(QStringList, lines);
+    shipped_merge::TShippedData data;
+    data.Version = 2;
+    data.Rules = {Keyed(shipped, "k")};
+    const THoliday own = Rule("Eigener Termin").Fix(11, 11).View(hvOther);
+    THolidayList rules{own, user};
+    QCOMPARE(shipped_merge::UpdateKeptRules(rules, data, state), lines);
+    QCOMPARE(rules.size(), 2);
+    QCOMPARE(rules[0], own);
+    THoliday got = rules[1];
+    got.Origin = expected.Origin;
+    QCOMPARE(got, expected);
+    // Now in line with the shipped data: the same data again changes nothing.
+    const THolidayList merged = rules;
+    QCOMPARE(shipped_merge::UpdateKeptRules(rules, data, state), QStringList());
+    QCOMPARE(rules, merged);
+}
+
+void TestCalendar::addNewRules_data()
+{
+    QTest::addColumn<THolidayList>("rules");
+    QTest::addColumn<int>("dataVersion");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("lines");
+    const shipped_merge::TShippedData s = ShippedV2();
+    const THoliday own = Rule("Geburtstag").Fix(2, 2).View(hvPrivate);
+    QTest::addRow("in the shipped order") << THolidayList{s.Rules[0], s.Rules[1], s.Rules[4], own} << 1 << QString()
+                                          << QStringList{"Neujahr", "Martinstag", "Neu (BY)", "Tag der Einheit", "Geburtstag"}
+                                          << QStringList{"Neu: Neu (BY), in jedem Jahr, ausgeschaltet"};
+    QTest::addRow("for the user's Bundesland") << THolidayList{s.Rules[0], s.Rules[4]} << 1 << QString("BY")
+                                               << QStringList{"Neujahr", "Neu (BY)", "Tag der Einheit"}
+                                               << QStringList{"Neu: Neu (BY), in jedem Jahr, eingeschaltet"};
+    QTest::addRow("deleted rules stay away, new ones come last") << THolidayList{s.Rules[0], own} << 1 << QString()
+                                                                 << QStringList{"Neujahr", "Geburtstag", "Neu (BY)"}
+                                                                 << QStringList{"Neu: Neu (BY), in jedem Jahr, ausgeschaltet"};
+    QTest::addRow("made alike by the user") << THolidayList{s.Rules[0], Rule("neu (by)").Fix(3, 3).Active(false).Build()} << 1
+                                            << QString() << QStringList{"Neujahr", "neu (by)"} << QStringList{};
+    QTest::addRow("nothing new") << THolidayList{s.Rules[0]} << 2 << QString() << QStringList{"Neujahr"} << QStringList{};
+}
+
+void TestCalendar::addNewRules()
+{
+    QFETCH(THolidayList, rules);
+    QFETCH(int, dataVersion);
+    QFETCH(QString, state);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, lines);
+    const shipped_merge::TShippedData shipped = ShippedV2();
+    THolidayList merged = rules;
+    QCOMPARE(shipped_merge::AddNewRules(merged, shipped, dataVersion, state), lines);
+    QCOMPARE(NamesOf(merged), names);
+    // Every rule of the list is there as it was, apart from the tie of the one made alike.
+    for (const THoliday &h : rules) {
+        const auto it = std::find_if(merged.begin(), merged.end(), [&](const THoliday &m) { return m.Name == h.Name; });
+        QVERIFY(it != merged.end());
+        THoliday m = *it;
+        if (h.Key.isEmpty() && m.Key == "neu")
+            m.Key = m.Origin = QString();
+        QCOMPARE(m, h);
+    }
+    // What came is tied to the shipped rule, so that it is not added twice.
+    for (const THoliday &m : merged)
+        if (m.Name.compare("neu (by)", Qt::CaseInsensitive) == 0)
+            QCOMPARE(m.Key, QString("neu"));
+    QCOMPARE(shipped_merge::AddNewRules(merged, shipped, dataVersion, state), QStringList());
+}
+
+void TestCalendar::federalStateChoosesMostOfAState()
+{
+    THolidayCalendar c(TPosInfo{}, 2026, Shipped);
+    THolidayList list = c.Holidays();
+    const int local = IndexOf(list, QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)"));
+    QVERIFY(local >= 0);
+    QVERIFY(!list[local].Active);
+    QVERIFY(ApplyFederalState(list, "BY"));
+    QVERIFY(list[local].Active);
+    // Baden-Württemberg has Bavaria's state holidays, but not this one.
+    QCOMPARE(MatchingFederalState(list), QString("BY"));
+    QCOMPARE(MatchingFederalState(list, "BW"), QString("BY"));
+    // Switched off by a user whose community does not keep it: still Bavaria for him.
+    list[local].Active = false;
+    QCOMPARE(MatchingFederalState(list, "BY"), QString("BY"));
+    QVERIFY(ApplyFederalState(list, "BY"));
+    QVERIFY(ApplyFederalState(list, "SL"));
+    QVERIFY(!list[local].Active);
+    QVERIFY(list[IndexOf(list, QString::fromUtf8("Mariä Himmelfahrt (SL)"))].Active);
+    // Only the shipped rule: the user's own rule of that name is his to check.
+    THoliday own = list[local];
+    own.Key.clear();
+    bool active = false;
+    QVERIFY(!ChosenWithState(own, "BY", &active));
+    // The local holidays of a few communities are no state's choice.
+    QVERIFY(ApplyFederalState(list, "SN"));
+    QVERIFY(!list[IndexOf(list, QString::fromUtf8("Fronleichnam (Orte in SN und TH)"))].Active);
+}
+
+void TestCalendar::importAustriaBesideGermany()
+{
+    // Austria's Easter and Whit Sunday are public holidays; the German rules of those days are
+    // of the group "Sonstiger Termin". Both stay, each in its group.
+    THolidayCalendar c(TPosInfo{}, 2026, Shipped);
+    const int before = c.HolidayCount();
+    QStringList skipped;
+    QVERIFY(c.ImportData(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), hvPrivate, nullptr, &skipped));
+    QVERIFY2(!skipped.contains("Ostersonntag") && !skipped.contains("Pfingstsonntag"), qPrintable(skipped.join(", ")));
+    const THolidayList added = c.Holidays().mid(before);
+    QCOMPARE(added.size() + skipped.size(), 15);
+    for (const char *name : {"Ostersonntag", "Pfingstsonntag"}) {
+        const auto it = std::find_if(added.begin(), added.end(), [&](const THoliday &h) { return h.Name == name; });
+        QVERIFY2(it != added.end(), name);
+        QCOMPARE(it->HView, int(hvHoliday));
+    }
+    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2026, 4, 5), SetOf(hvHoliday))).Name, QString("Ostersonntag"));
+    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2026, 5, 24), SetOf(hvHoliday))).Name, QString("Pfingstsonntag"));
+    // What was skipped is the same rule in the same group.
+    for (const QString &name : skipped)
+        QVERIFY2(IndexOf(c.Holidays().mid(0, before), name) >= 0, qPrintable(name));
 }

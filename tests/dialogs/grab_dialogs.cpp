@@ -39,10 +39,14 @@ int main(int argc, char **argv)
     TSettings stored;
     stored.Config.DataPath = QDir::tempPath();
     stored.Config.Pos = calendar.PosInfo();
+    stored.Publish.Url = QStringLiteral("https://kalender.example.org/dav/calendars/anna/tarnevik/");
+    stored.Publish.User = QStringLiteral("anna");
     GrabWhenShown(&settings, [&] {
         settings.grab().save(folder + QStringLiteral("/settings-holidays.png"));
         Control<QTabWidget>(settings, "pcPages")->setCurrentIndex(1);
         settings.grab().save(folder + QStringLiteral("/settings-basic.png"));
+        Control<QTabWidget>(settings, "pcPages")->setCurrentIndex(2);
+        settings.grab().save(folder + QStringLiteral("/settings-publish.png"));
     });
     settings.Execute(stored, calendar);
 

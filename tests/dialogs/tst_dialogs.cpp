@@ -161,6 +161,7 @@ private slots:
     void federalStateChecksItsHolidays_data();
     void federalStateChecksItsHolidays();
     void federalStateNone();
+    void federalStateStaysWithoutTheLocalDay();
     void timeZoneOutsideListSurvives_data();
     void timeZoneOutsideListSurvives();
     void typedCoordinatesKeepOrDropName();
@@ -170,6 +171,7 @@ private slots:
     void okStoresChecksPlaceAndOptions();
     void importBadFiles_data();
     void importBadFiles();
+    void importTellsWhatItSkipped();
     void exportThatCannotBeWritten();
     void fileDialogsAreTheDesktopsOwn();
     void dialogsFitSmallWorkAreas_data();
@@ -847,6 +849,11 @@ void TestDialogs::federalStateChecksItsHolidays_data()
         QTest::addRow("%s", FederalStates()[i].Code) << i;
 }
 
+namespace {
+// Kept in most of Bavaria's communities: choosing Bayern checks it, though it has no state code.
+const QString BavarianAssumption = QString::fromUtf8("Mariä Himmelfahrt (Orte in BY)");
+}  // namespace
+
 void TestDialogs::federalStateChecksItsHolidays()
 {
     QFETCH(int, state);
@@ -868,6 +875,8 @@ void TestDialogs::federalStateChecksItsHolidays()
             if (checked != it.value().contains(code))
                 wrongInList << it.key();
         }
+        if ((ListItem(dlg, BavarianAssumption)->checkState(0) == Qt::Checked) != (code == "BY"))
+            wrongInList << BavarianAssumption;
         Control<QPushButton>(dlg, "OKBtn")->click();
     });
     QVERIFY(Execute(dlg, path, cal, options));
@@ -876,7 +885,9 @@ void TestDialogs::federalStateChecksItsHolidays()
     for (int i = 0; i < before.size(); ++i) {
         const THoliday h = cal.Holiday(i);
         const auto it = codes.constFind(h.Name);
-        const bool want = it != codes.constEnd() ? it->contains(code) : before[i].Active;
+        const bool want = it != codes.constEnd() ? it->contains(code)
+                          : h.Name == BavarianAssumption ? code == "BY"
+                                                         : before[i].Active;
         QVERIFY2(h.Active == want, qPrintable(h.Name));
     }
     // Opened again, the chooser shows a state whose holidays are exactly the checked ones.
@@ -889,6 +900,33 @@ void TestDialogs::federalStateChecksItsHolidays()
     QVERIFY(!reopened.isEmpty());
     for (auto it = codes.begin(); it != codes.end(); ++it)
         QVERIFY2(it.value().contains(reopened) == it.value().contains(code), qPrintable(reopened + " " + it.key()));
+}
+
+void TestDialogs::federalStateStaysWithoutTheLocalDay()
+{
+    // A Bavarian whose community does not keep 15 August switches it off: still Bayern, not
+    // Baden-Württemberg, which has the same state holidays.
+    THolidayCalendar cal = Shipped();
+    TTarnevikSettingsDialog dlg;
+    QString path, shown;
+    bool checked = false;
+    TTarnevikOptions options = 0;
+    WhenShown([&] {
+        auto *chooser = Control<QComboBox>(dlg, "cxFederalState");
+        const int index = chooser->findText(QStringLiteral("Bayern"));
+        chooser->setCurrentIndex(index);
+        chooser->activated(index);
+        checked = ListItem(dlg, BavarianAssumption)->checkState(0) == Qt::Checked;
+        ListItem(dlg, BavarianAssumption)->setCheckState(0, Qt::Unchecked);
+        shown = chooser->currentData().toString();
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QVERIFY(Execute(dlg, path, cal, options));
+    QVERIFY(checked);
+    QCOMPARE(shown, QString("BY"));
+    for (const THoliday &h : cal.Holidays())
+        if (h.Name == BavarianAssumption)
+            QVERIFY(!h.Active);
 }
 
 void TestDialogs::federalStateNone()
@@ -1202,6 +1240,28 @@ void TestDialogs::importBadFiles()
         QCOMPARE(cal.Holiday(before.size()).HView, int(hvPrivate));
         QCOMPARE(cal.Holidays().last().Name, added.last());
     }
+}
+
+void TestDialogs::importTellsWhatItSkipped()
+{
+    // Austria's holidays beside the German ones: the same days of the same group are skipped and
+    // named, Easter and Whit Sunday (here of another group) come.
+    THolidayCalendar cal = Shipped();
+    const int before = cal.HolidayCount();
+    QString path;
+    QStringList boxes;
+    QVERIFY(ImportThenOk(cal, QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), path, boxes));
+    QCOMPARE(boxes.size(), 1);
+    const QString &box = boxes[0];
+    QVERIFY2(box.contains(QStringLiteral("wurden %1 Termine übernommen").arg(cal.HolidayCount() - before)), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("Übersprungen")) && box.contains(QStringLiteral("„Neujahr“"))
+                 && box.contains(QStringLiteral("„Pfingstmontag“")),
+             qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("Ostersonntag")) && !box.contains(QStringLiteral("„Staatsfeiertag“")), qPrintable(box));
+    int sundays = 0;
+    for (const THoliday &h : cal.Holidays().mid(before))
+        sundays += (h.Name == "Ostersonntag" || h.Name == "Pfingstsonntag") && h.HView == hvHoliday;
+    QCOMPARE(sundays, 2);
 }
 
 void TestDialogs::exportThatCannotBeWritten()

@@ -35,10 +35,9 @@ def known(states, years, month, day, side, why):
             KNOWN[(s, datetime.date(y, month, day))] = (side, why)
 
 
-# Bavaria's holiday act makes 15 August a holiday only in communities with a mainly Catholic
-# population (Art. 1 Abs. 1 Nr. 2 FTG); the shipped data has it as a local rule without state
-# code, the source counts it for the whole state.
-known(["BY"], range(1991, 2101), 8, 15, "source", "Mariä Himmelfahrt: in Bayern nur örtlicher Feiertag")
+# Bavaria's holiday act makes 15 August a holiday in the communities with a mainly Catholic
+# population (Art. 1 Abs. 1 Nr. 2 FTG), where most Bavarians live; choosing Bayern switches the
+# local rule on, as the source counts it for the state.
 # Sachsen-Anhalt added 6 January in its act of 1992, first kept in 1993; the source has it from
 # 1991 on.
 known(["ST"], [1991, 1992], 1, 6, "source", "Heilige Drei Könige: in Sachsen-Anhalt erst ab 1993")

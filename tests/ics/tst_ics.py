@@ -126,7 +126,7 @@ class IcsTest(unittest.TestCase):
         return events
 
     def bavarian_rules(self):
-        """The shipped rules as a user's file with Bavaria's state holidays on, the others off."""
+        """The shipped rules as a user's file with Bavaria's holidays on, the other states' off."""
         with open(os.path.join(os.environ["TARNEVIK_BIN_DIR"], "Holidays.ini"), encoding="utf-8") as f:
             shipped = f.read()
         out = []
@@ -138,6 +138,8 @@ class IcsTest(unittest.TestCase):
                 m = re.search(r"\(([A-Z]{2}(?:, [A-Z]{2})*)\)$", name)
                 if m:
                     line = "Active=%d" % ("BY" in m[1].split(", "))
+                elif name == "Mariä Himmelfahrt (Orte in BY)":
+                    line = "Active=1"  # kept by most Bavarian communities; the state chooser checks it
             out.append(line)
         path = os.path.join(self.home, "bayern.ini")
         with open(path, "w", encoding="utf-8") as f:
@@ -158,8 +160,10 @@ class IcsTest(unittest.TestCase):
         fronleichnam = [e for e in events if e["name"].startswith("Fronleichnam")]
         self.assertEqual([e["first"] for e in fronleichnam], [datetime.date(2026, 6, 4)])
         self.assertEqual(fronleichnam[0]["cats"], ["Feiertag"])
-        # In Bavaria 15 August is a holiday of the mainly Catholic communities only, no state one.
-        self.assertFalse(any(e["name"].startswith("Mariä Himmelfahrt") for e in events))
+        # 15 August in Bavaria: a holiday of the mainly Catholic communities, where most live.
+        assumption = [e for e in events if e["name"].startswith("Mariä Himmelfahrt")]
+        self.assertEqual([(e["name"], e["first"]) for e in assumption],
+                         [("Mariä Himmelfahrt (Orte in BY)", datetime.date(2026, 8, 15))])
         self.assertTrue(any(e["name"].startswith("Allerheiligen") for e in events))
         self.assertFalse(any(e["name"].startswith("Reformationstag") for e in events))
         # Without the state, no state holiday of Bavaria's is switched on by the shipped rules.

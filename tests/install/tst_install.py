@@ -39,10 +39,11 @@ class InstalledTree:
         for prog in ("tarnevik", "tarnevik-cli"):
             path = os.path.join(usr, "bin", prog)
             self.assertTrue(os.access(path, os.X_OK), path)
-        # The printing helper of tarnevik-cli is no command of the user's.
-        helper = os.path.join(usr, "libexec", "tarnevik", "tarnevik-drucken")
-        self.assertTrue(os.access(helper, os.X_OK), helper)
-        self.assertFalse(os.path.exists(os.path.join(usr, "bin", "tarnevik-drucken")))
+        # The printing and publishing helpers of tarnevik-cli are no commands of the user's.
+        for name in ("tarnevik-drucken", "tarnevik-veroeffentlichen"):
+            helper = os.path.join(usr, "libexec", "tarnevik", name)
+            self.assertTrue(os.access(helper, os.X_OK), helper)
+            self.assertFalse(os.path.exists(os.path.join(usr, "bin", name)))
         # Only the helper loads Qt Gui; the tool's other commands load Qt Core alone.
         libs = run(["ldd", os.path.join(usr, "bin", "tarnevik-cli")]).stdout.decode()
         self.assertIn("libQt6Core", libs)
@@ -120,7 +121,7 @@ class InstalledTree:
         # The manual page names every command the tool's own usage text names.
         page = run(["man", "-l", os.path.join(usr, "share", "man", "man1", "tarnevik-cli.1.gz")],
                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")).stdout.decode()
-        usage = run([os.path.join(usr, "bin", "tarnevik-cli")]).stderr.decode()
+        usage = run([os.path.join(usr, "bin", "tarnevik-cli"), "--help"]).stdout.decode()
         commands = re.findall(r"^  ([a-z]+) ", usage, re.M)
         self.assertIn("ics", commands)
         for command in commands:
@@ -226,12 +227,17 @@ class InstallTest(unittest.TestCase, InstalledTree):
         root = os.path.join(out, "root")
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
         # Every library the programs link directly comes from a package the package depends on.
-        for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken"):
+        for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken",
+                     "libexec/tarnevik/tarnevik-veroeffentlichen"):
             path = os.path.join(root, "usr", prog)
             needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
                       if l.strip().startswith("NEEDED")]
             self.assertIn("libQt6Core.so.6", needed)
-            found = dict(l.strip().split(" => ") for l in run(["ldd", path]).stdout.decode().splitlines() if " => " in l)
+            found = {}
+            for l in run(["ldd", path]).stdout.decode().splitlines():
+                # The dynamic loader has no "=>": its path stands alone.
+                name, _, where = l.strip().rpartition(" => ")
+                found[name or os.path.basename(where.split()[0])] = where
             for lib in needed:
                 file = os.path.realpath(found[lib].split()[0])
                 owner = run(["dpkg", "-S", file]).stdout.decode() or \

@@ -118,6 +118,8 @@ void TestGridAccess::cellContrast_data()
     QTest::addColumn<bool>("marked");
     QTest::addColumn<int>("col");  // for the fixed cells
     QTest::addColumn<bool>("reddish");
+    QTest::addColumn<QColor>("gridColour");  // the month's colour the user chose, if not the usual
+    QTest::addColumn<bool>("darkened");      // grey text made darker, still grey, not black
 
     const struct {
         const char *Name;
@@ -125,6 +127,8 @@ void TestGridAccess::cellContrast_data()
         bool Marked;
         int Col;
         bool Reddish;
+        QColor GridColour = QColor();
+        bool Darkened = false;
     } cases[] = {
         {"weekday", 22, hvNone, false, 0, false},
         {"Saturday", 26, hvNone, false, 0, false},
@@ -141,14 +145,18 @@ void TestGridAccess::cellContrast_data()
         {"selection", 24, hvNone, true, 0, false},
         {"selected holiday", 25, hvHoliday, true, 0, false},
         {"neighbouring month", -1, hvNone, false, 0, false},
+        // Grey on the private entries' green is 4.3 : 1; the nearest darker grey reads.
+        {"week number on the private entries' green", 0, hvNone, false, 0, false, QColor(192, 220, 192), true},
         {"week number", 0, hvNone, false, 0, false},
         {"weekday name", 0, hvNone, false, 3, false},
     };
     for (bool dark : {false, true})
         for (bool own : {true, false})
-            for (const auto &c : cases)
-                QTest::addRow("%s, %s, %s", c.Name, dark ? "dark" : "light", own ? "window's colours" : "palette")
-                    << dark << own << c.Day << c.View << c.Marked << c.Col << c.Reddish;
+            for (const auto &c : cases) {
+                if (own || !c.GridColour.isValid())
+                    QTest::addRow("%s, %s, %s", c.Name, dark ? "dark" : "light", own ? "window's colours" : "palette")
+                        << dark << own << c.Day << c.View << c.Marked << c.Col << c.Reddish << c.GridColour << c.Darkened;
+            }
 }
 
 void TestGridAccess::cellContrast()
@@ -160,6 +168,8 @@ void TestGridAccess::cellContrast()
     QFETCH(bool, marked);
     QFETCH(int, col);
     QFETCH(bool, reddish);
+    QFETCH(QColor, gridColour);
+    QFETCH(bool, darkened);
 
     PinToday(2026, 12, 21);
     TQorCalendar grid;
@@ -167,7 +177,7 @@ void TestGridAccess::cellContrast()
         grid.setPalette(DarkPalette());
     grid.resize(180, 145);
     if (ownColours) {
-        grid.SetColor(QColor(255, 251, 240));
+        grid.SetColor(gridColour.isValid() ? gridColour : QColor(255, 251, 240));
         grid.SetFixedColor(QColor(198, 235, 255));
     } else {
         grid.SetColor(grid.palette().color(QPalette::Base));
@@ -196,6 +206,10 @@ void TestGridAccess::cellContrast()
                                           .arg(ratio, 0, 'f', 2)));
     if (reddish)
         QVERIFY2(colours.Text.red() > colours.Text.green() + 40, qPrintable(colours.Text.name()));
+    if (darkened) {
+        const QColor t = colours.Text;
+        QVERIFY2(t.red() == t.green() && t.green() == t.blue() && t.red() > 64 && t.red() < 96, qPrintable(t.name()));
+    }
 }
 
 void TestGridAccess::tableShape()
