@@ -538,7 +538,7 @@ void TestStartup::helpAndVersion()
             QVERIFY2(page.contains(".TP\n" + m.captured(1) + " "), qPrintable(m.captured(1)));
             ++n;
         }
-        QCOMPARE(n, 9);
+        QCOMPARE(n, 10);
     }
 }
 
