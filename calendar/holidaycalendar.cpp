@@ -1,5 +1,7 @@
 #include "calendar/holidaycalendar.h"
 
+#include "astro/placeclock.h"
+
 #include "astro/yearevents.h"
 #include "calendar/autoentries.h"
 #include "calendar/federalstates.h"
@@ -230,6 +232,9 @@ void THolidayCalendar::ComputeDates(int year)
         AddMoonPhases(FYear);
         AddMoonPhases(FYear + 1);
     }
+    // Like the shipped rules they replace, shown whatever the options.
+    AddSummerTimeChanges(FYear);
+    AddSummerTimeChanges(FYear + 1);
     const int count = FHolidays.size() + FAuto.size();
     FDates.clear();
     FDates.reserve(count * 2);
@@ -520,6 +525,13 @@ void THolidayCalendar::AddSeasons(int year)
     for (int i = 0; i < 4; ++i)
         if (std::isfinite(dates[i]))
             AddAutoEntry(astro::SeasonName(i), hvOther, dates[i]);
+}
+
+void THolidayCalendar::AddSummerTimeChanges(int year)
+{
+    for (const astro::TClockChange &c : astro::SummerTimeChanges(FPosInfo, year))
+        AddAutoEntry(c.Start ? QStringLiteral("Beginn der Sommerzeit") : QStringLiteral("Ende der Sommerzeit"), hvOther,
+                     c.Moment);
 }
 
 void THolidayCalendar::AddMoonPhases(int year)

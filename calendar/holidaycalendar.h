@@ -167,6 +167,8 @@ private:
     bool EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
+    // "Beginn der Sommerzeit" and "Ende der Sommerzeit" on the days the place's clock changes.
+    void AddSummerTimeChanges(int year);
     void AddMoonPhases(int year);
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;

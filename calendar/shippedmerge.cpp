@@ -314,6 +314,39 @@ QStringList AddNewRules(THolidayList &rules, const TShippedData &shipped, int da
     return changes;
 }
 
+QStringList RetireRules(THolidayList &rules, int dataVersion, const TIniFile &shipped)
+{
+    QStringList changes;
+    const QString section = QStringLiteral("Retired");
+    for (const QString &key : shipped.ReadSection(section)) {
+        const QString value = shipped.ReadString(section, key, QString());
+        const qsizetype bar = value.indexOf(u'|');
+        bool ok = false;
+        const int version = value.left(bar).toInt(&ok);
+        const TOrigin o = ParseOrigin(value.mid(bar + 1));
+        if (bar < 0 || !ok || version <= dataVersion || !o.Valid)
+            continue;
+        for (qsizetype i = rules.size() - 1; i >= 0; --i) {
+            THoliday &h = rules[i];
+            const bool sameDays = h.Name == o.Name && SameDays(h, o.Type, o.Mult, o.DayOrOffset);
+            const bool keyed = !h.Key.isEmpty() && h.Key.compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+            // Before keys existed the definition itself tells the rule (years came with the keys).
+            const bool unkeyed = dataVersion <= 0 && h.Key.isEmpty() && sameDays;
+            if (!keyed && !unkeyed)
+                continue;
+            if (unkeyed || (sameDays && std::max(0, h.FromYear) == o.FromYear && std::max(0, h.ToYear) == o.ToYear)) {
+                changes << QStringLiteral("Entfällt: %1 (%2), wird jetzt berechnet").arg(h.Name, YearsPart(h));
+                rules.removeAt(i);
+            } else {
+                h.Key.clear();
+                h.Origin.clear();
+                changes << QStringLiteral("Bleibt als eigene Regel: %1").arg(h.Name);
+            }
+        }
+    }
+    return changes;
+}
+
 }  // namespace shipped_merge
 
 QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniFile &shippedFile)
@@ -324,12 +357,13 @@ QStringList MergeShippedRules(THolidayList &rules, int &dataVersion, const TIniF
         return {};
     if (shipped.Rules.isEmpty())
         return {};  // a file without keys cannot be merged; keep what the user has
+    QStringList changes = RetireRules(rules, dataVersion, shippedFile);
     if (dataVersion <= 0)
         AdoptUnkeyedRules(rules, shipped);
     const bool takesNew = TakesNewRules(rules, shipped, dataVersion);
     // The Bundesland as the user's checks show it, before anything changes.
     const QString state = MatchingFederalState(rules);
-    QStringList changes = UpdateKeptRules(rules, shipped, state);
+    changes += UpdateKeptRules(rules, shipped, state);
     if (takesNew)
         changes += AddNewRules(rules, shipped, dataVersion, state);
     dataVersion = shipped.Version;

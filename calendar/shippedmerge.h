@@ -49,6 +49,12 @@ struct TShippedData {
 // The shipped file's data version, keyed rules and what it says about them.
 TShippedData ReadShipped(const TIniFile &shipped);
 
+// Takes from the list the rules that the shipped file no longer ships (its section "Retired":
+// key=version|definition, the data version that dropped the rule and its shipped definition
+// as in THolidayCalendar::ShippedOrigin) where the user kept them as shipped; a list from
+// before keys knows them by their name and days. One the user changed stays as the user's own
+// rule, without its key. First of the steps, so that nothing below meets a retired rule.
+QStringList RetireRules(THolidayList &rules, int dataVersion, const TIniFile &shipped);
 // Ties the rules of a list from before keys (data version 0) to the shipped rules they were
 // taken from: by the name (or former name) with the same kind, extent and day; a renamed one
 // only where nothing else can be meant (see the definition). Rules that are not recognisably

@@ -18,7 +18,7 @@ packages=(
   weston qt6-wayland at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
   clang llvm-14 libclang-rt-14-dev
   libical-dev qtkeychain-qt6-dev
-  radicale python3-caldav gnome-keyring libsecret-tools dunst libnotify-bin haskell-gtk-sni-tray-utils
+  openssl radicale python3-caldav gnome-keyring libsecret-tools dunst libnotify-bin haskell-gtk-sni-tray-utils
   libgeonames0 libgeonames-common python3-icu
 )
 

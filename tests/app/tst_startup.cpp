@@ -577,7 +577,7 @@ void TestStartup::windowSecondInstanceAndExit()
     QVERIFY(ini.contains("[Holiday000]\nName=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\n"));
     QVERIFY(ini.contains(QString::fromUtf8("Name=Buß- und Bettag (SN)")));
     // Every shipped rule, and the data version they come from.
-    QVERIFY2(ini.contains(QString("[Holidays]\nCount=%1\nDataVersion=1\n").arg(ShippedCount())), qPrintable(ini.left(200)));
+    QVERIFY2(ini.contains(QString("[Holidays]\nCount=%1\nDataVersion=2\n").arg(ShippedCount())), qPrintable(ini.left(200)));
 }
 
 void TestStartup::firstStartTakesTheSystemZone_data()

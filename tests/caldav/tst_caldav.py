@@ -5,14 +5,16 @@ compared with tarnevik-cli ics for the same years."""
 import base64
 import datetime
 import http.client
+import http.server
 import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
-import time
+import threading
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -23,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import e2e  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik-cli")
+ICALCHECK = os.environ["TARNEVIK_ICALCHECK"]
 USER, PASSWORD = "anna", "Geheim 42!"
 
 # hvHoliday, hvOther, hvPrivate as a set; hvHidden is 16.
@@ -163,6 +166,14 @@ class CalDavTest(unittest.TestCase):
         self.assertEqual(out, f"{len(expected)} neu, 0 geändert, 0 entfernt")
         self.assertEqual(self.server_events(), expected)
         self.assertNotIn("Geheimes", {e[0] for e in self.server_events()})
+        # Each resource as the server keeps it passes libical's check (no METHOD, one event).
+        folder = os.path.join(self.storage, "collection-root", USER, "kalender")
+        for name in os.listdir(folder):
+            if name.endswith(".ics"):
+                p = subprocess.run([ICALCHECK, os.path.join(folder, name)], capture_output=True, timeout=60)
+                self.assertEqual(p.returncode, 0, name + ": " + p.stderr.decode(errors="replace"))
+                with open(os.path.join(folder, name), "rb") as f:
+                    self.assertNotIn(b"METHOD:", f.read())
         before = self.etags()
         self.assertEqual(self.publish_ok(), f"Alles aktuell: {len(expected)} Termine auf dem Server")
         self.assertEqual(self.etags(), before)
@@ -264,6 +275,50 @@ class CalDavTest(unittest.TestCase):
         self.assertIn("hat nicht innerhalb von 2 Sekunden geantwortet", p.stdout.decode())
         # Nothing published before, so nothing on the server changed.
         self.assertEqual(self.etags(), {})
+
+    def serve(self, handler, tls=False):
+        """A small server of the test's own on the loopback, in a thread: its port."""
+        httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        if tls:
+            key, cert = os.path.join(self.dir, "key.pem"), os.path.join(self.dir, "cert.pem")
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                            "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        self.addCleanup(httpd.server_close)
+        self.addCleanup(httpd.shutdown)
+        return httpd.server_address[1]
+
+    def test_untrusted_certificate_and_redirects_are_not_followed(self):
+        answered = []
+
+        class Redirect(http.server.BaseHTTPRequestHandler):
+            def do_PROPFIND(self):
+                answered.append(self.path)
+                self.send_response(301)
+                self.send_header("Location", "http://127.0.0.1:1/anderswo/")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        # A certificate nobody vouches for: nothing is sent, not even the password.
+        port = self.serve(Redirect, tls=True)
+        self.write_ini(RULES, url=f"https://127.0.0.1:{port}/kalender/")
+        p = self.publish("--pruefen")
+        self.assertEqual(p.returncode, 1, p.stderr.decode())
+        self.assertIn("Dem Zertifikat des Servers „127.0.0.1:%d“ wird nicht vertraut" % port, p.stdout.decode())
+        self.assertEqual(answered, [])
+        # A redirect is told, not followed.
+        port = self.serve(Redirect)
+        self.write_ini(RULES, url=f"http://127.0.0.1:{port}/kalender/")
+        p = self.publish()
+        self.assertEqual(p.returncode, 1, p.stderr.decode())
+        self.assertIn("leitet nach „http://127.0.0.1:1/anderswo/“ um", p.stdout.decode())
+        self.assertEqual(answered, ["/kalender/"])
 
     def test_password_from_the_keyring(self):
         env = dict(self.env, XDG_RUNTIME_DIR=os.path.join(self.dir, "run"), XDG_DATA_HOME=os.path.join(self.home, "data"))

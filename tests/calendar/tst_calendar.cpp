@@ -16,6 +16,8 @@
 
 #include <random>
 
+Q_DECLARE_METATYPE(TPosInfo)
+
 namespace {
 
 TDateTime D(int y, int m, int d)
@@ -72,6 +74,7 @@ private slots:
     void mergeIntoRulesOfTheOldVersion();
     void mergeLaterVersions();
     void mergeLeavesAnOwnListAlone();
+    void mergeRetiresTheSummerTimeRules();
     void mergeLeavesOwnRulesOfShippedDays();
     void mergeKeepsARenameWithoutOrigin();
     void readShipped();
@@ -124,6 +127,8 @@ private slots:
     void umlautRoundTrip();
 
     void seasonsAndMoonPhasesAsAutoEntries();
+    void summerTimeEntriesFromTheZone_data();
+    void summerTimeEntriesFromTheZone();
     void yearListTexts();
     void yearListRangeCutAtNewYear();
     void shownNamesWithoutStateCodes_data();
@@ -758,13 +763,14 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     c.Update();
     // Computed entries beside the rules: the list of rules stays the user's.
     QCOMPARE(c.HolidayCount(), 1);
-    int seasons = 0, phases = 0;
+    int seasons = 0, phases = 0, clock = 0;
     for (const THoliday &h : c.AutoEntries()) {
         QCOMPARE(h.HType, int(htAuto));
         QVERIFY(h.Active);
-        h.HView == hvMoon ? ++phases : ++seasons;
+        h.HView == hvMoon ? ++phases : h.Name.contains("Sommerzeit") ? ++clock : ++seasons;
     }
     QCOMPARE(seasons, 8);
+    QCOMPARE(clock, 4);  // the summer time of both years, whatever the options
     QCOMPARE(phases, 50 + 49);
     QCOMPARE(c.AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
     QCOMPARE(c.GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
@@ -783,8 +789,9 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QStringList listed;
     for (const TYearListItem &i : BuildYearList(c, 2025))
         listed << i.Text;
-    QCOMPARE(listed, QStringList({"Neujahr:  1.1.", QString::fromUtf8("Frühlingsanfang:  20.3."), "Sommeranfang:  21.6.",
-                                  "Herbstanfang:  22.9.", "Winteranfang:  21.12."}));
+    QCOMPARE(listed, QStringList({"Neujahr:  1.1.", QString::fromUtf8("Frühlingsanfang:  20.3."), "Beginn der Sommerzeit:  30.3.",
+                                  "Sommeranfang:  21.6.", "Herbstanfang:  22.9.", "Ende der Sommerzeit:  26.10.",
+                                  "Winteranfang:  21.12."}));
     QCOMPARE(c.GetMoonPhase(D(2024, 1, 25)), -1);
 
     // Automatic entries are never written.
@@ -912,10 +919,8 @@ void TestCalendar::shippedRuleDates_data()
         {"Rosenmontag", {2024, 2, 12}, {2025, 3, 3}, {2026, 2, 16}},
         {"Aschermittwoch", {2024, 2, 14}, {2025, 3, 5}, {2026, 2, 18}},
         {"Gründonnerstag", {2024, 3, 28}, {2025, 4, 17}, {2026, 4, 2}},
-        {"Beginn der Sommerzeit", {2024, 3, 31}, {2025, 3, 30}, {2026, 3, 29}},
         {"Muttertag", {2024, 5, 12}, {2025, 5, 11}, {2026, 5, 10}},
         {"Erntedankfest", {2024, 10, 6}, {2025, 10, 5}, {2026, 10, 4}},
-        {"Ende der Sommerzeit", {2024, 10, 27}, {2025, 10, 26}, {2026, 10, 25}},
         {"Volkstrauertag", {2024, 11, 17}, {2025, 11, 16}, {2026, 11, 15}},
         {"Totensonntag", {2024, 11, 24}, {2025, 11, 23}, {2026, 11, 22}},
         {"1. Advent", {2024, 12, 1}, {2025, 11, 30}, {2026, 11, 29}},
@@ -1390,6 +1395,96 @@ void TestCalendar::mergeLaterVersions()
     QCOMPARE(r[3].Name, QString("Neu (BY)"));
     QVERIFY(!r[3].Active);  // a state rule and no Bundesland chosen
     QVERIFY(IndexOf(r, "Weg (BY)") < 0);
+}
+
+// The shipped summer-time rules knew only Germany; a newer file drops them, and the merge
+// takes them from a user who kept them as shipped. What the user changed or made stays.
+void TestCalendar::mergeRetiresTheSummerTimeRules()
+{
+    const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
+    THolidayCalendar user(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_TEST_DATA "/Holidays-v1.ini"));
+    QCOMPARE(user.DataVersion(), 1);
+    THolidayList list = user.Holidays();
+    const int end = IndexOf(list, QStringLiteral("Ende der Sommerzeit"));
+    QCOMPARE(list[end].Key, QString("sommerzeit-ende-september"));
+    list[end].Name = QStringLiteral("Uhren zurück");  // the user's own name
+    list.push_back(Rule(QStringLiteral("Beginn der Sommerzeit")).Fix(30, 3).View(hvPrivate).Build());  // an own copy
+    user.AssignHolidayList(list);
+    const int before = user.HolidayCount();
+    const QStringList changes = MergeShippedRules(user, shipped);
+    QCOMPARE(changes.filter(QString::fromUtf8("Entfällt: ")).size(), 3);
+    QVERIFY2(changes.contains(QStringLiteral("Bleibt als eigene Regel: Uhren zurück")), qPrintable(changes.join('\n')));
+    QCOMPARE(user.HolidayCount(), before - 3);
+    QCOMPARE(user.DataVersion(), 2);
+    const THolidayList &r = user.Holidays();
+    const int renamed = IndexOf(r, QStringLiteral("Uhren zurück"));
+    QVERIFY(renamed >= 0);
+    QVERIFY(r[renamed].Key.isEmpty());
+    const int own = IndexOf(r, QStringLiteral("Beginn der Sommerzeit"));
+    QVERIFY(own >= 0);
+    QCOMPARE(r[own].HView, int(hvPrivate));
+    for (const THoliday &h : r)
+        QVERIFY2(!h.Key.startsWith("sommerzeit"), qPrintable(h.Key));
+    QCOMPARE(MergeShippedRules(user, shipped), QStringList());
+
+    // A user of the version before keys: the rules are known by their definition.
+    THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_TEST_DATA "/Holidays-before-years.ini"));
+    THolidayList oldList = old.Holidays();
+    for (THoliday &h : oldList)
+        h.Key.clear();
+    old.AssignHolidayList(oldList);
+    old.SetDataVersion(0);
+    QVERIFY(IndexOf(old.Holidays(), QStringLiteral("Beginn der Sommerzeit")) >= 0);
+    const QStringList oldChanges = MergeShippedRules(old, shipped);
+    QCOMPARE(oldChanges.filter(QString::fromUtf8("Entfällt: ")).size(), 2);
+    QCOMPARE(IndexOf(old.Holidays(), QStringLiteral("Beginn der Sommerzeit")), -1);
+    QCOMPARE(IndexOf(old.Holidays(), QStringLiteral("Ende der Sommerzeit")), -1);
+}
+
+void TestCalendar::summerTimeEntriesFromTheZone_data()
+{
+    QTest::addColumn<TPosInfo>("pos");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QStringList>("entries");
+    // The days of the zone's changes as Python's zoneinfo has them from the same tzdata.
+    TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
+    berlin.ZoneId = "Europe/Berlin";
+    TPosInfo newYork{"New York", 40.71, -74.01, -5, true};
+    newYork.ZoneId = "America/New_York";
+    TPosInfo sydney{"Sydney", -33.87, 151.21, 10, true};
+    sydney.ZoneId = "Australia/Sydney";
+    QTest::addRow("Berlin 1979, none") << berlin << 1979 << QStringList{};
+    QTest::addRow("Berlin 1980, in April and September") << berlin << 1980
+                                                         << QStringList{"Beginn der Sommerzeit 6.4.", "Ende der Sommerzeit 28.9."};
+    QTest::addRow("Berlin 1995") << berlin << 1995 << QStringList{"Beginn der Sommerzeit 26.3.", "Ende der Sommerzeit 24.9."};
+    QTest::addRow("Berlin 1947") << berlin << 1947 << QStringList{"Beginn der Sommerzeit 6.4.", "Ende der Sommerzeit 5.10."};
+    QTest::addRow("Berlin 2026") << berlin << 2026 << QStringList{"Beginn der Sommerzeit 29.3.", "Ende der Sommerzeit 25.10."};
+    QTest::addRow("New York 2027") << newYork << 2027 << QStringList{"Beginn der Sommerzeit 14.3.", "Ende der Sommerzeit 7.11."};
+    QTest::addRow("Sydney 2027, the end first") << sydney << 2027
+                                                << QStringList{"Ende der Sommerzeit 4.4.", "Beginn der Sommerzeit 3.10."};
+    QTest::addRow("no zone, European rule") << TPosInfo{"", 50, 10, 1, true} << 2024
+                                            << QStringList{"Beginn der Sommerzeit 31.3.", "Ende der Sommerzeit 27.10."};
+    QTest::addRow("no zone, no summer time") << TPosInfo{"", 50, 10, 1, false} << 2024 << QStringList{};
+}
+
+void TestCalendar::summerTimeEntriesFromTheZone()
+{
+    QFETCH(TPosInfo, pos);
+    QFETCH(int, year);
+    QFETCH(QStringList, entries);
+    THolidayCalendar c(pos, year, QString());
+    c.AssignHolidayList({});
+    QStringList ours;
+    for (const THoliday &h : c.AutoEntries())
+        if (h.Offset == year) {
+            QCOMPARE(h.HView, int(hvOther));
+            ours << h.Name + u' ' + DayMonthText(c.GetHolidayDate(c.HolidayCount() + int(&h - c.AutoEntries().data())));
+        }
+    QCOMPARE(ours, entries);
+    for (const QString &e : entries) {
+        const QStringList dm = e.section(u' ', -1).split(u'.');
+        QVERIFY(c.GetHolidayNames(D(year, dm[1].toInt(), dm[0].toInt()), AllHolidayTypes).contains(e.section(u' ', 0, -2)));
+    }
 }
 
 void TestCalendar::mergeLeavesAnOwnListAlone()
