@@ -25,34 +25,51 @@ THolidayListBox::THolidayListBox(QWidget *parent) : QFrame(parent)
     });
 }
 
+void THolidayListBox::Invalidate()
+{
+    // The bar first: marked after the list, it would be painted once with the list and once
+    // on its own.
+    FScrollBar->update();
+    update();
+}
+
 void THolidayListBox::Clear()
 {
     FItems.clear();
     FItemIndex = -1;
     FTopIndex = 0;
     UpdateScrollBar();
-    update();
+    Invalidate();
 }
 
 void THolidayListBox::AddItem(const QString &text, int64_t object)
 {
     FItems.push_back(TItem{text, object});
     UpdateScrollBar();
-    update();
+    Invalidate();
+}
+
+void THolidayListBox::SetItems(QVector<TItem> items)
+{
+    FItems = std::move(items);
+    FItemIndex = -1;
+    FTopIndex = 0;
+    UpdateScrollBar();
+    Invalidate();
 }
 
 void THolidayListBox::SetColumns(int columns)
 {
     FColumns = std::max(1, columns);
     UpdateScrollBar();
-    update();
+    Invalidate();
 }
 
 void THolidayListBox::SetItemHeight(int height)
 {
     FItemHeight = std::max(1, height);
     UpdateScrollBar();
-    update();
+    Invalidate();
 }
 
 QRect THolidayListBox::ClientRect() const
@@ -72,7 +89,7 @@ int THolidayListBox::Rows() const
 void THolidayListBox::SetItemIndex(int index)
 {
     FItemIndex = index >= 0 && index < FItems.size() ? index : -1;
-    update();
+    Invalidate();
 }
 
 void THolidayListBox::MakeVisible(int index)
@@ -92,7 +109,7 @@ void THolidayListBox::SetTopIndex(int index)
     FSyncing = true;
     FScrollBar->setValue(FTopIndex / rows);
     FSyncing = false;
-    update();
+    Invalidate();
 }
 
 QRect THolidayListBox::ItemRect(int index) const

@@ -22,6 +22,8 @@ public:
 
     void Clear();
     void AddItem(const QString &text, int64_t object);
+    // Replaces every item at once, as Clear and AddItem for each would, without the work in between.
+    void SetItems(QVector<TItem> items);
     int Count() const { return FItems.size(); }
     const TItem &Item(int index) const { return FItems[index]; }
 
@@ -68,6 +70,7 @@ public:
 private:
     QRect ClientRect() const;
     void UpdateScrollBar();
+    void Invalidate();
 
     QVector<TItem> FItems;
     int FColumns = 3;

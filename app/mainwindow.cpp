@@ -515,12 +515,16 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         return;
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
-    lbxHolidays->Clear();
+    const QVector<TYearListItem> list = BuildYearList(*FHolidayCalendar, year);
+    QVector<THolidayListBox::TItem> items;
+    items.reserve(list.size());
     FListRules.clear();
-    for (const TYearListItem &item : BuildYearList(*FHolidayCalendar, year)) {
-        lbxHolidays->AddItem(item.Text, item.DaySerial);
+    FListRules.reserve(list.size());
+    for (const TYearListItem &item : list) {
+        items.push_back({item.Text, item.DaySerial});
         FListRules.push_back(item.Rule);
     }
+    lbxHolidays->SetItems(std::move(items));
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -530,11 +534,17 @@ void TfrmTarnevik::ScrollListToShownMonth()
 {
     const int rows = lbxHolidays->Rows();
     const int64_t first = dt::DaySerial(FYear, FFirstMonth, 1);
-    for (int i = 0; i < lbxHolidays->Count(); ++i)
-        if (lbxHolidays->Item(i).Object > first) {
-            lbxHolidays->SetTopIndex(rows * (i / rows));
-            return;
-        }
+    // The list runs by date: the first entry after the first shown day, found by halving.
+    int lo = 0, hi = lbxHolidays->Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (lbxHolidays->Item(mid).Object > first)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo < lbxHolidays->Count())
+        lbxHolidays->SetTopIndex(rows * (lo / rows));
 }
 
 void TfrmTarnevik::ShowDayInfo()
@@ -542,6 +552,10 @@ void TfrmTarnevik::ShowDayInfo()
     if (!HasOption(FSettings.Config.Options, toSunMoon))
         return;
     const TPosInfo &pos = FSettings.Config.Pos;
+    const TDayInfoShown shown{FShowDate, pos, devicePixelRatioF()};
+    if (shown == FDayInfoShown)
+        return;
+    FDayInfoShown = shown;
     QString caption = !pos.LocName.isEmpty()
         ? QStringLiteral("Angaben für ") + pos.LocName
         : QStringLiteral("Ort: ") + AngleToStr(afDecMinutes, 6, 3, loc::DecimalSeparator, pos.Latitude) + u'/'

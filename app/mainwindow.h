@@ -151,6 +151,18 @@ private:
     bool FInAuto = false;
     bool FInSystray = false;
     TDateTime FShowDate = 0;
+    // What the day panel shows now; a step that changes none of it leaves the panel alone.
+    struct TDayInfoShown {
+        TDateTime Date = -1;
+        TPosInfo Pos;
+        qreal Dpr = 0;
+        bool operator==(const TDayInfoShown &o) const
+        {
+            return Date == o.Date && Pos.LocName == o.Pos.LocName && Pos.Latitude == o.Pos.Latitude
+                && Pos.Longitude == o.Pos.Longitude && Pos.TimeZone == o.Pos.TimeZone
+                && Pos.UseDaylightSaving == o.Pos.UseDaylightSaving && Dpr == o.Dpr;
+        }
+    } FDayInfoShown;
     QString FMarkHint;
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
     QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -125,6 +126,7 @@ void THolidayCalendar::SetOptions(bool showSeasons, bool showMoonCycles)
 void THolidayCalendar::SetHolidayCount(int count)
 {
     FHolidays.resize(std::max(0, count));
+    FIndex.Valid = false;
 }
 
 THoliday THolidayCalendar::Holiday(int n) const
@@ -134,8 +136,10 @@ THoliday THolidayCalendar::Holiday(int n) const
 
 void THolidayCalendar::SetHoliday(int n, const THoliday &holiday)
 {
-    if (n >= 0 && n < FHolidays.size())
+    if (n >= 0 && n < FHolidays.size()) {
         FHolidays[n] = holiday;
+        FIndex.Valid = false;
+    }
 }
 
 void THolidayCalendar::Update()
@@ -220,6 +224,7 @@ TDateTime THolidayCalendar::RuleDateIn(const THoliday &h, int year) const
 
 void THolidayCalendar::ComputeDates(int year)
 {
+    FIndex.Valid = false;
     FYear = ClampYear(year);
     // An automatic kind read from a file or handed in is no rule of the user's.
     FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; });
@@ -264,72 +269,6 @@ void THolidayCalendar::ComputeDates(int year)
     }
 }
 
-template <class F> void THolidayCalendar::VisitDayRows(TDateTime date, F visit) const
-{
-    // The day's own year first: its holiday wins over a range that merely spills into it. The
-    // user's rules of every year come before the computed entries, so that a moon phase never
-    // hides a range reaching in from another year.
-    const bool first = dt::YearOf(date) == FYear;
-    const int blockBegin[2] = {0, FNextYearRow};
-    const int blockAuto[2] = {FAutoRow[0], FAutoRow[1]};
-    const int blockEnd[2] = {FNextYearRow, int(FDates.size())};
-    const int own = first ? 0 : 1;
-    const int other = 1 - own;
-    for (int i = blockBegin[own]; i < blockAuto[own]; ++i)
-        if (visit(FDates[i], i))
-            return;
-    for (int i = blockBegin[other]; i < blockAuto[other]; ++i)
-        if (visit(FDates[i], i))
-            return;
-    if (first)
-        for (const THolidayRef &row : FSpillIn)
-            if (visit(row, -1))
-                return;
-    for (int i = blockAuto[own]; i < blockEnd[own]; ++i)
-        if (visit(FDates[i], i))
-            return;
-    for (int i = blockAuto[other]; i < blockEnd[other]; ++i)
-        if (visit(FDates[i], i))
-            return;
-}
-
-bool THolidayCalendar::EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const
-{
-    const THoliday &h = *EntryRule(row.Index);
-    if (!h.Active || !Covers(row, date))
-        return false;
-    const int64_t t = dt::WholeDays(row.Date);
-    entry.Rule = &h;
-    entry.Index = row.Index < FHolidays.size() ? row.Index : -1;
-    entry.Row = table;
-    entry.Year = table < 0 ? FYear - 1 : table < FNextYearRow ? FYear : FYear + 1;
-    const int dayYear = dt::YearOf(date);
-    entry.Source = entry.Year == dayYear ? esOwnYear : entry.Year > dayYear ? esNextYear : esYearBefore;
-    if (h.HType == htWeek) {
-        const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
-        entry.First = t + (dt::WholeDays(date) - t) / step * step;
-        entry.Last = std::min<int64_t>(entry.First + h.Mult, dt::DaySerial(entry.Year, 12, 31));
-    } else {
-        entry.First = h.Mult < 0 ? t + h.Mult : t;
-        entry.Last = h.Mult > 0 ? t + h.Mult : t;
-    }
-    return true;
-}
-
-TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) const
-{
-    TDayEntries entries;
-    if (!InYears(date))
-        return entries;
-    VisitDayRows(date, [&](const THolidayRef &row, int table) {
-        TDayEntry e;
-        if (EntryOf(row, table, date, e) && (views == AnyHolidayView || InSet(views, e.Rule->HView)))
-            entries.push_back(e);
-        return false;
-    });
-    return entries;
-}
-
 namespace {
 
 // A group that colours a day by itself; hidden and group-less entries count only without one.
@@ -339,6 +278,135 @@ bool RealColour(int view)
 }
 
 }  // namespace
+
+const THolidayCalendar::TYearIndex &THolidayCalendar::Index() const
+{
+    if (!FIndex.Valid)
+        BuildIndex();
+    return FIndex;
+}
+
+void THolidayCalendar::BuildIndex() const
+{
+    TYearIndex &ix = FIndex;
+    ix.FirstDay = dt::DaySerial(FYear, 1, 1);
+    ix.NextYearDay = dt::DaySerial(FYear + 1, 1, 1);
+    ix.Days = int(dt::DaySerial(FYear + 1, 12, 31) - ix.FirstDay + 1);
+    const int32_t rows = int32_t(FDates.size());
+    const int rules = FHolidays.size() + FAuto.size();
+
+    // The order of the days of one year: its own user rules first (a holiday of its own wins
+    // over a range that merely spills into it), then the other year's, the ranges of the year
+    // before, and the computed entries last, so that a moon phase never hides a range.
+    struct TBlock {
+        int32_t Begin, End;
+        bool Spill;
+    };
+    const TBlock ownFirst[] = {{0, FAutoRow[0], false}, {FNextYearRow, FAutoRow[1], false}, {0, int32_t(FSpillIn.size()), true},
+                               {FAutoRow[0], FNextYearRow, false}, {FAutoRow[1], rows, false}};
+    const TBlock ownSecond[] = {{FNextYearRow, FAutoRow[1], false}, {0, FAutoRow[0], false},
+                                {FAutoRow[1], rows, false}, {FAutoRow[0], FNextYearRow, false}};
+    const int64_t yearEnd[2] = {ix.NextYearDay - 1, ix.FirstDay + ix.Days - 1};
+
+    // Twice over the rows, counting and then filling, so that each day's codes lie together.
+    std::vector<int32_t> fill(size_t(ix.Days) + 1, 0);
+    const auto walk = [&](auto add) {
+        for (int half = 0; half < 2; ++half) {
+            const int64_t from = half == 0 ? ix.FirstDay : ix.NextYearDay;
+            const int64_t to = yearEnd[half];
+            const auto blocks = half == 0 ? std::span<const TBlock>(ownFirst) : std::span<const TBlock>(ownSecond);
+            for (const TBlock &block : blocks)
+                for (int32_t i = block.Begin; i < block.End; ++i) {
+                    const THolidayRef &row = block.Spill ? FSpillIn[i] : FDates[i];
+                    if (!ValidRuleIndex(row.Index))
+                        continue;
+                    const THoliday &h = *EntryRule(row.Index);
+                    if (!h.Active)
+                        continue;
+                    const int64_t t = dt::WholeDays(row.Date);
+                    const int32_t code = block.Spill ? rows + i : i;
+                    // A weekly row stays within its own year; a row of Year() + 1 ends there.
+                    const int64_t rowYearEnd = block.Spill ? ix.FirstDay - 1 : i < FNextYearRow ? yearEnd[0] : yearEnd[1];
+                    int64_t lo = h.HType == htWeek ? t : t + std::min<int64_t>(0, h.Mult);
+                    int64_t hi = h.HType == htWeek ? rowYearEnd : t + std::max<int64_t>(0, h.Mult);
+                    lo = std::max(lo, from);
+                    hi = std::min(hi, to);
+                    for (int64_t x = lo; x <= hi; ++x)
+                        if (Covers(h, t, x, rowYearEnd))
+                            add(int(x - ix.FirstDay), code);
+                }
+        }
+    };
+    walk([&](int day, int32_t) { ++fill[size_t(day) + 1]; });
+    for (int d = 0; d < ix.Days; ++d)
+        fill[size_t(d) + 1] += fill[size_t(d)];
+    ix.Begin = fill;
+    ix.Codes.assign(size_t(fill.back()), 0);
+    walk([&](int day, int32_t code) { ix.Codes[size_t(fill[size_t(day)]++)] = code; });
+
+    ix.View.assign(size_t(ix.Days), hvNone);
+    for (int d = 0; d < ix.Days; ++d) {
+        int view = hvNone;
+        for (int32_t k = ix.Begin[size_t(d)]; k < ix.Begin[size_t(d) + 1]; ++k) {
+            view = EntryRule(RowOfCode(ix.Codes[size_t(k)]).Index)->HView;
+            if (RealColour(view))
+                break;
+        }
+        // A group number outside the known ones colours nothing.
+        ix.View[size_t(d)] = uint8_t(view >= hvNone && view <= hvMoon ? view : hvNone);
+    }
+
+    ix.FirstRow.assign(size_t(rules), -1);
+    for (int32_t i = rows - 1; i >= 0; --i)
+        if (ValidRuleIndex(FDates[i].Index))
+            ix.FirstRow[size_t(FDates[i].Index)] = i;
+    ix.Valid = true;
+}
+
+void THolidayCalendar::EntryOf(int32_t code, int64_t day, TDayEntry &entry) const
+{
+    const bool spill = code >= FDates.size();
+    const THolidayRef &row = RowOfCode(code);
+    const THoliday &h = *EntryRule(row.Index);
+    const int64_t t = dt::WholeDays(row.Date);
+    entry.Rule = &h;
+    entry.Index = row.Index < FHolidays.size() ? row.Index : -1;
+    entry.Row = spill ? -1 : code;
+    entry.Year = spill ? FYear - 1 : code < FNextYearRow ? FYear : FYear + 1;
+    const int dayYear = day < dt::DaySerial(FYear + 1, 1, 1) ? FYear : FYear + 1;
+    entry.Source = entry.Year == dayYear ? esOwnYear : entry.Year > dayYear ? esNextYear : esYearBefore;
+    if (h.HType == htWeek) {
+        const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
+        entry.First = t + (day - t) / step * step;
+        entry.Last = std::min<int64_t>(entry.First + h.Mult, dt::DaySerial(entry.Year, 12, 31));
+    } else {
+        entry.First = h.Mult < 0 ? t + h.Mult : t;
+        entry.Last = h.Mult > 0 ? t + h.Mult : t;
+    }
+}
+
+TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) const
+{
+    return std::isfinite(date) ? EntriesOnDay(dt::WholeDays(date), views) : TDayEntries();
+}
+
+TDayEntries THolidayCalendar::EntriesOnDay(int64_t day, THolidayViews views) const
+{
+    TDayEntries entries;
+    const TYearIndex &ix = Index();
+    if (day < ix.FirstDay || day >= ix.FirstDay + ix.Days)
+        return entries;
+    const size_t d = size_t(day - ix.FirstDay);
+    for (int32_t k = ix.Begin[d]; k < ix.Begin[d + 1]; ++k) {
+        const int32_t code = ix.Codes[size_t(k)];
+        if (views != AnyHolidayView && !InSet(views, EntryRule(RowOfCode(code).Index)->HView))
+            continue;
+        TDayEntry e;
+        EntryOf(code, day, e);
+        entries.push_back(e);
+    }
+    return entries;
+}
 
 const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
 {
@@ -365,7 +433,7 @@ void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function
                 continue;
             for (int64_t x = t; x <= last; x += step) {
                 TDayEntry e;
-                EntryOf(row, i, double(x), e);
+                EntryOf(i, x, e);
                 if (!visit(e))
                     break;
             }
@@ -376,7 +444,7 @@ void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function
         if (to < first || from > last)
             continue;
         TDayEntry e;
-        EntryOf(row, i, double(std::clamp(from, first, last)), e);
+        EntryOf(i, std::clamp(from, first, last), e);
         visit(e);
     }
 }
@@ -400,20 +468,11 @@ void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDat
     FAuto.push_back(h);
 }
 
-bool THolidayCalendar::InYears(TDateTime date) const
+bool THolidayCalendar::Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
 {
-    const int y = dt::YearOf(date);
-    return y == FYear || y == FYear + 1;
-}
-
-bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
-{
-    const THoliday &h = *EntryRule(row.Index);
-    const int64_t x = dt::WholeDays(date);
-    const int64_t t = dt::WholeDays(row.Date);
     if (h.HType == htWeek) {
         const int64_t p = holiday_day::Period(h.Day);
-        if (p == 0 || x < t || dt::YearOf(date) != dt::YearOf(row.Date))
+        if (p == 0 || x < t || x > yearEnd)
             return false;
         return (x - t) % (p * 7) <= h.Mult;
     }
@@ -426,31 +485,33 @@ bool THolidayCalendar::Covers(const THolidayRef &row, TDateTime date) const
 
 THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
 {
-    // DecidingEntry over EntriesOn, stopping at the first real colour: every painted cell asks.
-    if (!InYears(date))
+    // Every painted cell asks: the index keeps each day's deciding group.
+    if (!std::isfinite(date))
         return hvNone;
-    int view = hvNone;
-    VisitDayRows(date, [&](const THolidayRef &row, int) {
-        const THoliday &h = *EntryRule(row.Index);
-        if (!h.Active || !Covers(row, date))
-            return false;
-        view = h.HView;
-        return RealColour(view);
-    });
-    // A group number outside the known ones colours nothing.
-    return view >= hvNone && view <= hvMoon ? THolidayView(view) : hvNone;
+    const TYearIndex &ix = Index();
+    const int64_t day = dt::WholeDays(date);
+    return day >= ix.FirstDay && day < ix.FirstDay + ix.Days ? THolidayView(ix.View[size_t(day - ix.FirstDay)]) : hvNone;
 }
 
 int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
 {
-    if (!InYears(date) || first > FDates.size() - 1)
+    if (!std::isfinite(date) || first > FDates.size() - 1)
         return -1;
-    for (int i = std::max(0, first); i < FDates.size(); ++i) {
-        const THoliday &h = *EntryRule(FDates[i].Index);
-        if (h.Active && InSet(viewFilter, h.HView) && Covers(FDates[i], date))
-            return i;
+    const TYearIndex &ix = Index();
+    const int64_t day = dt::WholeDays(date);
+    if (day < ix.FirstDay || day >= ix.FirstDay + ix.Days)
+        return -1;
+    // The day's rows in table order: the smallest row from `first` on.
+    const size_t d = size_t(day - ix.FirstDay);
+    int found = -1;
+    for (int32_t k = ix.Begin[d]; k < ix.Begin[d + 1]; ++k) {
+        const int32_t code = ix.Codes[size_t(k)];
+        if (code >= FDates.size() || code < first || (found >= 0 && code >= found))
+            continue;
+        if (InSet(viewFilter, EntryRule(FDates[code].Index)->HView))
+            found = code;
     }
-    return -1;
+    return found;
 }
 
 int THolidayCalendar::GetHolidayIndex(int dateIndex) const
@@ -501,10 +562,10 @@ QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes type
 
 TDateTime THolidayCalendar::GetHolidayDate(int index) const
 {
-    for (const THolidayRef &row : FDates)
-        if (row.Index == index)
-            return row.Date;
-    return 0;
+    const TYearIndex &ix = Index();
+    if (index < 0 || size_t(index) >= ix.FirstRow.size() || ix.FirstRow[size_t(index)] < 0)
+        return 0;
+    return FDates[ix.FirstRow[size_t(index)]].Date;
 }
 
 int THolidayCalendar::GetMoonPhase(TDateTime date) const

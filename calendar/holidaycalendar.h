@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 class TIniFile;
 
@@ -94,6 +95,8 @@ public:
     // the seasons and moon phases. Inactive rules are left out; a day outside
     // Year() ... Year() + 1 has none.
     TDayEntries EntriesOn(TDateTime date, THolidayViews views) const;
+    // The same for a whole-day serial.
+    TDayEntries EntriesOnDay(int64_t day, THolidayViews views) const;
     // The entry whose group colours the day: the first of a real colour (not hvNone, not
     // hvHidden), else the last one; null for none.
     static const TDayEntry *DecidingEntry(const TDayEntries &entries);
@@ -159,12 +162,27 @@ public:
     static QString ShippedOrigin(const THoliday &h);
 
 private:
-    // Whether table row `row` covers the day.
-    bool Covers(const THolidayRef &row, TDateTime date) const;
-    // Calls visit for the rows covering the day's year in priority order until it returns true.
-    template <class F> void VisitDayRows(TDateTime date, F visit) const;
-    // The entry of a row that covers the day; false when it does not.
-    bool EntryOf(const THolidayRef &row, int table, TDateTime date, TDayEntry &entry) const;
+    // Each day of Year() and Year() + 1 with the rows that cover it, in the order EntriesOn
+    // gives; built on the first query after a rebuild or a changed rule, so that a look-up
+    // does not depend on the number of rules.
+    struct TYearIndex {
+        bool Valid = false;
+        int64_t FirstDay = 0;             // 1 January of Year()
+        int64_t NextYearDay = 0;          // 1 January of Year() + 1
+        int Days = 0;
+        std::vector<int32_t> Begin;       // per day, into Codes; one more at the end
+        std::vector<int32_t> Codes;       // row of FDates, or FDates.size() + row of FSpillIn
+        std::vector<uint8_t> View;        // per day, the group that colours it
+        std::vector<int32_t> FirstRow;    // per rule index (stored, then computed), its first row
+    };
+    const TYearIndex &Index() const;
+    void BuildIndex() const;
+    const THolidayRef &RowOfCode(int32_t code) const { return code < FDates.size() ? FDates[code] : FSpillIn[code - FDates.size()]; }
+    bool ValidRuleIndex(int index) const { return index >= 0 && index < FHolidays.size() + FAuto.size(); }
+    // Whether an occurrence of h dated t covers day x; yearEnd is the last day of t's year.
+    static bool Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd);
+    // The entry of a row that covers the day (code as in TYearIndex::Codes).
+    void EntryOf(int32_t code, int64_t day, TDayEntry &entry) const;
     void ComputeDates(int year);
     void AddSeasons(int year);
     // "Beginn der Sommerzeit" and "Ende der Sommerzeit" on the days the place's clock changes.
@@ -172,7 +190,6 @@ private:
     void AddMoonPhases(int year);
     void AddAutoEntry(const QString &name, THolidayView view, TDateTime moment);
     bool RuleDate(const THoliday &h, int year, TDateTime &date) const;
-    bool InYears(TDateTime date) const;
     bool ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
                          QStringList *skipped = nullptr);
 
@@ -188,4 +205,5 @@ private:
     bool FShowSeasons = false;
     bool FShowMoonCycles = false;
     int FDataVersion = 0;
+    mutable TYearIndex FIndex;
 };

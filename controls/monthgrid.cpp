@@ -39,6 +39,8 @@ TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
     SetBorderStyle(bsSingle);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // The frame and the cells cover every pixel: nothing behind the grid needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     FDate = dt::Today();
     FToday = FDate;
@@ -473,27 +475,47 @@ TCellColours TQorCalendar::CellColours(int ACol, int ARow, int value) const
 void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
 {
     const int value = GetCellValue(ACol, ARow, today);
-    QFont f = font();
     const TCellColours colours = CellColours(ACol, ARow, value);
     const QColor back = colours.Back;
     const QColor text = colours.Text;
     QString caption;
-
-    if (ACol < FixedCols()) {
+    const bool small = ACol < FixedCols();
+    if (small)
         caption = ARow == 0 ? QStringLiteral("KW") : QString::number(value);
+    else if (ARow == 0)
+        caption = loc::ShortDayName(value);
+    else
+        caption = QString::number(value & cvDayMask);
+    QFont f = font();
+    if (small) {
         if (f.pointSizeF() > 0)
             f.setPointSize(qRound(f.pointSizeF() * 0.8));
         else
             f.setPixelSize(qRound(f.pixelSize() * 0.8));
-    } else if (ARow == 0) {
-        caption = loc::ShortDayName(value);
-    } else {
-        caption = QString::number(value & cvDayMask);
+        caption.prepend(u'\1');  // the cache key of the smaller font
     }
-    p.fillRect(rect, back);
+    // The client area was filled with the control colour already.
+    if (back != FColor || FGridLineWidth > 0)
+        p.fillRect(rect, back);
+    if (FCaptionFont != font()) {
+        FCaptions.clear();
+        FCaptionFont = font();
+    }
+    auto found = FCaptions.find(caption);
+    if (found == FCaptions.end()) {
+        QStaticText laidOut(small ? caption.mid(1) : caption);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), f);
+        found = FCaptions.insert(caption, laidOut);
+    }
     p.setFont(f);
     p.setPen(text);
-    p.drawText(rect, Qt::AlignCenter, caption);
+    // Centred as drawText centres a line: by its advance and the font's height.
+    const QFontMetrics metrics(f);
+    const QPointF at(rect.left() + (rect.width() - found->size().width()) / 2.0,
+                     rect.top() + (rect.height() - metrics.height()) / 2.0);
+    p.drawStaticText(QPointF(std::round(at.x()), std::round(at.y())), *found);
     p.setBrush(Qt::NoBrush);
     // Today's colours give way to a private or other day's and to the mark; its frame at the
     // cell's edge stays on every colour.

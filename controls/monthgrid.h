@@ -8,7 +8,9 @@
 #include "platform/datetime.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QFrame>
 
@@ -202,6 +204,10 @@ private:
     TDateStep FStepOut;
     TDayNames FDayNames;
     mutable QHash<std::pair<quint64, quint64>, QColor> FReadable;  // readable text colour by text and fill
+    // The laid-out captions of the cells ("KW", weekdays, day and week numbers) for the font
+    // they were laid out in: a month paints the same few dozen every time.
+    mutable QHash<QString, QStaticText> FCaptions;
+    mutable QFont FCaptionFont;
 
     QColor FColor;
     QColor FFixedColor;

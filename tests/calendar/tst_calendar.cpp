@@ -106,6 +106,8 @@ private slots:
     void namesAndSeparators();
     void findNextAndIndexQueries();
     void rebuildOnlyWhenAsked();
+    void dayLookUpsFollowChangedRules();
+    void dayLookUpsAmongManyRules();
     void dayMonthText();
     void copyAndAssign();
 
@@ -446,6 +448,67 @@ void TestCalendar::rebuildOnlyWhenAsked()
     c.ChangeYear(20000);
     QCOMPARE(c.Year(), 9999);
     QCOMPARE(c.GetHolidayView(D(9999, 1, 2)), hvHoliday);
+}
+
+void TestCalendar::dayLookUpsFollowChangedRules()
+{
+    // A rule changed in place answers at once, without a rebuild: the dialogs switch rules on
+    // and off that way.
+    THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 3), Rule("B").Fix(2, 3).View(hvPrivate)});
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvHoliday);
+    c.SetHoliday(0, Rule("A").Fix(1, 3).Active(false));
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvNone);
+    QVERIFY(c.EntriesOn(D(2024, 3, 1), AnyHolidayView).isEmpty());
+    c.SetHoliday(1, Rule("B").Fix(2, 3).View(hvOther));
+    QCOMPARE(c.GetHolidayView(D(2025, 3, 2)), hvOther);
+    QCOMPARE(c.GetHolidayNames(D(2024, 3, 2), AllHolidayTypes, SetOf(hvPrivate)), QString());
+    c.SetHolidayCount(1);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 2)), hvNone);
+    QCOMPARE(c.GetHolidayDate(1), 0.0);
+    // A new year is looked up in its own days; the old ones have none.
+    c.SetHoliday(0, Rule("A").Fix(1, 3));
+    c.ChangeYear(2030);
+    QCOMPARE(c.GetHolidayView(D(2031, 3, 1)), hvHoliday);
+    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvNone);
+    QCOMPARE(c.GetHolidayDate(0), D(2030, 3, 1));
+    QCOMPARE(c.EntriesOnDay(dt::DaySerial(2030, 3, 1), ListedViews).size(), 1);
+}
+
+void TestCalendar::dayLookUpsAmongManyRules()
+{
+    // Thousands of rules on other days must not disturb a day's entries, their order or the
+    // table order of FindNextMatchingHoliday, which differs from it in the second year.
+    THolidayList rules;
+    rules << Rule("Urlaub").Fix(30, 12).Mult(3).View(hvPrivate);
+    for (int i = 0; i < 3000; ++i)
+        rules << Rule(QString("R%1").arg(i)).Fix(1 + i % 28, 2 + i % 10).View(hvOther);
+    rules << Rule("versteckt").Fix(1, 1).View(hvHidden) << Rule("Woche").Kind(htWeek).Day(holiday_day::Week(2, 2, 1))
+          << Rule("Neujahr").Fix(1, 1);
+    const THolidayCalendar c = Calendar(2024, rules);
+    const TDayEntries entries = c.EntriesOn(D(2025, 1, 1) + 0.75, AnyHolidayView);
+    QStringList names;
+    for (const TDayEntry &e : entries)
+        names << QString("%1/%2").arg(e.Rule->Name).arg(e.Year);
+    // 1 January 2025 is a Wednesday: the weekly rule of 2025 meets it.
+    QCOMPARE(names.join(' '), QString("versteckt/2025 Woche/2025 Neujahr/2025 Urlaub/2024"));
+    QCOMPARE(entries.back().Source, esYearBefore);
+    QCOMPARE(entries.back().First, dt::DaySerial(2024, 12, 30));
+    QCOMPARE(entries.back().Last, dt::DaySerial(2025, 1, 2));
+    QCOMPARE(c.GetHolidayView(D(2025, 1, 1)), hvHoliday);
+    // In the table the range of 2024 comes first.
+    const int row = c.FindNextMatchingHoliday(D(2025, 1, 1), 0, AllHolidayViews);
+    QCOMPARE(c.Dates()[row].Date, D(2024, 12, 30));
+    const int next = c.FindNextMatchingHoliday(D(2025, 1, 1), row + 1, ListedViews);
+    QCOMPARE(c.Holiday(c.GetHolidayIndex(next)).Name, QString("Woche"));  // the hidden one is filtered out
+    QCOMPARE(c.GetHolidayView(D(2025, 1, 3)), hvNone);
+    QCOMPARE(c.GetHolidayView(D(2025, 1, 8)), hvNone);  // every second Wednesday
+    QCOMPARE(c.GetHolidayView(D(2025, 1, 15)), hvHoliday);
+    // 1 February: the rules whose index is a multiple of both 28 and 10, in list order.
+    QStringList february;
+    for (int i = 0; i < 3000; i += 140)
+        february << QString("R%1").arg(i);
+    QCOMPARE(c.GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
+    QCOMPARE(c.GetHolidayDate(3003), D(2024, 1, 1));
 }
 
 void TestCalendar::dayMonthText()

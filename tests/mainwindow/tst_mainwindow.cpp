@@ -160,6 +160,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void newerShippedHolidaysToldOnce();
+    void navigationPaintsEachWidgetOnce_data();
+    void navigationPaintsEachWidgetOnce();
     void initTestCase();
     void settingsOkAppliesPlaceStateAndPanel();
     void settingsCancelChangesNothing();
@@ -1024,6 +1026,61 @@ void TestMainWindow::shortcutsDoWhatTheButtonsDo()
             QTest::keyClick(keyed.Focus(), Qt::Key_Right);
         QCOMPARE(keyed.Day(), QString("18.05.2024"));
     }
+}
+
+namespace {
+
+// Counts the paint events each widget gets.
+class TPaintCounter : public QObject {
+public:
+    QHash<QWidget *, int> Count;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++Count[static_cast<QWidget *>(watched)];
+        return false;
+    }
+    QString Report() const
+    {
+        QStringList lines;
+        for (auto it = Count.begin(); it != Count.end(); ++it)
+            lines << QString("%1 (%2): %3").arg(it.key()->objectName(), it.key()->metaObject()->className()).arg(it.value());
+        lines.sort();
+        return lines.join(", ");
+    }
+};
+
+}  // namespace
+
+void TestMainWindow::navigationPaintsEachWidgetOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addRow("PageDown within the year") << int(Qt::Key_PageDown) << 0;
+    QTest::addRow("PageUp into the year before") << int(Qt::Key_PageUp) << 0;
+    QTest::addRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << int(Qt::ControlModifier);
+}
+
+void TestMainWindow::navigationPaintsEachWidgetOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TWindowFixture f(2024, 2, 15, Berlin);
+    f.Activate();
+    QTest::qWait(50);
+    TPaintCounter counter;
+    qApp->installEventFilter(&counter);
+    QTest::keyClick(f.Window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(50);
+    qApp->removeEventFilter(&counter);
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY2(counter.Count.value(f.Grid(i)) == 1, qPrintable(counter.Report()));
+    QVERIFY2(counter.Count.value(f.List()) == 1, qPrintable(counter.Report()));
+    for (auto it = counter.Count.begin(); it != counter.Count.end(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(counter.Report()));
+    // The day shown below stays: its panel is not painted again, nor are the buttons.
+    for (const char *name : {"gbDay", "imgMoonPhase", "imgSunSign", "btnQPlus", "btnToday"})
+        QVERIFY2(!counter.Count.contains(f.Child<QWidget>(name)), qPrintable(counter.Report()));
 }
 
 void TestMainWindow::yearEditKeepsItsKeys()

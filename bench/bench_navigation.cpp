@@ -1,0 +1,207 @@
+// What a navigation step costs: the calendar's day look-ups, the six grids painting, and a
+// PageDown in the real window. Each prints its ratio against a floor measured in the same run
+// ("xFloor"), so that a loaded machine moves both alike.
+
+#include "app/mainwindow.h"
+#include "calendar/holidaycalendar.h"
+#include "controls/monthgrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Seconds per call of step, over enough calls to take about a tenth of a second.
+template <class F> double SecondsPer(F step)
+{
+    int n = 1;
+    for (;;) {
+        const auto start = TClock::now();
+        for (int i = 0; i < n; ++i)
+            step(i);
+        const double s = std::chrono::duration<double>(TClock::now() - start).count();
+        if (s > 0.1 || n >= 1 << 20)
+            return s / n;
+        n *= 4;
+    }
+}
+
+// count active rules on fixed days of January to May, away from the half year painted.
+THolidayList RulesInSpring(int count)
+{
+    THolidayList rules;
+    rules.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        THoliday h;
+        h.Name = QStringLiteral("Termin %1").arg(i);
+        h.Active = true;
+        h.HView = hvPrivate;
+        h.HType = htFix;
+        h.Day = holiday_day::Fix(1 + i % 28, 1 + i % 5);
+        rules.push_back(h);
+    }
+    return rules;
+}
+
+// Six grids of July to December as the window lays them out, painted into one picture.
+struct TSixGrids {
+    QWidget Parent;
+    TQorCalendar *Grids[6];
+    QImage Image{QSize(3 * 190, 2 * 150), QImage::Format_RGB32};
+
+    explicit TSixGrids(const TDateQuery &query)
+    {
+        for (int i = 0; i < 6; ++i) {
+            Grids[i] = new TQorCalendar(&Parent);
+            Grids[i]->setGeometry(i % 3 * 190, i / 3 * 150, 186, 146);
+            Grids[i]->SetYear(2024);
+            Grids[i]->SetMonth(7 + i);
+            Grids[i]->SetHolidayView(query);
+        }
+        Parent.resize(Image.size());
+    }
+    void Paint()
+    {
+        QPainter p(&Image);
+        Parent.render(&p);
+    }
+};
+
+void BM_PaintSixGrids(benchmark::State &state)
+{
+    THolidayCalendar calendar(TPosInfo{}, 2024, QString());
+    calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
+    TSixGrids grids([&](TDateTime d) { return calendar.GetHolidayView(d); });
+    TSixGrids bare([](TDateTime) { return hvNone; });
+    const double floor = SecondsPer([&](int) { bare.Paint(); });
+    const auto start = TClock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        grids.Paint();
+        ++n;
+    }
+    const double own = std::chrono::duration<double>(TClock::now() - start).count() / double(std::max<int64_t>(n, 1));
+    state.counters["xFloor"] = own / floor;
+}
+BENCHMARK(BM_PaintSixGrids)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The 252 look-ups of six grids alone, without painting.
+void BM_LookUpSixGrids(benchmark::State &state)
+{
+    THolidayCalendar calendar(TPosInfo{}, 2024, QString());
+    calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
+    const double first = double(dt::DaySerial(2024, 7, 1));
+    for (auto _ : state) {
+        int sum = 0;
+        for (int d = 0; d < 6 * 42; ++d)
+            sum += calendar.GetHolidayView(first + d);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_LookUpSixGrids)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A rule change: the table of both years and the index of their days, built anew.
+void BM_BuildYearIndex(benchmark::State &state)
+{
+    THolidayCalendar calendar(TPosInfo{}, 2024, QString());
+    calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
+    const double day = double(dt::DaySerial(2024, 3, 1));
+    for (auto _ : state) {
+        calendar.Update();
+        benchmark::DoNotOptimize(calendar.GetHolidayView(day));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BuildYearIndex)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// A program INI file with the shipped rules' file name beside it and count rules of its own.
+QString WriteIni(const QTemporaryDir &dir, int count)
+{
+    const QString name = dir.filePath(QStringLiteral("tarnevik.ini"));
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly))
+        return name;
+    f.write("[Config]\nOptions=16\n");
+    if (count > 0) {
+        f.write(QStringLiteral("[Holidays]\nCount=%1\n").arg(count).toUtf8());
+        int k = 0;
+        for (const THoliday &h : RulesInSpring(count))
+            f.write(QStringLiteral("[%1]\nName=%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
+                        .arg(THolidayCalendar::SectionName(k++), h.Name)
+                        .arg(h.Day)
+                        .toUtf8());
+    }
+    return name;
+}
+
+// Until the window has painted what the step changed.
+void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The floor: a bare window of the same size repainting all of itself.
+class TBareWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+    }
+};
+
+// One PageDown (eight down, then eight up, to stay in range) in the real window, until it settles; the
+// argument is the number of the user's own rules besides the shipped ones.
+void BM_PageDownStep(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString ini = WriteIni(dir, int(state.range(0)));
+    auto window = std::make_unique<TfrmTarnevik>(QStringList{QStringLiteral("-ini:") + ini});
+    window->ShowForm();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    window->activateWindow();
+    Settle();
+    TBareWindow bare;
+    bare.setFixedSize(window->size());
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare)) {
+        state.SkipWithError("the bare window was not shown");
+        return;
+    }
+    const double floor = SecondsPer([&](int) {
+        bare.update();
+        Settle();
+    });
+    bare.hide();
+    window->activateWindow();
+    Settle();
+    const auto start = TClock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        QTest::keyClick(window.get(), n % 16 < 8 ? Qt::Key_PageDown : Qt::Key_PageUp);
+        Settle();
+        ++n;
+    }
+    const double own = std::chrono::duration<double>(TClock::now() - start).count() / double(std::max<int64_t>(n, 1));
+    state.counters["xFloor"] = own / floor;
+    state.counters["floor_us"] = floor * 1e6;
+}
+BENCHMARK(BM_PageDownStep)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
