@@ -40,6 +40,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QShortcut>
 #include <QWindow>
 #include <QSystemTrayIcon>
@@ -68,6 +70,16 @@ void SetColours(QWidget *w, const QColor &back, const QColor &text)
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+// The wheel turns the half year over the whole window, as when nothing scrolls.
+class TContentScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
+};
 
 QFont PixelFont(const QString &family, int pixels, bool bold)
 {
@@ -185,7 +197,20 @@ QPushButton *TfrmTarnevik::MakeButton(const QString &name, const QString &hint, 
 
 void TfrmTarnevik::CreateControls()
 {
-    paMain = new QWidget(this);
+    sbMain = new TContentScroll(this);
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    sbMain->setFrameShape(QFrame::NoFrame);
+    // No tab stop and no keys of its own: the paging keys turn the half year.
+    sbMain->setFocusPolicy(Qt::NoFocus);
+    sbMain->setGeometry(0, 0, DesignWidth, DesignHeight);
+    paContent = new QWidget;
+    paContent->setObjectName(QStringLiteral("paContent"));
+    paContent->setFixedSize(DesignWidth, DesignHeight);
+    paContent->setMouseTracking(true);
+    sbMain->setWidget(paContent);
+    sbMain->viewport()->setMouseTracking(true);
+
+    paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
     paMain->setGeometry(0, 0, DesignWidth, DesignHeight - PanelHeight);
     paMain->setMouseTracking(true);
@@ -307,7 +332,7 @@ void TfrmTarnevik::CreateControls()
     btnTime->setFocusPolicy(Qt::StrongFocus);
     connect(btnTime, &QPushButton::clicked, this, &TfrmTarnevik::btnTimeClick);
 
-    paSunMoon = new QWidget(this);
+    paSunMoon = new QWidget(paContent);
     paSunMoon->setObjectName(QStringLiteral("paSunMoon"));
     paSunMoon->setGeometry(0, DesignHeight - PanelHeight, DesignWidth, PanelHeight);
     gbDay = new QGroupBox(paSunMoon);
@@ -392,9 +417,28 @@ void TfrmTarnevik::ApplyPanelVisibility()
 {
     const bool visible = HasOption(FSettings.Config.Options, toSunMoon);
     paSunMoon->setVisible(visible);
-    setFixedSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight);
+    SetContentSize(QSize(DesignWidth, visible ? FDefHgt : FDefHgt - PanelHeight));
     // Grown by the panel, the window may no longer fit where it is.
     FitIntoWorkArea();
+}
+
+void TfrmTarnevik::SetContentSize(const QSize &content)
+{
+    paContent->setFixedSize(content);
+    QSize shown = content;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QSize room = s->availableGeometry().size().shrunkBy(WindowFrame(this));
+        // A scroll bar takes room from the other direction.
+        const int bar = sbMain->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbMain);
+        if (shown.height() > room.height())
+            shown.rwidth() += bar;
+        if (shown.width() > room.width())
+            shown.rheight() += bar;
+        shown = shown.boundedTo(room).expandedTo(QSize(160, 120));
+    }
+    setFixedSize(shown);
+    sbMain->setGeometry(rect());
 }
 
 void TfrmTarnevik::ShowForm()
@@ -441,11 +485,9 @@ void TfrmTarnevik::FitIntoWorkArea()
     // work area allows; where it is larger, its title bar and left edge stay on the screen.
     if (!windowHandle())
         create();
-    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     // The window manager tells the frame only once the window is shown; until then a title
     // bar of common height is assumed.
-    if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4);
+    const QMargins frame = WindowFrame(this);
     const QSize outer = size().grownBy(frame);
     const QPoint at = pos();
     QScreen *s = QGuiApplication::screenAt(at + QPoint(outer.width() / 2, frame.top() / 2));

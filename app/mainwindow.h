@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
 class TDateCalcDialog;
@@ -130,6 +131,8 @@ private:
     TQorCalendar *GridOf(TDateTime date) const;
     void CreateShortcuts();
     void FitIntoWorkArea();
+    // The window at the contents' size, or smaller where the work area is.
+    void SetContentSize(const QSize &content);
     void HideHint();
     QPushButton *MakeButton(const QString &name, const QString &hint, const QRect &geometry, int glyph,
                             void (TfrmTarnevik::*handler)());
@@ -180,6 +183,10 @@ private:
     TPublisher *FPublisher = nullptr;  // publishes to the CalDAV server of the settings
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
 
+    // The window's contents scroll where the work area is smaller than the window (a small
+    // screen at a large scale).
+    QScrollArea *sbMain = nullptr;
+    QWidget *paContent = nullptr;
     QWidget *paMain = nullptr;
     TNumberEdit *edJahr = nullptr;
     TNumUpDown *udJahr = nullptr;

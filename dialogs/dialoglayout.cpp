@@ -62,7 +62,16 @@ int TitleBarWidth(const QWidget *w)
 
 void PrepareToShow(QDialog *dlg)
 {
+    // Measured as it will be shown: the layouts of pages and group boxes are brought up to
+    // date innermost first (a hidden one waits for its showing), or the dialog grows past
+    // its place once it shows.
     dlg->ensurePolished();
+    const QList<QWidget *> children = dlg->findChildren<QWidget *>();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QLayout *l = (*it)->layout()) {
+            l->invalidate();
+            l->activate();
+        }
     if (QLayout *l = dlg->layout())
         l->activate();
     const QSize hint = dlg->sizeHint().expandedTo(dlg->minimumSizeHint());
@@ -71,13 +80,8 @@ void PrepareToShow(QDialog *dlg)
     dlg->setFixedSize(size);
     QWidget *owner = dlg->parentWidget() ? dlg->parentWidget()->window() : nullptr;
     QScreen *s = owner && owner->isVisible() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    const QRect area = s->availableGeometry();
-    int x = area.x() + (area.width() - size.width()) / 2;
-    int y = area.y() + (area.height() - size.height()) / 2;
-    FitToWorkArea(x, y, size.height(), size.width());
-    dlg->move(x, y);
+    if (s)
+        PlaceInsideWorkArea(dlg, s->availableGeometry());
 }
 
 QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString &okName, QPushButton **cancel,
@@ -98,7 +102,7 @@ QDialogButtonBox *MakeOkCancelBox(QDialog *dlg, QPushButton **ok, const QString 
 void CentreOnParentScreen(QWidget *w)
 {
     if (QScreen *screen = w->parentWidget() ? w->parentWidget()->screen() : QGuiApplication::primaryScreen())
-        w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+        PlaceInsideWorkArea(w, screen->availableGeometry());
 }
 
 void ClearButtonGroup(QButtonGroup *group)

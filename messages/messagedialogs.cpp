@@ -3,9 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -58,6 +63,39 @@ QScreen *MonitorFromPoint(const QPoint &point)
         }
     }
     return best;
+}
+
+QMargins WindowFrame(QWidget *w)
+{
+    if (const QWindow *handle = w->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins(4, 30, 4, 4);
+}
+
+void PlaceInsideWorkArea(QWidget *w, const QRect &around)
+{
+    QScreen *s = QGuiApplication::screenAt(around.center());
+    if (!s)
+        s = MonitorFromPoint(around.center());
+    if (!s)
+        return;
+    w->ensurePolished();
+    const QRect work = s->availableGeometry();
+    const QMargins frame = WindowFrame(w);
+    QSize size = w->size();
+    if (w->minimumSize() != w->maximumSize()) {
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+        size = size.boundedTo(work.size().shrunkBy(frame)).expandedTo(least);
+        w->resize(size);
+    }
+    const QSize outer = size.grownBy(frame);
+    const int x = around.center().x() - outer.width() / 2;
+    const int y = around.center().y() - outer.height() / 2;
+    w->move(std::clamp(x, work.left(), std::max(work.left(), work.left() + work.width() - outer.width())),
+            std::clamp(y, work.top(), std::max(work.top(), work.top() + work.height() - outer.height())));
 }
 
 void FitToWorkArea(int &x, int &y, int height, int width)
@@ -113,13 +151,8 @@ QSize OuterSize(QWidget *w)
 {
     if (w->isVisible())
         return w->frameSize();
-    QSize size = w->size();
     w->winId();
-    if (const QWindow *handle = w->windowHandle()) {
-        const QMargins m = handle->frameMargins();
-        size += QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-    return size;
+    return w->size().grownBy(WindowFrame(w));
 }
 
 void CentreOn(QWidget *w, const QRect &area)
@@ -213,8 +246,54 @@ void GermanButtonTexts(QMessageBox *box)
 
 namespace {
 
+// Qt sizes a message box for its text only as it shows; this box is placed from then on.
+// A text taller than the work area (a long list of changes) scrolls inside it, so that the
+// box and its buttons stay on the screen, and the box is kept inside the work area.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QRect Work;        // the work area it opens on
+    bool Centred = true;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (event->spontaneous() || Work.isEmpty())
+            return;
+        const QMargins frame = WindowFrame(this);
+        const int over = height() + frame.top() + frame.bottom() - Work.height();
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        if (over > 0 && label && grid && !findChild<QScrollArea *>(QStringLiteral("MessageScroll"))) {
+            auto *scroll = new QScrollArea(this);
+            scroll->setObjectName(QStringLiteral("MessageScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidgetResizable(true);
+            const QSize text = label->size();
+            // A gap below the box as the other boxes keep.
+            const int cut = over + ScaleToMonitor(30, screen());
+            const int bar = scroll->verticalScrollBar()->sizeHint().width();
+            delete grid->replaceWidget(label, scroll);
+            scroll->setWidget(label);
+            scroll->setFixedSize(text.width() + bar, std::max(3 * label->fontMetrics().height(), text.height() - cut));
+            scroll->show();
+            setFixedSize(width() + bar, height() - (text.height() - scroll->height()));
+        }
+        if (Centred) {
+            PlaceInsideWorkArea(this, Work);
+        } else {
+            int x = pos().x(), y = pos().y();
+            const QSize outer = size().grownBy(frame);
+            FitToWorkArea(x, y, outer.height(), outer.width(), Work, qRound(screen()->logicalDotsPerInch()));
+            move(x, y);
+        }
+    }
+};
+
 // Name, German buttons, title and place of a box, before it is shown.
-void SetUpBox(QMessageBox &box, const QString &title, TDefaultMonitor defaultMonitor, const QPoint &position,
+void SetUpBox(TMessageBox &box, const QString &title, TDefaultMonitor defaultMonitor, const QPoint &position,
               QWidget *owner, QMessageBox::StandardButton defaultButton)
 {
     box.setObjectName(QStringLiteral("MessageDialog"));
@@ -233,6 +312,7 @@ void SetUpBox(QMessageBox &box, const QString &title, TDefaultMonitor defaultMon
     if (position.x() < 0 && position.y() < 0) {
         if (QScreen *s = ScreenFor(defaultMonitor, owner)) {
             box.setScreen(s);
+            box.Work = s->availableGeometry();
             CentreOn(&box, s->availableGeometry());
         }
     } else {
@@ -241,6 +321,9 @@ void SetUpBox(QMessageBox &box, const QString &title, TDefaultMonitor defaultMon
         const QSize size = OuterSize(&box);
         FitToWorkArea(x, y, size.height(), size.width());
         box.move(x, y);
+        box.Centred = false;
+        if (const QScreen *s = MonitorFromPoint(position))
+            box.Work = s->availableGeometry();
     }
 }
 
@@ -251,7 +334,7 @@ QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TM
                                     TMsgDlgButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QWidget *owner = OwnerFor(defaultMonitor);
-    QMessageBox box(BoxIcons[kind], MessageCaption(kind), msg,
+    TMessageBox box(BoxIcons[kind], MessageCaption(kind), msg,
                     buttons == mbOK ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No), owner);
     SetUpBox(box, title, defaultMonitor, position, owner, defaultButton);
     const int result = box.exec();
@@ -302,7 +385,7 @@ QMessageBox::StandardButton InfoDialog(const QString &title, const QString &msg,
 QMessageBox *InfoBoxModeless(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor)
 {
     QWidget *owner = OwnerFor(defaultMonitor);
-    auto *box = new QMessageBox(QMessageBox::Information, MessageCaption(mtInformation), msg, QMessageBox::Ok, owner);
+    auto *box = new TMessageBox(QMessageBox::Information, MessageCaption(mtInformation), msg, QMessageBox::Ok, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     SetUpBox(*box, title, defaultMonitor, NoPosition, owner, QMessageBox::Ok);

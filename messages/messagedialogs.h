@@ -34,6 +34,15 @@ void FitToWorkArea(int &x, int &y, int height, int width, const QRect &workArea,
 // The same on the work area (screen minus panels) of the screen nearest to (x, y).
 void FitToWorkArea(int &x, int &y, int height, int width);
 
+// The frame the window system draws around a top-level window: as it reports it, or, before
+// it has told (not yet shown, no window manager), a common title bar and border.
+QMargins WindowFrame(QWidget *w);
+// Sizes and places a top-level window before it shows: centred on around, on the work area
+// of the screen there; a resizable window shrinks to the work area (not below its least
+// size), and the whole window with its frame is moved inside, or, larger than the work area,
+// with its title bar and left edge on the screen.
+void PlaceInsideWorkArea(QWidget *w, const QRect &around);
+
 // The screen nearest to a global point; the primary screen when there is none at all.
 QScreen *MonitorFromPoint(const QPoint &point);
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QScrollArea>
@@ -125,11 +127,13 @@ TPrintPreviewDialog::~TPrintPreviewDialog() = default;
 void TPrintPreviewDialog::CreateControls()
 {
     auto *column = new QVBoxLayout;
+    // What the layout decides, the page to preview and the width, right under it, where
+    // they are seen at the dialog's first size.
     column->addWidget(CreateLayoutGroup());
-    column->addWidget(CreateColorGroup());
-    column->addWidget(CreateViewGroup());
     column->addLayout(CreatePageRow());
     column->addWidget(CreateWidthGroup());
+    column->addWidget(CreateColorGroup());
+    column->addWidget(CreateViewGroup());
     column->addStretch(1);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -273,22 +277,26 @@ QLayout *TPrintPreviewDialog::CreatePageRow()
 {
     laPage = new QLabel(QStringLiteral("Vorschau: Seite"), this);
     laPage->setObjectName(QStringLiteral("laPage"));
-    rePage = new TRangeEdit(this);
+    // The edit and its up/down buttons share one box, so that the buttons stay beside the
+    // edit wherever the scrolled column puts it.
+    auto *pageBox = new QWidget(this);
+    pageBox->setObjectName(QStringLiteral("paPage"));
+    rePage = new TRangeEdit(pageBox);
     rePage->setObjectName(QStringLiteral("rePage"));
     rePage->SetMinValue(1);
     rePage->SetMaxValue(12);
     rePage->SetValue(1);
     rePage->setAlignment(Qt::AlignRight);
-    rePage->setFixedWidth(48);
+    rePage->setGeometry(0, 0, 48, rePage->sizeHint().height());
     laPage->setBuddy(rePage);
-    udPage = new TNumUpDown(this);
+    udPage = new TNumUpDown(pageBox);
     udPage->setObjectName(QStringLiteral("udPage"));
     udPage->SetAssociate(rePage);
+    pageBox->setFixedSize(udPage->geometry().right() + 1, rePage->height());
     connect(rePage, &QLineEdit::textChanged, this, &TPrintPreviewDialog::UpdateView);
     auto *pageRow = new QHBoxLayout;
     pageRow->addWidget(laPage);
-    pageRow->addWidget(rePage);
-    pageRow->addSpacing(udPage->sizeHint().width() + 2);  // the up/down buttons sit beside the edit
+    pageRow->addWidget(pageBox);
     pageRow->addStretch(1);
     return pageRow;
 }
@@ -382,6 +390,13 @@ void TPrintPreviewDialog::Execute(int AYear, const THolidayCalendar &AHolidayCal
 {
     FYear = AYear;
     FHolidayCalendar = &AHolidayCalendar;
+    // Centred on the calendar as before, but never larger than the work area nor across its
+    // edge: a size stored at a smaller scale would put the buttons below the screen.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        PlaceInsideWorkArea(this, owner->frameGeometry());
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        PlaceInsideWorkArea(this, s->availableGeometry());
     exec();
     FHolidayCalendar = nullptr;
 }
@@ -529,7 +544,8 @@ void TPrintPreviewDialog::ComputePreviewSize()
     if (!isVisible() || !MarginsFit())
         return;
     const double a = (PrSize.X - Rand.Left - Rand.Right) / (PrSize.Y - Rand.Top - Rand.Bottom);
-    const int w = pbxCal->width(), h = pbxCal->height();
+    // A few pixels short of the box, so that the frame's outer half on the field's edges is seen.
+    const int w = pbxCal->width() - PreviewEdge, h = pbxCal->height() - PreviewEdge;
     if (w <= 0 || h <= 0)
         return;
     const double b = double(w) / h;
@@ -583,6 +599,7 @@ void TPrintPreviewDialog::pbxCalPaint(QPainter &painter)
 {
     if (!isVisible() || PvSize.isEmpty() || !MarginsFit() || !FHolidayCalendar)
         return;
+    painter.translate(PreviewEdge / 2, PreviewEdge / 2);
     TPlot plot(&painter);
     plot.SetPlotField(PrSize, Rand);
     plot.SetScreenWindow(shNoMargin, QPoint(PvSize.width(), PvSize.height()));

@@ -80,6 +80,8 @@ public:
 
     static constexpr int DesignWidth = 859;
     static constexpr int DesignHeight = 596;
+    // Pixels of the paint box around the page preview: room for the frame's outer half.
+    static constexpr int PreviewEdge = 4;
 
     // The layout chosen in rgLayout, 0 ... 3.
     int LayoutIndex() const;

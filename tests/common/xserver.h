@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the tests that drive the real window: an X server of their own (no window
-// manager, 1280 × 1024), and the X tools run against it.
+// manager, 1280 × 1024 unless told), and the X tools run against it.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,11 +12,16 @@ class TPrivateXServer {
 public:
     ~TPrivateXServer() { Stop(); }
 
-    // Fails the calling test function when Xvfb does not come up.
-    void Start()
+    // Fails the calling test function when Xvfb does not come up. keepState: the root
+    // window's properties stay when the last client leaves (the server does not reset).
+    void Start(QSize screen = QSize(1280, 1024), bool keepState = false)
     {
         FXvfb.setProgram("Xvfb");
-        FXvfb.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QStringList args{"-displayfd", "1", "-screen", "0", QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                         "-nolisten", "tcp"};
+        if (keepState)
+            args << "-noreset";
+        FXvfb.setArguments(args);
         FXvfb.start();
         QVERIFY2(FXvfb.waitForStarted(10000), "Xvfb is missing (scripts/install-deps.sh installs it)");
         QTRY_VERIFY_WITH_TIMEOUT(FXvfb.canReadLine(), 20000);

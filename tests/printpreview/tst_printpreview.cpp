@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -81,6 +82,8 @@ private slots:
     void cleanup();
 
     void switchToOneMonthAndBack();
+    void pageFieldAndWholeFrameInSight_data();
+    void pageFieldAndWholeFrameInSight();
     void fitsSmallWorkAreas_data();
     void fitsSmallWorkAreas();
     void manualWidth();
@@ -162,6 +165,59 @@ void TestPrintPreview::switchToOneMonthAndBack()
         QVERIFY(!Control<TFloatRangeEdit>(d, "reWidth")->isEnabled());
         ChooseLayout(d, 0);
         QVERIFY(!Control<TRangeEdit>(d, "rePage")->isVisible());
+    });
+}
+
+void TestPrintPreview::pageFieldAndWholeFrameInSight_data()
+{
+    QTest::addColumn<int>("layout");
+    for (int layout = 1; layout < LayoutCount; ++layout)
+        QTest::addRow("layout %d", layout) << layout;
+}
+
+void TestPrintPreview::pageFieldAndWholeFrameInSight()
+{
+    // At the dialog's first size the page field and its up/down buttons are in the visible
+    // part of the settings column, the buttons beside the field; the preview shows the
+    // page's frame on all four sides.
+    QFETCH(int, layout);
+    TPrintPreviewDialog dialog;
+    InPreview(dialog, *FCalendar, 2027, [&](TPrintPreviewDialog &d) {
+        QCOMPARE(d.size(), QSize(TPrintPreviewDialog::DesignWidth, TPrintPreviewDialog::DesignHeight));
+        ChooseLayout(d, layout);
+        QApplication::processEvents();
+        auto *edit = Control<TRangeEdit>(d, "rePage");
+        auto *buttons = Control<TNumUpDown>(d, "udPage");
+        QVERIFY(edit->isVisible() && buttons->isVisible());
+        QCOMPARE(buttons->parentWidget(), edit->parentWidget());
+        const QRect e = edit->geometry(), b = buttons->geometry();
+        QVERIFY2(b.left() == e.right() + 1 && b.top() == e.top() && b.height() == e.height(),
+                 qPrintable(QStringLiteral("edit %1,%2 %3×%4, buttons %5,%6 %7×%8")
+                                .arg(e.x()).arg(e.y()).arg(e.width()).arg(e.height())
+                                .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        QWidget *viewport = Control<QScrollArea>(d, "saControls")->viewport();
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(buttons)}) {
+            const QRect inView(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            QVERIFY2(viewport->rect().contains(inView), qPrintable(w->objectName()));
+        }
+        // Each edge of the page has a dark frame line of its own, inside the paint box.
+        const QImage picture = Control<QWidget>(d, "pbxCal")->grab().toImage();
+        const QSize page = d.PreviewSize();
+        QVERIFY(!page.isEmpty());
+        const auto darkIn = [&](QRect r) {
+            int n = 0;
+            r = r.intersected(picture.rect());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += qGray(picture.pixel(x, y)) < 100;
+            return n;
+        };
+        const int o = TPrintPreviewDialog::PreviewEdge / 2;
+        const int w = page.width(), h = page.height();
+        const int titleBand = int(h * 1.2 / (d.PaperSize().Y - d.Margins().Top - d.Margins().Bottom)) + 2;
+        QVERIFY2(darkIn(QRect(o + w / 4, o + h - 2, w / 2, 5)) > w / 3, "bottom");
+        QVERIFY2(darkIn(QRect(o + w - 2, o + titleBand, 5, h / 2)) > h / 3, "right");
+        QVERIFY2(darkIn(QRect(o - 2, o + titleBand, 4, h / 2)) > h / 3, "left");
     });
 }
 
