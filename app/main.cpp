@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QTimer>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -72,12 +74,16 @@ int main(int argc, char *argv[])
     // A second start hands its activation token on; the first start's own token Qt uses when
     // the window first shows.
     TSingleInstance instance;
-    if (!instance.Start(qgetenv("XDG_ACTIVATION_TOKEN")))
+    if (!instance.Start(qgetenv("XDG_ACTIVATION_TOKEN"), ParseCommandLine(args, QDir::currentPath()).Open))
         return 0;
 
     TfrmTarnevik window(QApplication::arguments().mid(1));
     QObject::connect(&instance, &TSingleInstance::activationRequested, &window,
                      [&window](const QByteArray &token) { BringForward(&window, token); });
+    // After the activation: the window is in front when the import asks its question.
+    QObject::connect(&instance, &TSingleInstance::openRequested, &window, [&window](const QStringList &items) {
+        QTimer::singleShot(0, &window, [&window, items] { window.OpenItems(items); });
+    });
 
     // Logging out or a plain kill ends the program the orderly way: settings and rules saved.
     bool terminated = false;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "dialogs/icsimport.h"
 
 #include "app/autostart.h"
 #include "app/daywatcher.h"
@@ -31,6 +32,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -111,6 +113,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     // A relative name means the current folder, as for every command-line program.
     const TCommandLine cmd = ParseCommandLine(args, QDir::currentPath());
     FInAuto = cmd.InAuto;
+    FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
     FIniLock = std::make_unique<TIniLock>(iniName);
@@ -476,7 +479,38 @@ void TfrmTarnevik::ShowForm()
                                   "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
                                   "wird, bleiben erhalten.\n\n")
                        + changes.join(u'\n'));
+    if (!FStartOpen.isEmpty())
+        OpenItems(std::exchange(FStartOpen, {}));
     CheckReminders();
+}
+
+void TfrmTarnevik::OpenItems(const QStringList &items)
+{
+    FPendingOpen += items;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, this, [this] { OpenItems({}); });
+        return;
+    }
+    bool changed = false;
+    for (const QString &item : std::exchange(FPendingOpen, {})) {
+        if (!QFileInfo(item).isFile()) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine Datei und kann nicht importiert werden.").arg(item));
+            continue;
+        }
+        if (!IsIcsFile(item)) {
+            ErrorDialog(QStringLiteral("„%1“ ist keine iCalendar-Datei (BEGIN:VCALENDAR fehlt).").arg(item));
+            continue;
+        }
+        changed = ImportIcsFile(this, *FHolidayCalendar, item) || changed;
+    }
+    if (changed) {
+        FListTag = 0;
+        ShowHalfYearOf(FShowDate);
+        UpdateTrayToolTip();
+        for (TQorCalendar *grid : QorCalendar)
+            grid->update();
+        update();
+    }
 }
 
 void TfrmTarnevik::FitIntoWorkArea()

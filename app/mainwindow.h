@@ -49,6 +49,10 @@ public:
     bool WriteSettings(QString *error = nullptr);
     // A second start asked this instance to come to the front.
     void Activate();
+    // Files and addresses from the command line or a second start: an iCalendar file is
+    // imported (the group asked). While a modal dialog is open they wait for it to close, as
+    // the settings dialog would put its copy of the rules back over them.
+    void OpenItems(const QStringList &items);
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FSettingsFile->FileName(); }
@@ -141,6 +145,8 @@ private:
     std::unique_ptr<TSettingsFile> FSettingsFile;
     // Held for the whole run, so that tarnevik-cli leaves the rules alone while they are here.
     std::unique_ptr<TIniLock> FIniLock;
+    QStringList FPendingOpen;  // OpenItems waiting for a modal dialog to close
+    QStringList FStartOpen;    // named on this start's command line, opened once shown
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +23,10 @@ const QByteArray ActivateCommand = QByteArrayLiteral("activate\n");
 const QByteArray ActivatePrefix = QByteArrayLiteral("activate ");
 constexpr qsizetype MaxTokenLength = 512;
 constexpr qsizetype MaxCommandLength = 9 + MaxTokenLength + 1;
+// "open <item>\n" lines before the activation: a file or an address to open.
+const QByteArray OpenPrefix = QByteArrayLiteral("open ");
+constexpr qsizetype MaxItemLength = 4096;
+constexpr qsizetype MaxMessageLength = TSingleInstance::MaxOpenItems * (5 + MaxItemLength + 1) + MaxCommandLength;
 
 bool PeerIsThisUser(qintptr fd)
 {
@@ -87,7 +92,14 @@ bool TSingleInstance::IsActivationToken(const QByteArray &token)
     return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
-bool TSingleInstance::Start(const QByteArray &token)
+bool TSingleInstance::IsOpenItem(const QString &item)
+{
+    if (item.isEmpty() || item.toUtf8().size() > MaxItemLength)
+        return false;
+    return std::none_of(item.begin(), item.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+bool TSingleInstance::Start(const QByteArray &token, const QStringList &items)
 {
     const QString name = ServerName();
     if (name.isEmpty()) {
@@ -103,7 +115,12 @@ bool TSingleInstance::Start(const QByteArray &token)
         probe.connectToServer(name);
         // A socket of another user's (possible in the shared temp folder) is no instance of ours.
         if (probe.waitForConnected(1000) && PeerIsThisUser(probe.socketDescriptor())) {
-            probe.write(IsActivationToken(token) ? ActivatePrefix + token + '\n' : ActivateCommand);
+            QByteArray message;
+            for (const QString &item : items.mid(0, MaxOpenItems))
+                if (IsOpenItem(item))
+                    message += OpenPrefix + item.toUtf8() + '\n';
+            message += IsActivationToken(token) ? ActivatePrefix + token + '\n' : ActivateCommand;
+            probe.write(message);
             probe.waitForBytesWritten(1000);
             probe.disconnectFromServer();
             return false;
@@ -131,26 +148,39 @@ void TSingleInstance::OnNewConnection()
             continue;
         }
         QPointer<QLocalSocket> socket(s);
-        connect(s, &QLocalSocket::readyRead, this, [this, socket] {
+        auto items = std::make_shared<QStringList>();
+        connect(s, &QLocalSocket::readyRead, this, [this, socket, items] {
             if (!socket)
                 return;
-            // Only the one short command counts; anything else is dropped unread.
-            if (socket->bytesAvailable() > MaxCommandLength) {
+            // Only the short commands count; anything else is dropped unread.
+            if (socket->bytesAvailable() > MaxMessageLength) {
                 socket->abort();
                 return;
             }
-            if (socket->canReadLine()) {
+            while (socket && socket->canReadLine()) {
                 const QByteArray line = socket->readLine();
-                // More after the one line is no command of ours.
+                if (line.startsWith(OpenPrefix) && line.endsWith('\n')) {
+                    const QString item = QString::fromUtf8(line.mid(OpenPrefix.size()).chopped(1));
+                    if (items->size() >= MaxOpenItems || !IsOpenItem(item) || item.toUtf8() != line.mid(OpenPrefix.size()).chopped(1)) {
+                        socket->abort();
+                        return;
+                    }
+                    items->append(item);
+                    continue;
+                }
+                // More after the activation line is no command of ours.
                 if (socket->bytesAvailable() == 0) {
                     const QByteArray token =
                         line.startsWith(ActivatePrefix) && line.endsWith('\n') ? line.mid(ActivatePrefix.size()).chopped(1) : QByteArray();
-                    if (line == ActivateCommand)
-                        emit activationRequested(QByteArray());
-                    else if (IsActivationToken(token))
-                        emit activationRequested(token);
+                    const bool plain = line == ActivateCommand;
+                    if (plain || IsActivationToken(token)) {
+                        if (!items->isEmpty())
+                            emit openRequested(*items);
+                        emit activationRequested(plain ? QByteArray() : token);
+                    }
                 }
                 socket->disconnectFromServer();
+                return;
             }
         });
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 
@@ -24,13 +25,20 @@ public:
     // runs; it has then been sent the activation command.
     // A token (Wayland's xdg-activation, from XDG_ACTIVATION_TOKEN) goes with the command, so
     // that the first instance may raise its window; the compositor refuses it otherwise.
-    bool Start(const QByteArray &token = QByteArray());
+    // items: files and addresses to open (an iCalendar file, a webcal: link), handed to the
+    // first instance before it is activated.
+    bool Start(const QByteArray &token = QByteArray(), const QStringList &items = {});
     // Printable ASCII without spaces, at most 512 characters.
     static bool IsActivationToken(const QByteArray &token);
+    // At most 4096 bytes of UTF-8 without control characters; at most 32 a start.
+    static bool IsOpenItem(const QString &item);
+    static constexpr int MaxOpenItems = 32;
 
 signals:
     // token: empty when the second start had none.
     void activationRequested(const QByteArray &token);
+    // Before activationRequested, when the second start named files or addresses.
+    void openRequested(const QStringList &items);
 
 private:
     void OnNewConnection();

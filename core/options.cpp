@@ -1,5 +1,7 @@
 #include "core/options.h"
 
+#include <QUrl>
+
 #include "core/inikeys.h"
 #include "core/localityfile.h"
 #include "core/settings.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTimeZone>
+#include <QUrl>
 #include <QTranslator>
 
 TConfig ReadConfig(const QString &iniName, const QString &exeDir, TPlaceValues place)
@@ -114,14 +117,33 @@ TCommandLine ParseCommandLine(const QStringList &args, const QString &baseDir)
 {
     TCommandLine r;
     for (const QString &arg : args) {
-        if (arg.isEmpty() || (arg[0] != u'/' && arg[0] != u'-'))
+        if (arg.isEmpty())
             continue;
-        const QString rest = arg.mid(1);
-        QString value;
-        if (MatchOption(rest, QStringLiteral("auto")))
-            r.InAuto = true;
-        else if (MatchOptionValue(rest, QStringLiteral("ini"), value) && !value.isEmpty())
-            r.IniName = AddDefaultExt(ResolveIniValue(value, baseDir), QStringLiteral("ini"));
+        if (arg[0] == u'/' || arg[0] == u'-') {
+            const QString rest = arg.mid(1);
+            QString value;
+            if (MatchOption(rest, QStringLiteral("auto"))) {
+                r.InAuto = true;
+                continue;
+            }
+            if (MatchOptionValue(rest, QStringLiteral("ini"), value)) {
+                if (!value.isEmpty())
+                    r.IniName = AddDefaultExt(ResolveIniValue(value, baseDir), QStringLiteral("ini"));
+                continue;
+            }
+            // Any other option is none of ours; an absolute path is a file to open.
+            if (arg[0] == u'-' || arg.indexOf(u'/', 1) < 0)
+                continue;
+        }
+        const QUrl url(arg);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QStringLiteral("file"))
+            r.Open << url.toLocalFile();
+        else if (scheme == QStringLiteral("webcal") || scheme == QStringLiteral("webcals") || scheme == QStringLiteral("http")
+                 || scheme == QStringLiteral("https"))
+            r.Open << arg;
+        else
+            r.Open << ResolveIniValue(arg, baseDir);
     }
     return r;
 }

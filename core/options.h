@@ -57,6 +57,9 @@ QString AddDefaultExt(const QString &name, const QString &ext);
 struct TCommandLine {
     bool InAuto = false;
     QString IniName;  // empty when no "ini" option was given
+    // What else the command line names, to be opened: an address (webcal:, http:, https:) as
+    // given, a file (also a file: address) as an absolute path.
+    QStringList Open;
 };
 // args without the program name; relative "ini" values are taken from baseDir (the window and
 // the command-line tool give the current folder).

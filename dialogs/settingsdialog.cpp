@@ -1,4 +1,5 @@
 #include "dialogs/settingsdialog.h"
+#include "dialogs/icsimport.h"
 
 #include "calendar/federalstates.h"
 #include "controls/numedit.h"
@@ -82,7 +83,11 @@ QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString
     dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     // The desktop's own where there is one; the texts below serve Qt's own.
     ChooseFileDialogKind(*dlg);
-    dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
+    if (save)
+        dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
+    else
+        dlg->setNameFilters({QStringLiteral("Termine (*.trv *.ics)"), QStringLiteral("Kalender-Termine (*.trv)"),
+                             QStringLiteral("iCalendar (*.ics)"), QStringLiteral("alle (*)")});
     dlg->setDefaultSuffix(QStringLiteral("trv"));
     dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     dlg->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
@@ -639,6 +644,11 @@ void TTarnevikSettingsDialog::btnImportClick()
         return;
     const QFileInfo info(file);
     FPath = FolderOf(file);
+    if (IsIcsFile(file)) {
+        if (ImportIcsFile(this, *FHolidayCalendar, file))
+            FillHolidayList();
+        return;
+    }
     // A device or a pipe would never end, and a huge file is no rule file.
     if (!info.isFile()) {
         ErrorDialog(QStringLiteral("„%1“ ist keine Datei.").arg(QDir::toNativeSeparators(file)));

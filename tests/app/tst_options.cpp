@@ -13,6 +13,8 @@ private slots:
     void matchOption();
     void commandLine_data();
     void commandLine();
+    void commandLineOpen_data();
+    void commandLineOpen();
     void addDefaultExt_data();
     void addDefaultExt();
     void defaultIniName();
@@ -72,6 +74,28 @@ void TestOptions::commandLine()
     const TCommandLine c = ParseCommandLine(args, "/opt/tv/");
     QCOMPARE(c.InAuto, inAuto);
     QCOMPARE(c.IniName, iniName);
+}
+
+// What the menu entry (Exec=tarnevik %U) and a file manager hand over, and what stays an option.
+void TestOptions::commandLineOpen_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("open");
+    QTest::addRow("relative file") << QStringList{"ferien.ics"} << QStringList{"/opt/tv/ferien.ics"};
+    QTest::addRow("absolute file beside options") << QStringList{"/auto", "/home/u/Ferien 2026.ics", "-i:k"}
+                                                  << QStringList{"/home/u/Ferien 2026.ics"};
+    QTest::addRow("file address, percent-encoded") << QStringList{"file:///home/u/Sch%C3%BCler.ics"}
+                                                   << QStringList{QString::fromUtf8("/home/u/Schüler.ics")};
+    QTest::addRow("webcal and https as given") << QStringList{"webcal://example.org/a.ics", "https://example.org/b.ics"}
+                                               << QStringList{"webcal://example.org/a.ics", "https://example.org/b.ics"};
+    QTest::addRow("an option-like word of one slash is no file") << QStringList{"/xyz", "-foo"} << QStringList{};
+}
+
+void TestOptions::commandLineOpen()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, open);
+    QCOMPARE(ParseCommandLine(args, "/opt/tv/").Open, open);
 }
 
 void TestOptions::addDefaultExt_data()

@@ -25,6 +25,7 @@ private slots:
     void secondInstanceActivatesFirst();
     void activationTokenPassed_data();
     void activationTokenPassed();
+    void openItemsPassed();
     void otherMessagesIgnored_data();
     void otherMessagesIgnored();
     void staleSocketReplaced();
@@ -89,6 +90,27 @@ void TestShell::activationTokenPassed()
     QCOMPARE(spy.at(0).at(0).toByteArray(), received);
 }
 
+// The files a second start names reach the first before its activation; items that cannot
+// pass (a line break) are left out by the sender.
+void TestShell::openItemsPassed()
+{
+    TSingleInstance first;
+    QVERIFY(first.Start());
+    QStringList order;
+    QStringList received;
+    connect(&first, &TSingleInstance::openRequested, this, [&](const QStringList &items) {
+        order << "open";
+        received = items;
+    });
+    connect(&first, &TSingleInstance::activationRequested, this, [&] { order << "activate"; });
+    TSingleInstance second;
+    const QString umlaut = QString::fromUtf8("/home/u/Schulferien Baden-Württemberg.ics");
+    QVERIFY(!second.Start("tok", {umlaut, "/a\nb.ics", "webcal://example.org/x.ics"}));
+    QTRY_COMPARE(order.size(), 2);
+    QCOMPARE(order, (QStringList{"open", "activate"}));
+    QCOMPARE(received, (QStringList{umlaut, "webcal://example.org/x.ics"}));
+}
+
 void TestShell::otherMessagesIgnored_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -101,6 +123,14 @@ void TestShell::otherMessagesIgnored_data()
     QTest::addRow("token with a control character") << QByteArray("activate ab\x01\n");
     QTest::addRow("token too long") << QByteArray("activate ") + QByteArray(513, 'x') + '\n';
     QTest::addRow("token and more") << QByteArray("activate abc\nquit\n");
+    QTest::addRow("open without activation") << QByteArray("open /a.ics\n");
+    QTest::addRow("open, then another command") << QByteArray("open /a.ics\nquit\n");
+    QTest::addRow("open with a control character") << QByteArray("open /a\x01.ics\nactivate\n");
+    QTest::addRow("open of invalid UTF-8") << QByteArray("open /a\xff.ics\nactivate\n");
+    QByteArray many;
+    for (int i = 0; i <= TSingleInstance::MaxOpenItems; ++i)
+        many += "open /a.ics\n";
+    QTest::addRow("too many open lines") << many + "activate\n";
 }
 
 void TestShell::otherMessagesIgnored()
@@ -109,6 +139,7 @@ void TestShell::otherMessagesIgnored()
     TSingleInstance first;
     QVERIFY(first.Start());
     QSignalSpy spy(&first, &TSingleInstance::activationRequested);
+    QSignalSpy opened(&first, &TSingleInstance::openRequested);
     QLocalSocket s;
     s.connectToServer(TSingleInstance::ServerName());
     QVERIFY(s.waitForConnected(2000));
@@ -118,6 +149,7 @@ void TestShell::otherMessagesIgnored()
     // until then a late activation could still come.
     QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(spy.count(), 0);
+    QCOMPARE(opened.count(), 0);
     // The channel still works afterwards.
     QLocalSocket good;
     good.connectToServer(TSingleInstance::ServerName());

@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -168,6 +169,7 @@ private slots:
     void untouchedCoordinatesKeepTheirDigits();
     void badAngleTextKeepsDialogOpen();
     void cancelAfterDeleteImportEditChangesNothing();
+    void importIcsAsksGroupAndTells();
     void okStoresChecksPlaceAndOptions();
     void importBadFiles_data();
     void importBadFiles();
@@ -1129,6 +1131,60 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     QCOMPARE(cal.PosInfo().Latitude, 50.73);
     QCOMPARE(path, QString("/start/"));
     QCOMPARE(options, 1u << toSunMoon);
+}
+
+// "importieren" takes an iCalendar file beside a rule file: the group asked (preset "Sonstiger
+// Termin"), what came told, and a refused file told without a change.
+void TestDialogs::importIcsAsksGroupAndTells()
+{
+    const QString good = FDir.filePath("ferien.ics");
+    const QString bad = FDir.filePath("kaputt.ics");
+    for (const auto &[name, text] : {std::pair{good, QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:h1\nDTSTART;VALUE=DATE:20261026\n"
+                                                               "DTEND;VALUE=DATE:20261031\nSUMMARY:Herbstferien\nEND:VEVENT\nEND:VCALENDAR\n")},
+                                     std::pair{bad, QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\n")}}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    THolidayCalendar cal = Shipped();
+    const int before = cal.HolidayCount();
+    TTarnevikSettingsDialog dlg;
+    QString file;
+    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    QString preset;
+    int afterGood = -1, afterBad = -1;
+    QStringList told;
+    WhenShown([&] {
+        file = good;
+        TWhenModal<QInputDialog> ask([&](QInputDialog *d) {
+            preset = d->textValue();
+            d->setTextValue("Privater Termin");
+            d->accept();
+        });
+        TBoxAnswerer ok(QMessageBox::Ok);
+        Control<QPushButton>(dlg, "btnImport")->click();
+        afterGood = dlg.WorkingCopy()->HolidayCount();
+        file = bad;
+        TWhenModal<QInputDialog> ask2([](QInputDialog *d) { d->accept(); });
+        Control<QPushButton>(dlg, "btnImport")->click();
+        afterBad = dlg.WorkingCopy()->HolidayCount();
+        told = ok.Texts;
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QString path = "/start/";
+    TTarnevikOptions options = 0;
+    QVERIFY(Execute(dlg, path, cal, options));
+    QCOMPARE(preset, QString("Sonstiger Termin"));
+    QCOMPARE(afterGood, before + 1);
+    QCOMPARE(afterBad, afterGood);
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].contains("1 Termin übernommen (1 Kalendereinträge): 1 neu, 0 ersetzt."), qPrintable(told[0]));
+    QVERIFY2(told[1].contains("bricht nach Zeile 2 ab") && told[1].contains("nichts übernommen"), qPrintable(told[1]));
+    const THoliday h = cal.Holidays().last();
+    QCOMPARE(h.Name, QString("Herbstferien"));
+    QCOMPARE(h.HView, int(hvPrivate));
+    QCOMPARE(h.Mult, 4);
+    QCOMPARE(h.Uid, QString("h1"));
 }
 
 void TestDialogs::okStoresChecksPlaceAndOptions()

@@ -36,9 +36,10 @@ private slots:
     void init();
     void federalStateColoursAugust();
     void placeFromList();
+    void icsHandedToRunningWindow();
 
 private:
-    void Start(QProcess &app);
+    void Start(QProcess &app, const QStringList &args = {});
     QString WaitFor(const QString &title);
     void WaitGone(const QString &title);
     void Click(const QPoint &p);
@@ -76,7 +77,7 @@ void TestSettingsFlow::init()
     ini.write("[Config]\nTop=0\nLeft=0\nOptions=16\n");
 }
 
-void TestSettingsFlow::Start(QProcess &app)
+void TestSettingsFlow::Start(QProcess &app, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", FHome->path());
@@ -87,9 +88,10 @@ void TestSettingsFlow::Start(QProcess &app)
     env.remove("QT_SCALE_FACTOR");
     PinToday(env, Today);
     app.setProcessEnvironment(env);
-    app.start(Bin("tarnevik"), {});
+    app.start(Bin("tarnevik"), args);
     QVERIFY(app.waitForStarted(10000));
-    QVERIFY(!WaitFor("^Tarnevik$").isEmpty());
+    if (args.isEmpty())
+        QVERIFY(!WaitFor("^Tarnevik$").isEmpty());
 }
 
 QString TestSettingsFlow::WaitFor(const QString &title)
@@ -228,6 +230,35 @@ void TestSettingsFlow::placeFromList()
     };
     QCOMPARE(iniValue("Latitidue"), lat);
     QCOMPARE(iniValue("Longitude"), lon);
+}
+
+// A file manager's "open with" starts the program a second time with the file: the running
+// window asks the group, imports, tells what came, and shows the entries.
+void TestSettingsFlow::icsHandedToRunningWindow()
+{
+    QProcess app;
+    Start(app);
+    const QString file = QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/icalimport/data/schulferien.ics");
+    QProcess second;
+    Start(second, {file});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    const QString ask = WaitFor("^iCalendar-Datei importieren$");
+    QVERIFY(!ask.isEmpty());
+    FX.Grab(ask).save(QDir::temp().filePath("tarnevik-ics-group.png"));
+    FX.Xdotool({"windowactivate", "--sync", ask});
+    Keys({"Down", "Return"});  // "Privater Termin", the one after the preset "Sonstiger Termin"
+    const QString told = WaitFor("^iCalendar-Datei importiert$");
+    QVERIFY(!told.isEmpty());
+    FX.Grab(told).save(QDir::temp().filePath("tarnevik-ics-report.png"));
+    FX.Xdotool({"windowactivate", "--sync", told});
+    Keys({"Return"});
+    WaitGone("^iCalendar-Datei importiert$");
+    Exit(app);
+    const QString ini = ReadText(FHome->filePath("config/tarnevik.ini"));
+    QVERIFY2(ini.contains("Name=Herbstferien\nActive=1\nView=3\nType=0\nMult=4\nDay=2587\nFromYear=2025\nToYear=2025\n"),
+             qPrintable(ini));
+    QCOMPARE(ini.count("Uid="), 5);
 }
 
 QTEST_MAIN(TestSettingsFlow)
