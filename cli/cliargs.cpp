@@ -183,3 +183,23 @@ TDateTime CliDate(const QString &text)
         throw ECliError(QStringLiteral("Ungültiges Datum (TT.MM.JJJJ oder JJJJ-MM-TT): %1").arg(text));
     return r;
 }
+
+QString TerminalText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            shown += c;
+        else if (u < 0x20)
+            shown += QChar(char16_t(0x2400 + u));  // the Control Pictures block
+        else if (u == 0x7f)
+            shown += QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u <= 0x9f)
+            shown += QChar(char16_t(0xfffd));  // no symbols exist for C1
+        else
+            shown += c;
+    }
+    return shown;
+}

@@ -42,3 +42,6 @@ TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config);
 int CliYear(const QString &text);
 // TT.MM.JJJJ or JJJJ-MM-TT.
 TDateTime CliDate(const QString &text);
+// Text for a terminal: control characters (C0 but the line break, DEL, C1) of names read from
+// files shown as visible symbols ("␛", "␇", ...), so that a rule file cannot steer the terminal.
+QString TerminalText(const QString &text);

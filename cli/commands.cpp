@@ -50,7 +50,7 @@ int Termine(const QStringList &args, QTextStream &out)
     const int year = CliYear(a.Positional[0]);
     THolidayCalendar calendar = ListCalendar(a, year);
     for (const TYearListItem &item : BuildYearList(calendar, year))
-        out << item.Text << '\n';
+        out << TerminalText(item.Text) << '\n';
     return 0;
 }
 
@@ -399,7 +399,7 @@ int CliMain(std::span<const TCliCommand> more)
     } catch (const ECliError &e) {
         out.flush();
         // The fault, and where the whole usage is: it would bury the message.
-        err << QString::fromStdString(e.what()) << '\n' << CliUsageHint() << '\n';
+        err << TerminalText(QString::fromStdString(e.what())) << '\n' << CliUsageHint() << '\n';
         return 2;
     }
 }

@@ -13,7 +13,7 @@ build=${2:-build/asan}
 shift $(( $# > 2 ? 2 : $# )) || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_inifile fuzz_rulefile fuzz_numtext fuzz_cliargs fuzz_localityfile fuzz_icalimport)
+  targets=(fuzz_inifile fuzz_rulefile fuzz_numtext fuzz_cliargs fuzz_localityfile fuzz_icalimport fuzz_davresponse)
 fi
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

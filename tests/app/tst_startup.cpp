@@ -21,6 +21,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cliLists2026();
+    void cliShowsControlCharactersVisibly();
     void cliAstronomy();
     void cliRejectsBadInput_data();
     void cliRejectsBadInput();
@@ -262,6 +263,48 @@ void TestStartup::cliRejectsBadInput()
     const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].startsWith("Aufruf: tarnevik-cli") && lines[1].contains("tarnevik-cli --help"), qPrintable(err));
+}
+
+void TestStartup::cliShowsControlCharactersVisibly()
+{
+    // Names of an imported file that would set the terminal's title, clear it, ring its bell or
+    // start a C1 control sequence.
+    QTemporaryDir home;
+    const QString ini = home.filePath("steuer.ini");
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Holidays]\nCount=3\n"
+                "[Holiday000]\nName=Titel\x1b]0;gehackt\x07" "Ende\nActive=1\nView=3\nType=0\nDay=257\n"
+                "[Holiday001]\nName=Leer\x1b[2J\x7f\nActive=1\nView=3\nType=0\nDay=258\n"
+                "[Holiday002]\nName=C1\xc2\x9b" "6n\nActive=1\nView=3\nType=0\nDay=259\n");
+    }
+    QProcess p;
+    p.setProcessEnvironment(Env(home));
+    const auto run = [&](const QStringList &args) {
+        p.start(Bin("tarnevik-cli"), args);
+        p.waitForFinished(20000);
+        return p.readAllStandardOutput() + p.readAllStandardError();
+    };
+    const auto controls = [](const QByteArray &bytes) {
+        QStringList found;
+        for (const QChar c : QString::fromUtf8(bytes))
+            if ((c < u' ' && c != u'\n') || (c >= QChar(0x7f) && c <= QChar(0x9f)))
+                found << QString::number(c.unicode(), 16);
+        return found;
+    };
+    const QByteArray listed = run({"termine", "2026", "--ini", ini});
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(controls(listed), QStringList());
+    const QStringList lines = QString::fromUtf8(listed).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QString::fromUtf8("Titel␛]0;gehackt␇Ende:  1.1.")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(QString::fromUtf8("Leer␛[2J␡:  2.1.")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.contains(QString::fromUtf8("C1\uFFFD6n:  3.1.")), qPrintable(lines.join(u'|')));
+    // An error message quoting what it was given, too.
+    const QByteArray refused = run({"termine", "2026", "--ini", ini, "--land", "\x1b[2J"});
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(controls(refused), QStringList());
+    QVERIFY2(QString::fromUtf8(refused).contains(QString::fromUtf8("Unbekanntes Bundesland: ␛[2J")), refused.constData());
 }
 
 void TestStartup::cliChecksPlaceFromIniFile()

@@ -4,6 +4,7 @@
 // manager, 1280 × 1024 unless told), and the X tools run against it.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
@@ -97,6 +98,45 @@ public:
     QString FindWindow(const QString &title) const
     {
         return Xdotool({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+    }
+
+    // Processor time a process has used so far, in clock ticks; 0 when it is gone.
+    static qint64 CpuTicks(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the name in parentheses, which may hold spaces: state, then utime and stime as
+        // the 12th and 13th fields.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+    }
+
+    // Until ready() holds. A loaded machine makes the program slow, not idle: the wait gives up
+    // only when the program has ended, or when it has used no processor time for idleMs (then
+    // it waits for something that does not come), so that a failure shows no later on a loaded
+    // machine than on an idle one. (The X server's time does not count: the waits' own queries
+    // keep it busy.) A program busy for good gives up after capMs.
+    template <class F> bool WaitWhileBusy(F ready, const QProcess &app, int idleMs = 10000, int capMs = 300000) const
+    {
+        const auto used = [&] { return CpuTicks(app.processId()); };
+        qint64 last = used();
+        QElapsedTimer idle, all;
+        idle.start();
+        all.start();
+        while (!ready()) {
+            if (app.state() != QProcess::Running || all.elapsed() > capMs)
+                return ready();
+            QTest::qWait(100);
+            if (const qint64 now = used(); now != last) {
+                last = now;
+                idle.restart();
+            } else if (idle.elapsed() > idleMs) {
+                return ready();
+            }
+        }
+        return true;
     }
 
     // The window once it is up; empty when it does not come in time or the program ends first.

@@ -39,9 +39,13 @@ private slots:
     void icsHandedToRunningWindow();
 
 private:
-    void Start(QProcess &app, const QStringList &args = {});
+    // With args a second start that hands them on; false (the test failed) when the program
+    // does not start or the main window does not come.
+    bool Start(QProcess &app, const QStringList &args = {});
     QString WaitFor(const QString &title);
     void WaitGone(const QString &title);
+    // Until the window's picture differs from before and has settled.
+    bool WaitChanged(const QString &window, const QImage &before);
     void Click(const QPoint &p);
     void Keys(const QStringList &keys);
     QImage Screen();
@@ -52,6 +56,7 @@ private:
 
     TPrivateXServer FX;
     std::unique_ptr<QTemporaryDir> FHome;
+    const QProcess *FApp = nullptr;  // the program the waits watch
 };
 
 void TestSettingsFlow::initTestCase()
@@ -77,7 +82,7 @@ void TestSettingsFlow::init()
     ini.write("[Config]\nTop=0\nLeft=0\nOptions=16\n");
 }
 
-void TestSettingsFlow::Start(QProcess &app, const QStringList &args)
+bool TestSettingsFlow::Start(QProcess &app, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", FHome->path());
@@ -89,16 +94,29 @@ void TestSettingsFlow::Start(QProcess &app, const QStringList &args)
     PinToday(env, Today);
     app.setProcessEnvironment(env);
     app.start(Bin("tarnevik"), args);
-    QVERIFY(app.waitForStarted(10000));
-    if (args.isEmpty())
-        QVERIFY(!WaitFor("^Tarnevik$").isEmpty());
+    if (!app.waitForStarted(10000)) {
+        QTest::qFail("the program did not start", __FILE__, __LINE__);
+        return false;
+    }
+    if (!args.isEmpty())
+        return true;
+    FApp = &app;
+    if (WaitFor("^Tarnevik$").isEmpty()) {
+        Screen().save(QDir::temp().filePath("tarnevik-settingsflow-start.png"));
+        QTest::qFail(app.state() == QProcess::Running ? "no main window, and the program sits idle"
+                                                      : "the program ended without a main window",
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
 }
 
 QString TestSettingsFlow::WaitFor(const QString &title)
 {
     QString id;
-    // Generous: a first start among the other window tests can take many seconds.
-    if (!QTest::qWaitFor([&] { return !(id = FX.FindWindow(title)).isEmpty(); }, 60000))
+    // As long as the program works on it: a first start among the other window tests can take
+    // a minute on a loaded machine, a program that hangs or has ended fails at once.
+    if (!FX.WaitWhileBusy([&] { return !(id = FX.FindWindow(title)).isEmpty(); }, *FApp))
         return id;
     FX.Xdotool({"windowfocus", "--sync", id});
     if (!FX.WaitSettled(id))
@@ -109,10 +127,21 @@ QString TestSettingsFlow::WaitFor(const QString &title)
 // Until the window is gone and what it uncovers has been painted.
 void TestSettingsFlow::WaitGone(const QString &title)
 {
-    if (!QTest::qWaitFor([&] { return FX.FindWindow(title).isEmpty(); }, 10000))
+    if (!FX.WaitWhileBusy([&] { return FX.FindWindow(title).isEmpty(); }, *FApp))
         qWarning("%s is still open", qPrintable(title));
     if (!FX.WaitSettled("root"))
         qWarning("the screen keeps repainting");
+}
+
+bool TestSettingsFlow::WaitChanged(const QString &window, const QImage &before)
+{
+    const bool changed = FX.WaitWhileBusy(
+        [&] {
+            const QImage now = FX.Grab(window);
+            return !now.isNull() && now != before;
+        },
+        *FApp);
+    return changed && FX.WaitSettled(window);
 }
 
 // What a click brings is waited for by the caller: a window, a repaint, the program's end.
@@ -143,7 +172,7 @@ QRect TestSettingsFlow::ShowAugust()
     if (quarterStart == 10 || quarterStart == 1) {
         const QImage before = Screen();
         Click(quarterStart == 10 ? QuarterBack : QuarterForward);
-        if (!FX.WaitChanged("root", before))
+        if (!WaitChanged("root", before))
             qWarning("the quarter step did not show");
     }
     const int shown = quarterStart == 10 ? 7 : quarterStart == 1 ? 4 : quarterStart;
@@ -164,7 +193,9 @@ int TestSettingsFlow::HolidayPixels(const QRect &r)
 void TestSettingsFlow::Exit(QProcess &app)
 {
     Click(ExitButton);
-    if (app.state() != QProcess::NotRunning && !app.waitForFinished(10000)) {
+    // Saving may take long on a loaded machine; a program that sits idle will not end.
+    FX.WaitWhileBusy([&] { return app.state() == QProcess::NotRunning; }, app);
+    if (app.state() != QProcess::NotRunning && !app.waitForFinished(1000)) {
         Screen().save(QDir::temp().filePath("tarnevik-settingsflow-exit.png"));
         app.kill();
         app.waitForFinished(5000);
@@ -176,12 +207,13 @@ void TestSettingsFlow::Exit(QProcess &app)
 void TestSettingsFlow::federalStateColoursAugust()
 {
     QProcess app;
-    Start(app);
+    if (!Start(app))
+        return;
     QCOMPARE(HolidayPixels(ShowAugust()), 0);  // no holiday in August without a state
 
     Click(SettingsButton);
     QVERIFY(!WaitFor("^Kalender-Einstellungen$").isEmpty());
-    // Saarland keeps 15 August statewide (in Bavaria it is a holiday of some communities only).
+    // Saarland keeps 15 August statewide (Bavaria in its mainly Catholic communities).
     Keys({"alt+b", "S", "a", "a", "r", "Return"});
     WaitGone("^Kalender-Einstellungen$");
     const QRect august = ShowAugust();
@@ -192,7 +224,8 @@ void TestSettingsFlow::federalStateColoursAugust()
     QVERIFY(ReadText(FHome->filePath("config/tarnevik.ini")).contains(QString::fromUtf8("Name=Mariä Himmelfahrt (SL)\nActive=1")));
 
     QProcess again;
-    Start(again);
+    if (!Start(again))
+        return;
     QCOMPARE(HolidayPixels(ShowAugust()), coloured);
     Exit(again);
 }
@@ -200,7 +233,8 @@ void TestSettingsFlow::federalStateColoursAugust()
 void TestSettingsFlow::placeFromList()
 {
     QProcess app;
-    Start(app);
+    if (!Start(app))
+        return;
     Click(SettingsButton);
     QVERIFY(!WaitFor("^Kalender-Einstellungen$").isEmpty());
     Keys({"alt+g"});      // the page "Grundeinstellungen"
@@ -209,7 +243,7 @@ void TestSettingsFlow::placeFromList()
     const QString places = FX.FindWindow(QString::fromUtf8("^Verfügbare Orte$"));
     const QImage untyped = FX.Grab(places);
     FX.Xdotool({"type", "--delay", "60", "Flensburg"});
-    QVERIFY2(FX.WaitChanged(places, untyped), "the typed name did not show in the place list");
+    QVERIFY2(WaitChanged(places, untyped), "the typed name did not show in the place list");
     Keys({"Return"});
     WaitGone(QString::fromUtf8("^Verfügbare Orte$"));
     Keys({"Return"});
@@ -237,10 +271,11 @@ void TestSettingsFlow::placeFromList()
 void TestSettingsFlow::icsHandedToRunningWindow()
 {
     QProcess app;
-    Start(app);
+    if (!Start(app))
+        return;
     const QString file = QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/icalimport/data/schulferien.ics");
     QProcess second;
-    Start(second, {file});
+    QVERIFY(Start(second, {file}));
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
     const QString ask = WaitFor("^iCalendar-Datei importieren$");
