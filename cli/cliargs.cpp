@@ -2,6 +2,7 @@
 
 #include "astro/placeclock.h"
 #include "calendar/shippedmerge.h"
+#include "core/subscriptions.h"
 #include "core/localityfile.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
@@ -92,6 +93,8 @@ void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig
         throw ECliError(error);
     // As the window does at its start; the window saves the result and tells the user.
     MergeShippedRules(calendar);
+    // The subscriptions' last good copies, as the window shows them.
+    LoadSubscriptionRules(calendar, ReadSubscriptions(ini));
 }
 
 namespace {

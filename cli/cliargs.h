@@ -34,7 +34,8 @@ void ExpectPositional(const TCliArgs &args, int n);
 QString CliIniName(const TCliArgs &args);
 // The program INI file's "Config" section; a file that is refused ends the command.
 TConfig CliConfig(const TIniFile &ini, TPlaceValues place);
-// The user's rules from the INI file as the window reads them; a refused file ends the command.
+// The user's rules from the INI file as the window reads them, with the subscriptions' cached
+// events; a refused file ends the command.
 void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config);
 // The location: the "Config" section of the INI file, overridden by the location options.
 TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config);

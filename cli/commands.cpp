@@ -329,6 +329,8 @@ QString CliUsage()
         "  veroeffentlichen [--url ADRESSE] [--benutzer NAME] [--passwort-stdin] [--passwort-speichern]\n"
         "                   [--pruefen] [--ini DATEI]\n"
         "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
+        "  abonnieren ADRESSE [--name NAME] [--ini DATEI]\n"
+        "                                     einen Kalender abonnieren (https://, http://, webcal://)\n"
         "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
         "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
         "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"

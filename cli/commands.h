@@ -35,6 +35,7 @@ struct TCliHelper {
 inline constexpr TCliHelper CliHelpers[] = {
     {"drucken", "tarnevik-drucken", "Das Druckprogramm"},
     {"veroeffentlichen", "tarnevik-veroeffentlichen", "Das Programm zum Veröffentlichen"},
+    {"abonnieren", "tarnevik-abonnieren", "Das Programm zum Abonnieren"},
 };
 
 // Replaces the process by the helper program, found beside this executable or in the

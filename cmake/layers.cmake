@@ -1,9 +1,9 @@
 # The layering of the targets; see the top of the root CMakeLists.txt.
 
-set(TARNEVIK_LAYERS platform astro calendar core cli publish messages controls dialogs print app tests)
+set(TARNEVIK_LAYERS platform astro calendar core cli publish feeds messages controls dialogs print app tests)
 set(TARNEVIK_CORE_LAYERS platform astro calendar core cli)
 # Folders whose sources belong to targets; their files must all be listed by one.
-set(TARNEVIK_SOURCE_FOLDERS platform astro calendar core messages controls dialogs print app cli publish bench tests)
+set(TARNEVIK_SOURCE_FOLDERS platform astro calendar core messages controls dialogs print app cli publish feeds bench tests)
 
 # Declares the layer of a target made in the calling folder.
 function(tarnevik_layer target layer)

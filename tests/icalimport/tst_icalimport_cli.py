@@ -51,6 +51,7 @@ class ImportTest(unittest.TestCase):
         self.home = tempfile.mkdtemp(prefix="tarnevik-icalimport-")
         self.addCleanup(shutil.rmtree, self.home)
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                         XDG_RUNTIME_DIR=self.home, TZ="UTC", LC_ALL="C.UTF-8", SOURCE_DATE_EPOCH="1767225600")
 
     def cli(self, *args):
@@ -123,6 +124,41 @@ class ImportTest(unittest.TestCase):
         p = self.cli("importieren", os.path.join(DATA, "schulferien.ics"), "--ini", target, "--gruppe", "Urlaub")
         self.assertEqual(p.returncode, 2)
         self.assertIn("Unbekannte Gruppe: Urlaub", p.stderr.decode("utf-8"))
+
+    def test_subscribe(self):
+        """abonnieren against Python's http.server on 127.0.0.1: loaded at once, shown by termine,
+        kept in a cache file of its own and never among the INI file's rules."""
+        served = os.path.join(self.home, "www")
+        os.mkdir(served)
+        shutil.copy(os.path.join(DATA, "schulferien.ics"), served)
+        server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", served],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        port = re.search(r"port (\d+)", server.stdout.readline())[1]
+        target = self.empty_ini()
+        url = "http://127.0.0.1:%s/schulferien.ics" % port
+        self.assertEqual(self.cli_ok("abonnieren", url, "--name", "Ferien", "--ini", target),
+                         "Abonniert: „Ferien“: 5 Termine geladen.\n")
+        self.assertIn("Herbstferien:  27.10.-31.10.", self.cli_ok("termine", "2025", "--ini", target))
+        with open(target, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Url=" + url, text)
+        self.assertNotIn("Herbstferien", text)
+        self.assertTrue(os.listdir(os.path.join(self.home, ".cache", "tarnevik", "abos")))
+        with open(target, "rb") as f:
+            before = f.read()
+        for bad, message in ((url.replace("schulferien", "fehlt"), "HTTP 404"),
+                             ("https://anna:geheim@127.0.0.1:%s/x.ics" % port, "enthält ein Kennwort"),
+                             ("ftp://127.0.0.1/x.ics", "nur Adressen mit https://")):
+            with self.subTest(bad):
+                p = self.cli("abonnieren", bad, "--ini", target)
+                self.assertEqual(p.returncode, 2)
+                self.assertIn(message, p.stderr.decode("utf-8"))
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), before)
+        # The export includes the subscription's events.
+        self.assertIn("SUMMARY:Herbstferien", self.cli_ok("ics", "2025", "--ini", target))
 
     def test_running_window_keeps_the_file(self):
         target = self.empty_ini()
