@@ -30,6 +30,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -92,6 +94,13 @@ QFont PixelFont(const QString &family, int pixels, bool bold)
 }
 
 }  // namespace
+
+bool StatusNotifierWatcherPresent()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
 
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -1088,6 +1097,11 @@ void TfrmTarnevik::AddTrayIcon()
         PopupMenu->addAction(QStringLiteral("&Beenden"), this, &TfrmTarnevik::CloseItemClick)
             ->setObjectName(QStringLiteral("CloseItem"));
         PopupMenu->addAction(QStringLiteral("&Abbrechen"))->setObjectName(QStringLiteral("Abbrechen1"));
+        // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension) shows only
+        // a menu handed over through dbusmenu; it draws and places it itself, under Wayland
+        // too. The XEmbed area keeps its own way: a menu only while the window is hidden.
+        if (StatusNotifierWatcherPresent())
+            FTrayIcon->setContextMenu(PopupMenu);
         connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                 Activate();

@@ -229,6 +229,10 @@ private:
     TPrintPreviewDialog *FPrintPreview = nullptr;
 };
 
+// Whether the session bus has a StatusNotifierWatcher, through which Qt offers the tray icon
+// as a StatusNotifierItem instead of an XEmbed icon.
+bool StatusNotifierWatcherPresent();
+
 // Texts a screen reader hears: a holiday list entry with its full date, and the day's sun or
 // moon times as a sentence ("Sonne: Aufgang 08:15, Höchststand 12:05, Untergang 15:54").
 QString SpokenHolidayEntry(const QString &text, TDateTime day);

@@ -90,6 +90,12 @@ MUTANTS = [
      "} else if (S.ShowWeeks) {\n        RightText(weekRight, middle, weekNumber"),
     ("private entries printed though switched off", "print/calendarpage.cpp", "tst_print",
      "        if (!S.ShowPriv)\n            Views &= ~SetOf(hvPrivate);\n", ""),
+    ("a moon phase takes a hidden entry's fill", "print/calendarpage.cpp", "tst_print",
+     "    return hidden ? hidden : deciding;", "    return deciding;"),
+    ("day numbers on the column rule", "print/calendarpage.cpp", "tst_print",
+     "DayEdge = std::max(G.DayEdge, widestNumber + RuleClearance);", "DayEdge = G.DayEdge;"),
+    ("names wrapped into more lines than the row holds", "print/calendarpage.cpp", "tst_print",
+     "std::max(1, int((G.H - 0.02 - 1.2 * h) / (LinePitch * h)) + 1)", "std::max(1, int((G.H - 0.02 - 1.2 * h) / (LinePitch * h)) + 2)"),
 ]
 
 def run(cmd, **kw):
