@@ -1152,7 +1152,8 @@ void TfrmTarnevik::CheckReminders()
     }
     if (unsent.isEmpty())
         return;
-    if (FTrayIcon && FTrayIcon->isVisible()) {
+    // A StatusNotifierItem's message goes to the notification service too, which just failed.
+    if (FTrayIcon && FTrayIcon->isVisible() && !StatusNotifierWatcherPresent()) {
         FTrayIcon->showMessage(QStringLiteral("Erinnerung"), unsent.join(u'\n'), ProgramIcon());
         return;
     }
