@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -147,14 +146,19 @@ void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, in
     line("PRODID:-//Tarnevik//Tarnevik " TARNEVIK_VERSION "//DE");
     line("CALSCALE:GREGORIAN");
     line("X-WR-CALNAME:Tarnevik");
-    QSet<QByteArray> written;
+    // Identifier -> last day of the events written. A year lists only events that reach into
+    // it, so those that ended before it can never come again: forgetting them keeps the memory
+    // to about one year's events, however many years are written.
+    QHash<QByteArray, int64_t> written;
     for (int year = from; year <= to; ++year) {
+        const int64_t yearFirst = dt::DaySerial(year, 1, 1);
+        written.removeIf([yearFirst](const QHash<QByteArray, int64_t>::iterator it) { return it.value() < yearFirst; });
         for (const TIcsEvent &e : YearEvents(calendar, year)) {
             const QByteArray uid = Uid(e.Rule, e.First);
             const int64_t last = std::min(e.Last, maxDay);
             if (written.contains(uid))
                 continue;
-            written.insert(uid);
+            written.insert(uid, e.Last);
             line("BEGIN:VEVENT");
             line("UID:" + uid);
             line("DTSTAMP:" + dtstamp);

@@ -232,6 +232,23 @@ class IcsTest(unittest.TestCase):
         self.assertIn(b"DTSTART;VALUE=DATE:19991225\r\n", hundred)
         self.assertIn(b"DTSTART;VALUE=DATE:19000101\r\n", hundred)
 
+    def test_long_ranges_come_once_over_many_years(self):
+        # Only events that reach into a year can come again there; one longer than a year
+        # reaches into several, and must still be written once.
+        ini = os.path.join(self.home, "lang-feier.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write("[Holidays]\nCount=2\n"
+                    "[Holiday000]\nName=Lange Feier\nActive=1\nView=3\nType=0\nMult=400\nDay=3102\n"
+                    "[Holiday001]\nName=Jahreswechsel\nActive=1\nView=3\nType=0\nMult=-3\nDay=258\n")
+        events = self.parse(self.cli_ok("ics", "2026", "--bis", "2032", "--ini", ini))
+        uids = [e["uid"] for e in events]
+        self.assertEqual(len(uids), len(set(uids)))
+        long = sorted(e["first"] for e in events if e["name"] == "Lange Feier")
+        self.assertEqual(long, [datetime.date(y, 12, 30) for y in range(2026, 2033)])
+        # Three days before 2 January: listed in the year of its start and in the next.
+        turns = sorted(e["first"] for e in events if e["name"] == "Jahreswechsel")
+        self.assertEqual(turns, [datetime.date(y, 12, 30) for y in range(2025, 2032)])
+
     def test_edges_of_the_year_range(self):
         ini = os.path.join(self.home, "awkward.ini")
         shutil.copy(os.path.join(DATA, "awkward.ini"), ini)
