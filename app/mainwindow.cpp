@@ -6,6 +6,7 @@
 #include "app/notifier.h"
 #include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
+#include "astro/placeclock.h"
 #include "astro/yearevents.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
@@ -924,9 +925,12 @@ void TfrmTarnevik::btnTimeClick()
 {
     if (!FTimeZoneDialog)
         FTimeZoneDialog = new TTimeZoneDialog(this);
+    // The place's own clock where it has a zone, as its day times; else the computer's.
+    const QTimeZone place = astro::PlaceZone(FSettings.Config.Pos);
+    FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 

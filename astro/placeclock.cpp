@@ -66,6 +66,33 @@ bool HasPlaceZone(const TPosInfo &PosInfo)
     return !PosInfo.ZoneId.isEmpty() && CachedZone(PosInfo.ZoneId).isValid();
 }
 
+namespace {
+
+// The offset holds from the moment last looked up to the zone's next transition: the days and
+// the moon phases of a year ask in time order and mostly meet it there, without asking Qt.
+struct TOffsetSpan {
+    QByteArray Id;
+    qint64 From = 0;
+    qint64 To = 0;
+    int Offset = 0;
+};
+
+int SpanOffset(const QByteArray &id, const QTimeZone &zone, qint64 msecs)
+{
+    thread_local TOffsetSpan span;
+    if (span.Id == id && msecs >= span.From && msecs < span.To)
+        return span.Offset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    const QTimeZone::OffsetData next = zone.nextTransition(at);
+    span.Id = id;
+    span.From = msecs;
+    span.To = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    span.Offset = zone.offsetFromUtc(at);
+    return span.Offset;
+}
+
+}  // namespace
+
 double ClockOffsetAt(const TPosInfo &PosInfo, TDateTime Utc)
 {
     if (PosInfo.ZoneId.isEmpty())
@@ -73,7 +100,7 @@ double ClockOffsetAt(const TPosInfo &PosInfo, TDateTime Utc)
     const QTimeZone &zone = CachedZone(PosInfo.ZoneId);
     if (!zone.isValid())
         return LegacyOffset(PosInfo, Utc);
-    return OffsetSecs(zone, MSecsOf(Utc)) / 3600.0;
+    return SpanOffset(PosInfo.ZoneId, zone, MSecsOf(Utc)) / 3600.0;
 }
 
 TDateTime LocalFromUtc(const TPosInfo &PosInfo, TDateTime Utc)
@@ -93,9 +120,11 @@ TDayClock DayClockOf(const TPosInfo &PosInfo, TDateTime Date)
         }
         return c;
     }
-    // Local noon in UT: a first guess with the offset of UT noon, then once more; no clock
-    // changes twice within half a day.
-    double offset = ClockOffsetAt(PosInfo, day + 0.5);
+    // First a moment before the day begins anywhere on this clock, so that the lookups after
+    // it meet the same span; then local noon in UT, guessed from that offset and found once
+    // more (no clock changes twice within half a day).
+    double offset = ClockOffsetAt(PosInfo, day - (PosInfo.TimeZone + 3) / 24.0);
+    offset = ClockOffsetAt(PosInfo, day + 0.5 - offset / 24);
     offset = ClockOffsetAt(PosInfo, day + 0.5 - offset / 24);
     c.Offset = offset;
     c.Changes = ClockOffsetAt(PosInfo, day - offset / 24) != offset || ClockOffsetAt(PosInfo, day + 1 - offset / 24) != offset;
@@ -151,7 +180,8 @@ std::vector<TClockChange> SummerTimeChanges(const TPosInfo &PosInfo, int Year)
 
 bool SetPlaceZone(TPosInfo &PosInfo, const QByteArray &ZoneId)
 {
-    const QTimeZone zone(ZoneId);
+    // An empty id would open UTC.
+    const QTimeZone zone = ZoneId.isEmpty() ? QTimeZone() : QTimeZone(ZoneId);
     if (!zone.isValid())
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -5,13 +5,16 @@
 
 namespace {
 
-TPosInfo Berlin()
+// zoned: the place's clock from the IANA zone instead of zone 1 with the European rule.
+TPosInfo Berlin(bool zoned = false)
 {
     TPosInfo p;
     p.Latitude = 52.52;
     p.Longitude = 13.40;
     p.TimeZone = 1;
     p.UseDaylightSaving = true;
+    if (zoned)
+        p.ZoneId = "Europe/Berlin";
     return p;
 }
 
@@ -37,10 +40,11 @@ void BM_SeasonStarts(benchmark::State &state)
 }
 BENCHMARK(BM_SeasonStarts)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
 
-// What the calendar asks for when the year changes: seasons and moon phases of two years.
+// What the calendar asks for when the year changes: seasons and moon phases of two years;
+// second argument 1: the place's clock from its zone.
 void BM_YearChangeAstronomy(benchmark::State &state)
 {
-    const TPosInfo pos = Berlin();
+    const TPosInfo pos = Berlin(state.range(1) != 0);
     const uint16_t year = uint16_t(state.range(0));
     astro::TMoonCycles cycles;
     astro::TSeasonDates seasons{};
@@ -53,7 +57,7 @@ void BM_YearChangeAstronomy(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_YearChangeAstronomy)->Arg(2024)->Arg(1950)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YearChangeAstronomy)->ArgsProduct({{2024, 1950}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // One position of the moon from the series that the rise and set are refined on.
 void BM_MoonPositionAccurate(benchmark::State &state)
@@ -69,14 +73,18 @@ void BM_MoonPositionAccurate(benchmark::State &state)
 BENCHMARK(BM_MoonPositionAccurate)->Unit(benchmark::kNanosecond);
 
 // Berlin at midsummer; Tromsø on a day the moon only peeps over the horizon (2 October 2025)
-// and on one it stays up (9 January 2025), where the moon's events are looked for again.
+// and on one it stays up (9 January 2025), where the moon's events are looked for again;
+// second argument 1: the offsets looked up in the place's zone, 2: the same on the day the
+// clocks go back (31 March 2024 for Berlin), where each event has its own lookup.
 void BM_DaySummary(benchmark::State &state)
 {
-    TPosInfo pos = Berlin();
-    TDateTime date = dt::EncodeDate(2024, 6, 21);
+    TPosInfo pos = Berlin(state.range(1) != 0);
+    TDateTime date = dt::EncodeDate(2024, state.range(1) == 2 ? 3 : 6, state.range(1) == 2 ? 31 : 21);
     if (state.range(0) > 0) {
         pos.Latitude = 69.65;
         pos.Longitude = 18.96;
+        if (state.range(1) != 0)
+            pos.ZoneId = "Europe/Oslo";
         date = state.range(0) == 1 ? dt::EncodeDate(2025, 10, 2) : dt::EncodeDate(2025, 1, 9);
     }
     QString sun, moon;
@@ -88,6 +96,6 @@ void BM_DaySummary(benchmark::State &state)
         benchmark::DoNotOptimize(moon.constData());
     }
 }
-BENCHMARK(BM_DaySummary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DaySummary)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({0, 2})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,8 +24,11 @@ public:
     {
         if (!index.isValid() || index.row() >= FList.Count())
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return FList.Item(index.row()).Name;
+        const TLocation &l = FList.Item(index.row());
+        if (role == Qt::DisplayRole)
+            return l.Name;
+        if (role == Qt::ToolTipRole)
+            return l.Zone.isEmpty() ? l.Name : l.Name + QStringLiteral(" – ") + QString::fromLatin1(l.Zone);
         return {};
     }
 
@@ -55,6 +58,9 @@ TLocalityDialog::TLocalityDialog(QWidget *parent) : QDialog(parent)
     lbLocations->setSelectionMode(QAbstractItemView::SingleSelection);
     lbLocations->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    laZone = new QLabel(this);
+    laZone->setObjectName(QStringLiteral("laZone"));
+
     bbReload = new QPushButton(QStringLiteral("Daten neu laden"), this);
     bbReload->setObjectName(QStringLiteral("bbReload"));
     bbReload->setAutoDefault(false);
@@ -68,6 +74,7 @@ TLocalityDialog::TLocalityDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(lbName);
     layout->addWidget(leName);
     layout->addWidget(lbLocations, 1);
+    layout->addWidget(laZone);
     layout->addLayout(bottom);
     // At least the designed client area.
     setMinimumSize(321, 291);
@@ -81,6 +88,15 @@ TLocalityDialog::TLocalityDialog(QWidget *parent) : QDialog(parent)
         accept();
     });
     connect(bbReload, &QPushButton::clicked, this, &TLocalityDialog::bbReloadClick);
+    // The zone of whatever is current, also when the arrow keys move through the list.
+    connect(lbLocations->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        const int i = current.isValid() ? current.row() : -1;
+        if (i < 0 || i >= FLocList.Count())
+            laZone->clear();
+        else
+            laZone->setText(FLocList.Item(i).Zone.isEmpty() ? QStringLiteral("Zeitzone: unbekannt")
+                                                            : QStringLiteral("Zeitzone: ") + QString::fromLatin1(FLocList.Item(i).Zone));
+    });
 }
 
 TLocalityDialog::~TLocalityDialog() = default;
@@ -157,7 +173,8 @@ void TLocalityDialog::bbReloadClick()
     LoadData(FDataName);
 }
 
-bool TLocalityDialog::Execute(const QString &Titel, const QString &Desc, QString &AName, double &ALat, double &ALon)
+bool TLocalityDialog::Execute(const QString &Titel, const QString &Desc, QString &AName, double &ALat, double &ALon,
+                              QByteArray *AZone)
 {
     setWindowTitle(Titel);
     lbName->setText(Desc);
@@ -177,5 +194,7 @@ bool TLocalityDialog::Execute(const QString &Titel, const QString &Desc, QString
     AName = FLocList.Item(i).Name;
     ALat = FLocList.Item(i).Pos.Latitude;
     ALon = FLocList.Item(i).Pos.Longitude;
+    if (AZone)
+        *AZone = FLocList.Item(i).Zone;
     return true;
 }

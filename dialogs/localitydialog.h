@@ -30,7 +30,9 @@ public:
     // Shows the dialog with caption Titel, edit label Desc and edit text AName. On OK with a
     // place selected: true and that place's name and position (degrees, north and east
     // positive); otherwise false and the values stay as they were.
-    bool Execute(const QString &Titel, const QString &Desc, QString &AName, double &ALat, double &ALon);
+    // AZone, when given, gets the place's zone (empty where the list has none).
+    bool Execute(const QString &Titel, const QString &Desc, QString &AName, double &ALat, double &ALon,
+                 QByteArray *AZone = nullptr);
 
     const TLocalityList &LocList() const { return FLocList; }
     const QStringList &Comment() const { return FLocList.Comment(); }
@@ -53,6 +55,7 @@ private:
     QLabel *lbName = nullptr;  // the label of leName
     QLineEdit *leName = nullptr;
     QListView *lbLocations = nullptr;
+    QLabel *laZone = nullptr;  // the selected place's zone
     QPushButton *bbReload = nullptr;
     QPushButton *bbOK = nullptr;
     QPushButton *bbCancel = nullptr;

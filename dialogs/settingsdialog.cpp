@@ -1,6 +1,8 @@
 #include "dialogs/settingsdialog.h"
 #include "dialogs/icsimport.h"
 
+#include "astro/placeclock.h"
+
 #include "calendar/federalstates.h"
 #include "controls/numedit.h"
 #include "controls/pictures.h"
@@ -134,7 +136,7 @@ QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &f
     return QString();
 }
 
-bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon)
+bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)
 {
     // One place list per settings dialog, made at its first use and freed with it.
     QWidget *owner = parent ? parent->window() : nullptr;
@@ -143,7 +145,7 @@ bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &l
         dialog = new TLocalityDialog(owner);
     if (!dialog->LoadData(LocalityFileName()))
         return false;
-    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon);
+    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon, &zone);
 }
 
 }  // namespace
@@ -471,11 +473,27 @@ QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
     cxTimeZone->setObjectName(QStringLiteral("cxTimeZone"));
     cxTimeZone->setMaxVisibleItems(25);
     laZone->setBuddy(cxTimeZone);
-    p->addWidget(laZone, 3, 0, 1, 6);
-    p->addWidget(cxTimeZone, 4, 0, 1, 6);
+    p->addWidget(laZone, 3, 0, 1, 3);
+    p->addWidget(cxTimeZone, 4, 0, 1, 3);
     cbDaylightSaving = new QCheckBox(QStringLiteral("Sommerzeit wird verwendet"), gbPlace);
     cbDaylightSaving->setObjectName(QStringLiteral("cbDaylightSaving"));
     p->addWidget(cbDaylightSaving, 5, 0, 1, 6);
+
+    // The clock of the place with its history; the hours above stay for a place without one.
+    auto *laZoneId = new QLabel(QStringLiteral("Uhr des Ortes (&Zeitzonendatenbank)"), gbPlace);
+    cxZoneId = new QComboBox(gbPlace);
+    cxZoneId->setObjectName(QStringLiteral("cxZoneId"));
+    cxZoneId->setMaxVisibleItems(25);
+    cxZoneId->addItem(QStringLiteral("keine (Stunden und EU-Sommerzeit)"), QByteArray());
+    QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
+    ids.removeIf([](const QByteArray &id) { return !id.contains('/') && id != "UTC"; });
+    for (const QByteArray &id : ids)
+        cxZoneId->addItem(QString::fromLatin1(id), id);
+    laZoneId->setBuddy(cxZoneId);
+    // Beside the hours, so that the page grows no taller on small screens.
+    p->addWidget(laZoneId, 3, 3, 1, 3);
+    p->addWidget(cxZoneId, 4, 3, 1, 3);
+    connect(cxZoneId, &QComboBox::currentIndexChanged, this, &TTarnevikSettingsDialog::cxZoneIdChange);
     return gbPlace;
 }
 
@@ -731,8 +749,12 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     QString name = laLocName->text();
     double lat = double(edLatitude->Value());
     double lon = double(edLongitude->Value());
-    if (!LocalityQuery(this, name, lat, lon))
+    QByteArray zone = cxZoneId->currentData().toByteArray();
+    if (!LocalityQuery(this, name, lat, lon, zone))
         return;
+    // A list without zones (an older one) leaves the zone as it was.
+    if (!zone.isEmpty())
+        ShowZoneId(zone);
     FPosInfo.LocName = name;
     FPosInfo.Latitude = lat;
     FPosInfo.Longitude = lon;
@@ -766,6 +788,30 @@ void TTarnevikSettingsDialog::ShowTimeZone(int zone)
         cxTimeZone->insertItem(index, TimeZoneText(zone), zone);
     }
     cxTimeZone->setCurrentIndex(index);
+}
+
+void TTarnevikSettingsDialog::ShowZoneId(const QByteArray &zone)
+{
+    int index = zone.isEmpty() ? 0 : cxZoneId->findData(zone);
+    if (index < 0) {
+        // A zone the system does not list (an INI from another system) is kept as it is.
+        cxZoneId->addItem(QString::fromLatin1(zone), zone);
+        index = cxZoneId->count() - 1;
+    }
+    cxZoneId->setCurrentIndex(index);
+    cxZoneIdChange();
+}
+
+void TTarnevikSettingsDialog::cxZoneIdChange()
+{
+    TPosInfo p;
+    const bool zoned = astro::SetPlaceZone(p, cxZoneId->currentData().toByteArray());
+    if (zoned) {
+        ShowTimeZone(p.TimeZone);
+        cbDaylightSaving->setChecked(p.UseDaylightSaving);
+    }
+    cxTimeZone->setEnabled(!zoned);
+    cbDaylightSaving->setEnabled(!zoned);
 }
 
 // ---------------------------------------------------------------- Execute
@@ -818,6 +864,12 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     FLonText = edLongitude->text();
     ShowTimeZone(pos.TimeZone);
     cbDaylightSaving->setChecked(pos.UseDaylightSaving);
+    ShowZoneId(pos.ZoneId);
+    // Hours and flag as stored, also where the zone would round them otherwise.
+    if (!astro::HasPlaceZone(pos)) {
+        ShowTimeZone(pos.TimeZone);
+        cbDaylightSaving->setChecked(pos.UseDaylightSaving);
+    }
     ShowPlaceName(pos.LocName, !pos.LocName.isEmpty());
     FPosInfo = pos;
     FFilling = false;
@@ -857,6 +909,9 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         TConfig &config = ASettings.Config;
         config.Options = o;
         config.Pos = TPosInfo{name, lat, lon, cxTimeZone->currentData().toInt(), cbDaylightSaving->isChecked()};
+        const QByteArray zoneId = cxZoneId->currentData().toByteArray();
+        if (!astro::SetPlaceZone(config.Pos, zoneId))
+            config.Pos.ZoneId = zoneId;  // unknown here: kept, the hours as shown
         config.DataPath = FPath;
         ASettings.Reminders.Group = FGroupRemind;
         ASettings.Publish = tsPublish->Settings();

@@ -62,8 +62,9 @@ public:
     using TFileQuery = std::function<QString(QWidget *parent, const QString &title, const QString &folder)>;
     static TFileQuery OpenFileQuery;
     static TFileQuery SaveFileQuery;
-    // The place list: name and coordinates in and out, false on Cancel or without a list.
-    using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon)>;
+    // The place list: name, coordinates and zone (IANA id, empty where the list has none) in
+    // and out, false on Cancel or without a list.
+    using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)>;
     static TLocalityQuery LocalityQuery;
 
     // Larger files are refused by the import: a rule file of 1 MB holds some 20,000 rules,
@@ -104,6 +105,10 @@ private:
     void SetGroupChecks(bool on);
     void ShowPlaceName(const QString &name, bool known);
     void ShowTimeZone(int zone);
+    // Selects the place's IANA zone (empty: none, the hours and the summer-time check as they
+    // are); with a zone, both follow it and are not edited by hand.
+    void ShowZoneId(const QByteArray &zone);
+    void cxZoneIdChange();
     // The state whose holidays the list's check marks are exactly, keeping the shown one
     // while it still fits.
     void UpdateFederalState();
@@ -150,6 +155,7 @@ private:
     QPushButton *bbSelectPos = nullptr;
     QComboBox *cxTimeZone = nullptr;
     QCheckBox *cbDaylightSaving = nullptr;
+    QComboBox *cxZoneId = nullptr;  // the zone of the time zone database, first "keine"
     QCheckBox *cbxAutostart = nullptr;
     QCheckBox *cbxSystray = nullptr;
     QPushButton *OKBtn = nullptr;

@@ -384,7 +384,7 @@ void TTimeZoneDialog::ShowTimes()
     const QDateTime utc = UtcNow().toUTC();
     const QDateTime there = utc.addSecs(qint64(TimeZoneRow(FZone).Offset) * 3600);
     pnlZTime->setText(TimeText(there));
-    const QTimeZone local = SystemZone();
+    const QTimeZone local = LocalZone();
     const QDateTime here = local.isValid() ? utc.toTimeZone(local) : utc.toLocalTime();
     pnlLTime->setText(TimeText(here));
     const QDate a = there.date(), b = here.date();

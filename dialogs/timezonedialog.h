@@ -86,6 +86,10 @@ public:
     // Opens modally on the zone AZone (a zone outside -11 ... 12 opens on the nearest row);
     // DlBias != 0 names the local time summer time. True when closed with OK.
     bool Execute(int AZone, int DlBias);
+    // The clock the local time is shown on: the place's zone, the same object its day times
+    // come from; an invalid zone stands for the computer's (SystemZone).
+    void SetLocalZone(const QTimeZone &zone) { FLocalZone = zone; }
+    QTimeZone LocalZone() const { return FLocalZone.isValid() ? FLocalZone : SystemZone(); }
 
     int HZone() const { return FHZone; }
     int Zone() const { return FZone; }
@@ -124,6 +128,7 @@ private:
     QLabel *laZoneDate = nullptr;
     QLineEdit *edRegions = nullptr;
     QTimer *Timer = nullptr;
+    QTimeZone FLocalZone;
 
     int FHZone = 1;
     int FZone = 1;

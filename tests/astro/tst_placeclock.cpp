@@ -277,7 +277,9 @@ void TestPlaceClock::setPlaceZone()
     QCOMPARE(p.TimeZone, 9);
     QVERIFY(!p.UseDaylightSaving);
     QVERIFY(!SetPlaceZone(p, "Nowhere/Atlantis"));
+    QVERIFY(!SetPlaceZone(p, QByteArray()));  // not UTC
     QCOMPARE(p.ZoneId, QByteArray("Asia/Tokyo"));
+    QCOMPARE(p.TimeZone, 9);
 }
 
 void TestPlaceClock::principalCity_data()

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTimeZone>
 #include <QtTest>
 
 #include "../common/control.h"
@@ -171,6 +172,8 @@ private slots:
     void cancelAfterDeleteImportEditChangesNothing();
     void importIcsAsksGroupAndTells();
     void okStoresChecksPlaceAndOptions();
+    void zoneOfThePlace_data();
+    void zoneOfThePlace();
     void importBadFiles_data();
     void importBadFiles();
     void importTellsWhatItSkipped();
@@ -1133,6 +1136,72 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     QCOMPARE(options, 1u << toSunMoon);
 }
 
+void TestDialogs::zoneOfThePlace_data()
+{
+    QTest::addColumn<QByteArray>("stored");   // the place's zone when the dialog opens
+    QTest::addColumn<QByteArray>("listed");   // the zone the place list gives the chosen place, "-": none chosen
+    QTest::addColumn<QByteArray>("picked");   // then picked in the zone box, "-": untouched
+    QTest::addColumn<QByteArray>("zone");     // stored on OK
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<bool>("summer");
+    QTest::addRow("shown and kept") << QByteArray("Asia/Tokyo") << QByteArray("-") << QByteArray("-")
+                                    << QByteArray("Asia/Tokyo") << 9 << false;
+    QTest::addRow("picked by hand") << QByteArray("Europe/Berlin") << QByteArray("-") << QByteArray("America/New_York")
+                                    << QByteArray("America/New_York") << -5 << true;
+    QTest::addRow("none: the hours by hand") << QByteArray("Europe/Berlin") << QByteArray("-") << QByteArray("")
+                                             << QByteArray() << 1 << true;
+    QTest::addRow("from the place list") << QByteArray("Europe/Berlin") << QByteArray("Australia/Sydney") << QByteArray("-")
+                                         << QByteArray("Australia/Sydney") << 10 << true;
+    QTest::addRow("an older list without zones keeps it") << QByteArray("Europe/Vienna") << QByteArray("")
+                                                           << QByteArray("-") << QByteArray("Europe/Vienna") << 1 << true;
+    QTest::addRow("a zone this system lacks stays") << QByteArray("Mars/Olympus") << QByteArray("-") << QByteArray("-")
+                                                    << QByteArray("Mars/Olympus") << 3 << false;
+}
+
+// The settings dialog shows the place's zone, takes it from the place list and lets it be
+// picked; with a zone the hours and the summer-time check follow it and cannot be edited.
+void TestDialogs::zoneOfThePlace()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, picked);
+    QFETCH(QByteArray, zone);
+    QFETCH(int, hours);
+    QFETCH(bool, summer);
+    TPosInfo pos{"Ort", 50, 10, 3, false};
+    pos.ZoneId = stored;
+    THolidayCalendar cal(pos, 2026, QString());
+    TTarnevikSettingsDialog dlg;
+    TTarnevikSettingsDialog::LocalityQuery = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
+        name = "Sydney (Australien)";
+        lat = -33.868;
+        lon = 151.207;
+        z = listed;
+        return true;
+    };
+    bool shown = false, locked = false, lockedAfter = true;
+    WhenShown([&] {
+        auto *box = Control<QComboBox>(dlg, "cxZoneId");
+        shown = box->currentData().toByteArray() == stored;
+        locked = !Control<QComboBox>(dlg, "cxTimeZone")->isEnabled() && !Control<QCheckBox>(dlg, "cbDaylightSaving")->isEnabled();
+        if (listed != "-")
+            Control<QPushButton>(dlg, "bbSelectPos")->click();
+        if (picked != "-")
+            box->setCurrentIndex(box->findData(picked));
+        lockedAfter = !Control<QComboBox>(dlg, "cxTimeZone")->isEnabled();
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QString path;
+    TTarnevikOptions options = 0;
+    QVERIFY(Execute(dlg, path, cal, options));
+    QVERIFY(shown);
+    QCOMPARE(locked, !stored.isEmpty() && QTimeZone(stored).isValid());
+    QCOMPARE(lockedAfter, !zone.isEmpty() && QTimeZone(zone).isValid());
+    QCOMPARE(cal.PosInfo().ZoneId, zone);
+    QCOMPARE(cal.PosInfo().TimeZone, hours);
+    QCOMPARE(cal.PosInfo().UseDaylightSaving, summer);
+}
+
 // "importieren" takes an iCalendar file beside a rule file: the group asked (preset "Sonstiger
 // Termin"), what came told, and a refused file told without a change.
 void TestDialogs::importIcsAsksGroupAndTells()
@@ -1191,7 +1260,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
 {
     THolidayCalendar cal = Shipped();
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon) {
+    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.782;
         lon = 9.437;

@@ -75,6 +75,7 @@ private slots:
     void dialogTypingSelects_data();
     void dialogTypingSelects();
     void dialogClickAndOk();
+    void dialogShowsAndGivesTheZone();
     void dialogCancelAndNoSelection();
 
 private:
@@ -539,6 +540,34 @@ void TestLocality::dialogClickAndOk()
     QCOMPARE(name, QString("Freiburg"));
     QCOMPARE(lat, 47.99);
     QCOMPARE(lon, 7.85);
+}
+
+// The chooser shows the zone of the selected place, also when the keys move, and hands it out.
+void TestLocality::dialogShowsAndGivesTheZone()
+{
+    QTemporaryDir dir;
+    TLocalityDialog dlg;
+    QVERIFY(dlg.LoadData(WriteFile(dir, "z.dat", "Tokio (Japan),35.690,139.692,Asia/Tokyo\nKiel,54.32,10.13\n"
+                                                  "Kairo (\xc3\x84gypten),30.063,31.250,Africa/Cairo\n")));
+    QString name = "Tok";
+    double lat = 0, lon = 0;
+    QByteArray zone = "unverändert";
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto *label = dlg.findChild<QLabel *>("laZone");
+        shown << label->text();
+        auto *view = dlg.findChild<QListView *>("lbLocations");
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Up);
+        shown << label->text();
+        QTest::keyClick(view, Qt::Key_Up);
+        shown << label->text();
+        QTest::mouseClick(dlg.findChild<QPushButton *>("bbOK"), Qt::LeftButton);
+    });
+    QVERIFY(dlg.Execute("Verfügbare Orte", "Suchbegriff für Ort", name, lat, lon, &zone));
+    QCOMPARE(shown, QStringList({"Zeitzone: Asia/Tokyo", "Zeitzone: unbekannt", "Zeitzone: Africa/Cairo"}));
+    QCOMPARE(name, QString::fromUtf8("Kairo (Ägypten)"));
+    QCOMPARE(zone, QByteArray("Africa/Cairo"));
 }
 
 void TestLocality::dialogCancelAndNoSelection()

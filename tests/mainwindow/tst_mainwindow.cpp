@@ -1659,7 +1659,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
 {
     TWindowFixture f(2026, 5, 15, Berlin);
     const auto oldQuery = TTarnevikSettingsDialog::LocalityQuery;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon) {
+    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.784;
         lon = 9.44;

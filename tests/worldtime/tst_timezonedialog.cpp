@@ -437,12 +437,18 @@ private slots:
         });
     }
 
-    // The world time button opens the one dialog on the computer's zone, again and again.
+    // The world time button opens the one dialog on the place's clock (the computer's here is
+    // another), again and again.
     void mainWindowButton()
     {
-        Injected.ZoneId = "Europe/Berlin";
+        Injected.ZoneId = "Asia/Tokyo";
         Injected.Now = Utc(2026, 7, 15, 12, 0);
         QTemporaryDir dir;
+        {
+            QFile ini(dir.filePath("tarnevik.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Config]\nLocation=Berlin\nTimeZone=1\nDaylightSaving=1\nTimeZoneId=Europe/Berlin\n");
+        }
         dt::SetClock([] { return dt::EncodeDate(2026, 7, 15) + 0.5; });
         TfrmTarnevik window(QStringList{"-ini:" + dir.filePath("tarnevik.ini")});
         window.ShowForm();
