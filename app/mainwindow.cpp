@@ -165,6 +165,13 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FYear = today.Year;
     FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
 
     CreateControls();
     // The grids and the list get the larger desktop font; the grids in bold.
@@ -464,13 +471,6 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
-    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
-    FPublisher->SetSettings(FSettings.Publish, false);
-    FPublisher->SetPasswordQuery([this](const QString &why) {
-        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
-                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
-                                     QLineEdit::Password);
-    });
     if (!changes.isEmpty())
         FPublisher->Changed();
     FListTag = 0;
@@ -1021,8 +1021,7 @@ bool TfrmTarnevik::FormClose()
 {
     // What changed since the last publishing reaches the server before the end, if it answers
     // soon; otherwise the next run finishes it.
-    if (FPublisher)
-        FPublisher->PublishAndWait(8000);
+    FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
