@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 #include "dialogs/icsimport.h"
+#include "feeds/feedfetcher.h"
+
+#include <QInputDialog>
 
 #include "app/autostart.h"
 #include "app/daywatcher.h"
@@ -489,9 +492,89 @@ void TfrmTarnevik::ShowForm()
                                   "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
                                   "wird, bleiben erhalten.\n\n")
                        + changes.join(u'\n'));
+    // The subscriptions' last good copies now, fresher ones when they come; checked again
+    // every hour while the program runs.
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    FFeeds = new TFeedFetcher(this);
+    connect(FFeeds, &TFeedFetcher::finished, this, &TfrmTarnevik::FeedFinished);
+    auto *feedTimer = new QTimer(this);
+    feedTimer->setInterval(3600 * 1000);
+    connect(feedTimer, &QTimer::timeout, this, &TfrmTarnevik::RefreshDueSubscriptions);
+    feedTimer->start();
+    RefreshDueSubscriptions();
     if (!FStartOpen.isEmpty())
         OpenItems(std::exchange(FStartOpen, {}));
     CheckReminders();
+}
+
+void TfrmTarnevik::RefreshDueSubscriptions()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const TSubscription &s : FSettings.Subscriptions)
+        if (s.Active && FeedDue(s, ReadFeedState(s), now))
+            FFeeds->Refresh(s);
+}
+
+void TfrmTarnevik::FeedFinished(const TSubscription &s, const TFeedOutcome &outcome)
+{
+    if (outcome.Result == frUpdated) {
+        LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+        RepaintAll();
+    } else if (outcome.Result == frFailed && outcome.Tell) {
+        // Not modal: a refresh in the background must not stop the user.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Abonnement nicht erneuert"),
+                                    QStringLiteral("Das Abonnement „%1“ konnte nicht erneuert werden; es bleibt beim "
+                                                   "letzten geladenen Stand.\n\n%2")
+                                        .arg(s.Name, outcome.Error),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("FeedFailedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+}
+
+void TfrmTarnevik::RepaintAll()
+{
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    UpdateTrayToolTip();
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
+}
+
+void TfrmTarnevik::Subscribe(const QString &url)
+{
+    TSubscription s;
+    QString error;
+    if (!CheckSubscriptionUrl(url, s.Url, error)) {
+        ErrorDialog(error);
+        return;
+    }
+    for (const TSubscription &known : FSettings.Subscriptions)
+        if (known.Url == s.Url) {
+            InfoDialog(QString(), QStringLiteral("„%1“ ist schon abonniert (als „%2“).").arg(s.Url, known.Name));
+            return;
+        }
+    bool ok = false;
+    s.Name = QInputDialog::getText(this, QStringLiteral("Kalender abonnieren"),
+                                   QStringLiteral("%1\n\nName des Abonnements:").arg(s.Url), QLineEdit::Normal,
+                                   QUrl(s.Url).host(), &ok).trimmed();
+    if (!ok)
+        return;
+    if (s.Name.isEmpty())
+        s.Name = QUrl(s.Url).host();
+    TFeedFetcher first;
+    const TFeedOutcome o = first.RefreshNow(s);
+    if (o.Result == frFailed) {
+        ErrorDialog(QStringLiteral("„%1“ wurde nicht abonniert:\n%2").arg(s.Url, o.Error));
+        return;
+    }
+    FSettings.Subscriptions.push_back(s);
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    RepaintAll();
+    InfoDialog(QStringLiteral("Kalender abonniert"), QStringLiteral("„%1“: %2 Termine geladen.").arg(s.Name).arg(o.Events));
 }
 
 void TfrmTarnevik::OpenItems(const QStringList &items)
@@ -503,6 +586,10 @@ void TfrmTarnevik::OpenItems(const QStringList &items)
     }
     bool changed = false;
     for (const QString &item : std::exchange(FPendingOpen, {})) {
+        if (item.contains(QStringLiteral("://"))) {
+            Subscribe(item);
+            continue;
+        }
         if (!QFileInfo(item).isFile()) {
             ErrorDialog(QStringLiteral("„%1“ ist keine Datei und kann nicht importiert werden.").arg(item));
             continue;
@@ -513,14 +600,8 @@ void TfrmTarnevik::OpenItems(const QStringList &items)
         }
         changed = ImportIcsFile(this, *FHolidayCalendar, item) || changed;
     }
-    if (changed) {
-        FListTag = 0;
-        ShowHalfYearOf(FShowDate);
-        UpdateTrayToolTip();
-        for (TQorCalendar *grid : QorCalendar)
-            grid->update();
-        update();
-    }
+    if (changed)
+        RepaintAll();
 }
 
 void TfrmTarnevik::FitIntoWorkArea()

@@ -21,6 +21,9 @@ class QPushButton;
 class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
+class TFeedFetcher;
+struct TFeedOutcome;
+struct TSubscription;
 class TDateCalcDialog;
 class TDayWatcher;
 class TNotifier;
@@ -53,6 +56,11 @@ public:
     // imported (the group asked). While a modal dialog is open they wait for it to close, as
     // the settings dialog would put its copy of the rules back over them.
     void OpenItems(const QStringList &items);
+    // Adds a subscription after asking its name, and loads it at once; nothing is added when
+    // the address is refused or the first load fails (the user is told why).
+    void Subscribe(const QString &url);
+    // Refreshes the subscriptions whose copy is older than their interval.
+    void RefreshDueSubscriptions();
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FSettingsFile->FileName(); }
@@ -147,6 +155,9 @@ private:
     std::unique_ptr<TIniLock> FIniLock;
     QStringList FPendingOpen;  // OpenItems waiting for a modal dialog to close
     QStringList FStartOpen;    // named on this start's command line, opened once shown
+    TFeedFetcher *FFeeds = nullptr;
+    void FeedFinished(const TSubscription &s, const TFeedOutcome &outcome);
+    void RepaintAll();
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;

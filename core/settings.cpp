@@ -86,6 +86,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
     s.Publish = ReadPublishSettings(FIni);
+    s.Subscriptions = ReadSubscriptions(FIni);
     return s;
 }
 
@@ -97,6 +98,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WritePrintSettings(FIni, settings.Print);
         WriteReminderSettings(FIni, settings.Reminders);
         WritePublishSettings(FIni, settings.Publish);
+        WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)
             rules->WriteRules(FIni);
         if (Commit(FIni, why))

@@ -9,6 +9,7 @@
 #include "core/printsettings.h"
 #include "core/reminders.h"
 #include "core/publishsettings.h"
+#include "core/subscriptions.h"
 #include "platform/inifile.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ struct TSettings {
     TCalendarSettings Print;  // "Printer", "PrintLandscape", "PrintPortrait"
     TReminderSettings Reminders;  // "Reminders"
     TPublishSettings Publish; // "CalDAV"
+    TSubscriptions Subscriptions;  // "Subscriptions"; their events live in the cache
 };
 
 // The calendar computes its seasons, moon phases and times from the settings' place and

@@ -121,6 +121,7 @@ private:
     THolidayView FSelView = hvPrivate;
     // The groups' reminders as edited; taken into the settings on OK.
     std::array<int32_t, hvMoon + 1> FGroupRemind = TReminderSettings{}.Group;
+    TSubscriptions FSubscriptions;  // of the settings handed in; on/off in the list
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
     bool FFilling = false;
