@@ -106,6 +106,8 @@ bool StatusNotifierWatcherPresent()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
 }
 
+const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
+
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
@@ -434,6 +436,22 @@ void TfrmTarnevik::CreateShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
     add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
+    // The grids have no tab stop; this key takes the keyboard into them, to the shown day,
+    // or to the first day of the half year when that day is not in view.
+    auto *toGrid = new QShortcut(GridKey, this);
+    toGrid->setObjectName(QStringLiteral("scGrid"));
+    connect(toGrid, &QShortcut::activated, this, [this] {
+        if (edJahr->hasFocus())
+            edJahrExit();
+        TDateTime day = FShowDate;
+        TQorCalendar *grid = GridOf(day);
+        if (!grid) {
+            grid = QorCalendar[0];
+            day = double(dt::DaySerial(grid->Year(), grid->Month(), 1));
+        }
+        grid->MoveToDate(day);
+        grid->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()

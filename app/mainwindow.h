@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -89,6 +90,9 @@ public:
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
+
+    // Takes the keyboard into the month grids (Strg+M).
+    static const QKeySequence GridKey;
 
     static constexpr int DesignWidth = 611;
     static constexpr int DesignHeight = 561;

@@ -592,6 +592,9 @@ void TestStartup::helpAndVersion()
         }
         QCOMPARE(n, inPage);
         QVERIFY(n >= 11);
+        // The same word for the star sign as the manual and the output of `tag`.
+        QVERIFY2(out.contains("Mondphase und Sternzeichen eines Tages") && !out.contains("Sternbild"), qPrintable(out));
+        QVERIFY(page.contains("Mondphase und Sternzeichen eines Tages"));
     }
 }
 
