@@ -1040,7 +1040,7 @@ void TfrmTarnevik::btnTimeClick()
     FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), dt::NowUtc(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 
