@@ -242,6 +242,11 @@ void TfrmTarnevik::CreateControls()
     paContent->setMouseTracking(true);
     sbMain->setWidget(paContent);
     sbMain->viewport()->setMouseTracking(true);
+    // Where the contents scroll, the control the keyboard reaches comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && paContent->isAncestorOf(now))
+            sbMain->ensureWidgetVisible(now, 0, 0);
+    });
 
     paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
