@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 #include "dialogs/icsimport.h"
+#include "feeds/feedfetcher.h"
+
+#include <QInputDialog>
 
 #include "app/autostart.h"
 #include "app/desktopsession.h"
@@ -100,6 +103,8 @@ bool StatusNotifierWatcherPresent()
         && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
 }
 
+const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
+
 std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
@@ -158,6 +163,13 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FYear = today.Year;
     FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
+    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
+    FPublisher->SetSettings(FSettings.Publish, false);
+    FPublisher->SetPasswordQuery([this](const QString &why) {
+        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
+                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
+                                     QLineEdit::Password);
+    });
 
     CreateControls();
     // The grids and the list get the larger desktop font; the grids in bold.
@@ -416,6 +428,22 @@ void TfrmTarnevik::CreateShortcuts()
     add(QKeySequence(Qt::CTRL | Qt::Key_P), btnPrint);
     add(QKeySequence(Qt::CTRL | Qt::Key_E), bbSettings);
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit);
+    // The grids have no tab stop; this key takes the keyboard into them, to the shown day,
+    // or to the first day of the half year when that day is not in view.
+    auto *toGrid = new QShortcut(GridKey, this);
+    toGrid->setObjectName(QStringLiteral("scGrid"));
+    connect(toGrid, &QShortcut::activated, this, [this] {
+        if (edJahr->hasFocus())
+            edJahrExit();
+        TDateTime day = FShowDate;
+        TQorCalendar *grid = GridOf(day);
+        if (!grid) {
+            grid = QorCalendar[0];
+            day = double(dt::DaySerial(grid->Year(), grid->Month(), 1));
+        }
+        grid->MoveToDate(day);
+        grid->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 void TfrmTarnevik::ApplyPanelVisibility()
@@ -456,13 +484,6 @@ void TfrmTarnevik::ShowForm()
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.
     const QStringList changes = MergeShippedRules(*FHolidayCalendar);
-    FPublisher = new TPublisher(FHolidayCalendar.get(), this);
-    FPublisher->SetSettings(FSettings.Publish, false);
-    FPublisher->SetPasswordQuery([this](const QString &why) {
-        return QInputDialog::getText(isVisible() ? this : nullptr, QStringLiteral("Kalender veröffentlichen"),
-                                     why + QStringLiteral("\n\nPasswort für %1:").arg(FSettings.Publish.User),
-                                     QLineEdit::Password);
-    });
     if (!changes.isEmpty())
         FPublisher->Changed();
     FListTag = 0;
@@ -481,8 +502,87 @@ void TfrmTarnevik::ShowForm()
                                   "Eigene Termine, Umbenennungen, Löschungen und die Auswahl, was angezeigt "
                                   "wird, bleiben erhalten.\n\n")
                        + changes.join(u'\n'));
+    // The subscriptions' last good copies now, fresher ones when they come; checked again
+    // every hour while the program runs.
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    FFeeds = new TFeedFetcher(this);
+    connect(FFeeds, &TFeedFetcher::finished, this, &TfrmTarnevik::FeedFinished);
+    auto *feedTimer = new QTimer(this);
+    feedTimer->setInterval(3600 * 1000);
+    connect(feedTimer, &QTimer::timeout, this, &TfrmTarnevik::RefreshDueSubscriptions);
+    feedTimer->start();
+    RefreshDueSubscriptions();
     if (!FStartOpen.isEmpty())
         OpenItems(std::exchange(FStartOpen, {}));
+}
+
+void TfrmTarnevik::RefreshDueSubscriptions()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const TSubscription &s : FSettings.Subscriptions)
+        if (s.Active && FeedDue(s, ReadFeedState(s), now))
+            FFeeds->Refresh(s);
+}
+
+void TfrmTarnevik::FeedFinished(const TSubscription &s, const TFeedOutcome &outcome)
+{
+    if (outcome.Result == frUpdated) {
+        LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+        RepaintAll();
+    } else if (outcome.Result == frFailed && outcome.Tell) {
+        // Not modal: a refresh in the background must not stop the user.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Abonnement nicht erneuert"),
+                                    QStringLiteral("Das Abonnement „%1“ konnte nicht erneuert werden; es bleibt beim "
+                                                   "letzten geladenen Stand.\n\n%2")
+                                        .arg(s.Name, outcome.Error),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("FeedFailedBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
+}
+
+void TfrmTarnevik::RepaintAll()
+{
+    FListTag = 0;
+    ShowHalfYearOf(FShowDate);
+    for (TQorCalendar *grid : QorCalendar)
+        grid->update();
+    update();
+}
+
+void TfrmTarnevik::Subscribe(const QString &url)
+{
+    TSubscription s;
+    QString error;
+    if (!CheckSubscriptionUrl(url, s.Url, error)) {
+        ErrorDialog(error);
+        return;
+    }
+    for (const TSubscription &known : FSettings.Subscriptions)
+        if (known.Url == s.Url) {
+            InfoDialog(QString(), QStringLiteral("„%1“ ist schon abonniert (als „%2“).").arg(s.Url, known.Name));
+            return;
+        }
+    bool ok = false;
+    s.Name = QInputDialog::getText(this, QStringLiteral("Kalender abonnieren"),
+                                   QStringLiteral("%1\n\nName des Abonnements:").arg(s.Url), QLineEdit::Normal,
+                                   QUrl(s.Url).host(), &ok).trimmed();
+    if (!ok)
+        return;
+    if (s.Name.isEmpty())
+        s.Name = QUrl(s.Url).host();
+    TFeedFetcher first;
+    const TFeedOutcome o = first.RefreshNow(s);
+    if (o.Result == frFailed) {
+        ErrorDialog(QStringLiteral("„%1“ wurde nicht abonniert:\n%2").arg(s.Url, o.Error));
+        return;
+    }
+    FSettings.Subscriptions.push_back(s);
+    LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
+    RepaintAll();
+    InfoDialog(QStringLiteral("Kalender abonniert"), QStringLiteral("„%1“: %2 Termine geladen.").arg(s.Name).arg(o.Events));
 }
 
 void TfrmTarnevik::OpenItems(const QStringList &items)
@@ -494,6 +594,10 @@ void TfrmTarnevik::OpenItems(const QStringList &items)
     }
     bool changed = false;
     for (const QString &item : std::exchange(FPendingOpen, {})) {
+        if (item.contains(QStringLiteral("://"))) {
+            Subscribe(item);
+            continue;
+        }
         if (!QFileInfo(item).isFile()) {
             ErrorDialog(QStringLiteral("„%1“ ist keine Datei und kann nicht importiert werden.").arg(item));
             continue;
@@ -504,13 +608,8 @@ void TfrmTarnevik::OpenItems(const QStringList &items)
         }
         changed = ImportIcsFile(this, *FHolidayCalendar, item) || changed;
     }
-    if (changed) {
-        FListTag = 0;
-        ShowHalfYearOf(FShowDate);
-        for (TQorCalendar *grid : QorCalendar)
-            grid->update();
-        update();
-    }
+    if (changed)
+        RepaintAll();
 }
 
 void TfrmTarnevik::FitIntoWorkArea()
@@ -1009,8 +1108,7 @@ bool TfrmTarnevik::FormClose()
 {
     // What changed since the last publishing reaches the server before the end, if it answers
     // soon; otherwise the next run finishes it.
-    if (FPublisher)
-        FPublisher->PublishAndWait(8000);
+    FPublisher->PublishAndWait(8000);
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "calendar/holidaycalendar.h"
 
+#include <QKeySequence>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ class QPushButton;
 class QScrollArea;
 class QSystemTrayIcon;
 class TClock;
+class TFeedFetcher;
+struct TFeedOutcome;
+struct TSubscription;
 class TDateCalcDialog;
 class TEditHolidayDialog;
 class TTarnevikSettingsDialog;
@@ -49,6 +53,11 @@ public:
     // imported (the group asked). While a modal dialog is open they wait for it to close, as
     // the settings dialog would put its copy of the rules back over them.
     void OpenItems(const QStringList &items);
+    // Adds a subscription after asking its name, and loads it at once; nothing is added when
+    // the address is refused or the first load fails (the user is told why).
+    void Subscribe(const QString &url);
+    // Refreshes the subscriptions whose copy is older than their interval.
+    void RefreshDueSubscriptions();
 
     THolidayCalendar &HolidayCalendar() { return *FHolidayCalendar; }
     const QString &IniName() const { return FSettingsFile->FileName(); }
@@ -68,6 +77,9 @@ public:
 
     // Whether the desktop has a notification area; replaceable for tests.
     static std::function<bool()> TrayAvailable;
+
+    // Takes the keyboard into the month grids (Strg+M).
+    static const QKeySequence GridKey;
 
     static constexpr int DesignWidth = 611;
     static constexpr int DesignHeight = 561;
@@ -132,6 +144,9 @@ private:
     std::unique_ptr<TIniLock> FIniLock;
     QStringList FPendingOpen;  // OpenItems waiting for a modal dialog to close
     QStringList FStartOpen;    // named on this start's command line, opened once shown
+    TFeedFetcher *FFeeds = nullptr;
+    void FeedFinished(const TSubscription &s, const TFeedOutcome &outcome);
+    void RepaintAll();
     TSettings FSettings;
     QString FPrgName;
     QString FProgVersName;

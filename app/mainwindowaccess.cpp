@@ -184,6 +184,9 @@ void TfrmTarnevik::NameControls()
     lbxHolidays->setAccessibleName(QStringLiteral("Feiertage und Termine des Jahres"));
     paClock->setAccessibleName(QStringLiteral("Uhr"));
     for (TQorCalendar *grid : QorCalendar)
+        grid->setAccessibleDescription(
+            QStringLiteral("Monatsblatt: Zeilen sind Wochen, Spalten Wochentage; Strg+M führt hierher"));
+    for (TQorCalendar *grid : QorCalendar)
         grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->GetHolidayNames(d, AllHolidayTypes).trimmed(); });
     for (QLabel *caption : panMonth)
         caption->setAccessibleDescription(QStringLiteral("Monat"));

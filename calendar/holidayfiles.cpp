@@ -256,12 +256,13 @@ bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QS
 
 void THolidayCalendar::DeleteData(THolidayView view)
 {
-    FHolidays.removeIf([view](const THoliday &h) { return h.HView == view; });
+    // A subscription's entries are its own; they go only with the subscription.
+    FHolidays.removeIf([view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); });
     ComputeDates(FYear);
 }
 
 void THolidayCalendar::DeleteData(THolidayType type)
 {
-    FHolidays.removeIf([type](const THoliday &h) { return h.HType == type; });
+    FHolidays.removeIf([type](const THoliday &h) { return h.HType == type && h.Feed.isEmpty(); });
     ComputeDates(FYear);
 }

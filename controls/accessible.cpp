@@ -23,6 +23,7 @@ constexpr int Weeks = 6;
 constexpr int Weekdays = 7;
 
 class TGridCellAccessible;
+class TWeekHeaderAccessible;
 
 // The grid as a table of its 42 day cells; the header row and the week numbers become the
 // column and row descriptions.
@@ -99,6 +100,7 @@ public:
             + QString::number(Grid()->FixedCols() > 0 ? Grid()->GetCellValue(0, GridRow(row))
                                                       : dt::IsoWeekOf(Grid()->GetCellDate(0, GridRow(row))));
     }
+    QAccessibleInterface *RowHeader(int row) const;
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
     int columnCount() const override { return Weekdays; }
@@ -115,7 +117,61 @@ public:
 
 private:
     mutable TChildInterfaces FCells;
+    mutable TChildInterfaces FHeaders;
 };
+
+
+// A week row's header, "Kalenderwoche 51": the week-number column (shown or not) as the
+// row header a reader names when the row changes.
+class TWeekHeaderAccessible : public QAccessibleInterface {
+public:
+    TWeekHeaderAccessible(TQorCalendar *grid, int row) : FGrid(grid), FRow(row) {}
+
+    bool isValid() const override { return FGrid; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return FGrid ? FGrid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FGrid.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!FGrid || FGrid->FixedCols() == 0)
+            return QRect();
+        const QRect r = FGrid->CellRect(0, 1 + FRow);
+        return QRect(FGrid->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::RowHeader; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !FGrid || !FGrid->isVisible() || FGrid->FixedCols() == 0;
+        return s;
+    }
+
+private:
+    QPointer<TQorCalendar> FGrid;
+    int FRow;
+};
+
+QAccessibleInterface *TMonthGridAccessible::RowHeader(int row) const
+{
+    if (row < 0 || row >= Weeks)
+        return nullptr;
+    return FHeaders.Get(row, [&] { return new TWeekHeaderAccessible(Grid(), row); });
+}
+
+QString TWeekHeaderAccessible::text(QAccessible::Text t) const
+{
+    if (!FGrid || t != QAccessible::Name)
+        return QString();
+    auto *table = dynamic_cast<TMonthGridAccessible *>(QAccessible::queryAccessibleInterface(FGrid.data()));
+    return table ? table->rowDescription(FRow) : QString();
+}
 
 class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
@@ -172,7 +228,12 @@ public:
         return FGrid && FGrid->Col() == Col() && FGrid->Row() == Row() && FGrid->hasFocus();
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override
+    {
+        auto *table = FGrid ? dynamic_cast<TMonthGridAccessible *>(QAccessible::queryAccessibleInterface(FGrid.data())) : nullptr;
+        QAccessibleInterface *header = table ? table->RowHeader(FRow) : nullptr;
+        return header ? QList<QAccessibleInterface *>{header} : QList<QAccessibleInterface *>{};
+    }
     int columnIndex() const override { return FColumn; }
     int rowIndex() const override { return FRow; }
     int columnExtent() const override { return 1; }
@@ -343,9 +404,8 @@ QString SpokenCell(const TQorCalendar &grid, int ACol, int ARow)
         text += QStringLiteral(", heute");
     if (value & TQorCalendar::cvMarked)
         text += QStringLiteral(", markiert");
-    // Every grid has a current cell; only the one the keys act on is the selected day.
-    if (grid.Col() == ACol && grid.Row() == ARow && grid.hasFocus())
-        text += QStringLiteral(", ausgewählt");
+    // Whether the day is the selected one is its state, not its name: a reader announces a
+    // state once, a changed name once more.
     return text;
 }
 
@@ -367,9 +427,17 @@ void NotifyCurrentCell(TQorCalendar *grid)
     if (index < 0)
         return;
     QAccessibleInterface *cell = table->child(index);
-    // The name changed too: the cell that says "ausgewählt" is another one now.
-    QAccessibleEvent changed(cell, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    // The selected state moves: off the cell left, on to this one.
+    QAccessible::State selected;
+    selected.selected = true;
+    const int before = grid->property("tarnevikSelectedCell").toInt() - 1;
+    if (before >= 0 && before != index) {
+        QAccessibleStateChangeEvent left(table->child(before), selected);
+        QAccessible::updateAccessibility(&left);
+    }
+    grid->setProperty("tarnevikSelectedCell", index + 1);
+    QAccessibleStateChangeEvent now(cell, selected);
+    QAccessible::updateAccessibility(&now);
     QAccessibleEvent selection(cell, QAccessible::Selection);
     QAccessible::updateAccessibility(&selection);
     if (grid->hasFocus()) {

@@ -16,7 +16,7 @@ class TQorCalendar;
 QString SpokenDate(TDateTime date);
 
 // A grid cell as read aloud: the date, the day's entries, and whether the day lies in the
-// neighbouring month, is today, marked or selected.
+// neighbouring month, is today or marked (selected is the cell's state).
 QString SpokenCell(const TQorCalendar &grid, int ACol, int ARow);
 
 class QWidget;

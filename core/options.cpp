@@ -210,7 +210,13 @@ QString WindowHelpText()
         "  /ini:DATEI     Einstellungen und eigene Termine in DATEI statt in ~/.config/tarnevik.ini;\n"
         "                 ein relativer Name gilt im aktuellen Ordner, .ini wird angehängt\n"
         "  -h, --help     diese Hilfe zeigen und beenden\n"
-        "  --version      Version und Lizenz zeigen und beenden\n");
+        "  --version      Version und Lizenz zeigen und beenden\n"
+        "\n"
+        "Tasten im Fenster:\n"
+        "  Strg+M         in die Monatsblätter (zum gewählten Tag); Pfeiltasten wählen den Tag\n"
+        "  Bild auf/ab    drei Monate zurück/vor; mit Strg ein Jahr\n"
+        "  Strg+Pos1      heutiger Tag\n"
+        "  Strg+P, Strg+E, Strg+Q   drucken, Einstellungen, beenden\n");
 }
 
 TInfoRequest FindInfoRequest(const QStringList &args)

@@ -85,6 +85,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
     s.Publish = ReadPublishSettings(FIni);
+    s.Subscriptions = ReadSubscriptions(FIni);
     return s;
 }
 
@@ -95,6 +96,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WriteConfig(FIni, settings.Config);
         WritePrintSettings(FIni, settings.Print);
         WritePublishSettings(FIni, settings.Publish);
+        WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)
             rules->WriteRules(FIni);
         if (Commit(FIni, why))

@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "core/printsettings.h"
 #include "core/publishsettings.h"
+#include "core/subscriptions.h"
 #include "platform/inifile.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ struct TSettings {
     TConfig Config;           // "Config": window position, options, data folder, place
     TCalendarSettings Print;  // "Printer", "PrintLandscape", "PrintPortrait"
     TPublishSettings Publish; // "CalDAV"
+    TSubscriptions Subscriptions;  // "Subscriptions"; their events live in the cache
 };
 
 // The calendar computes its seasons, moon phases and times from the settings' place and

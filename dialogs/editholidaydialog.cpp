@@ -689,8 +689,13 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
     FFilling = false;
     ClearButtonGroup(rgpTypeGroup);
     ClearButtonGroup(rgbViewGroup);
+    // A subscription's entries are shown, not edited: they stay as they are.
+    THolidayList subscribed;
     for (const THoliday &h : AHolidayCalendar.Holidays())
-        AddItem(h);
+        if (h.Feed.isEmpty())
+            AddItem(h);
+        else
+            subscribed.push_back(h);
     int first = FItems.isEmpty() ? -1 : 0;
     for (int i = 0; i < FItems.size(); ++i)
         if (FItems[i].Data().Name.compare(AName, Qt::CaseInsensitive) == 0) {
@@ -705,6 +710,7 @@ bool TEditHolidayDialog::Execute(THolidayCalendar &AHolidayCalendar, QString &AN
         THolidayList list;
         for (const THolidayObject &o : FItems)
             list.push_back(o.Data());
+        list += subscribed;
         AHolidayCalendar.AssignHolidayList(list);
     }
     FItems.clear();

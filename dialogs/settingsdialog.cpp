@@ -34,6 +34,7 @@
 #include <QTimeZone>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -501,6 +502,8 @@ void TTarnevikSettingsDialog::FillHolidayList()
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < cal.HolidayCount(); ++i) {
         const THoliday h = cal.Holiday(i);
+        if (!h.Feed.isEmpty())
+            continue;  // a subscription is one line of its own, below
         auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
         items << item;
         item->setData(0, Qt::UserRole, i);
@@ -508,6 +511,17 @@ void TTarnevikSettingsDialog::FillHolidayList()
         item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
         if (h.HView >= hvHoliday && h.HView <= hvHidden)
             item->setIcon(0, icons[h.HView - hvHoliday]);
+    }
+    // A subscription: one line, switched on and off as a whole; its entries are not edited here.
+    for (int k = 0; k < FSubscriptions.size(); ++k) {
+        const TSubscription &s = FSubscriptions[k];
+        auto *item = new QTreeWidgetItem({QStringLiteral("Abonnement: ") + s.Name, QUrl(s.Url).host()});
+        items << item;
+        item->setData(0, Qt::UserRole, -1 - k);
+        item->setToolTip(0, s.Url);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, s.Active ? Qt::Checked : Qt::Unchecked);
+        item->setIcon(0, icons[hvOther - hvHoliday]);
     }
     lvHolidays->addTopLevelItems(items);
     FFilling = false;
@@ -834,6 +848,7 @@ void TTarnevikSettingsDialog::accept()
 bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AHolidayCalendar)
 {
     FHolidayCalendar = std::make_unique<THolidayCalendar>(AHolidayCalendar);
+    FSubscriptions = ASettings.Subscriptions;
     FPath = ASettings.Config.DataPath;
     const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
@@ -875,6 +890,11 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
             const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
             const int i = item->data(0, Qt::UserRole).toInt();
+            if (i < 0) {
+                if (-1 - i < FSubscriptions.size())
+                    FSubscriptions[-1 - i].Active = item->checkState(0) == Qt::Checked;
+                continue;
+            }
             THoliday h = copy.Holiday(i);
             h.Active = item->checkState(0) == Qt::Checked;
             copy.SetHoliday(i, h);
@@ -897,8 +917,10 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
             config.Pos.ZoneId = zoneId;  // unknown here: kept, the hours as shown
         config.DataPath = FPath;
         ASettings.Publish = tsPublish->Settings();
+        ASettings.Subscriptions = FSubscriptions;
         tsPublish->KeepPassword();
         AHolidayCalendar.AssignHolidayList(copy.Holidays());
+        LoadSubscriptionRules(AHolidayCalendar, FSubscriptions);
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }
     tsPublish->SetCalendar(nullptr);

@@ -118,6 +118,7 @@ private:
     TPosInfo FPosInfo;
     QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
+    TSubscriptions FSubscriptions;  // of the settings handed in; on/off in the list
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
     bool FFilling = false;

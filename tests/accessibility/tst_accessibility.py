@@ -169,6 +169,14 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual((table.nRows, table.nColumns), (6, 7))
         self.assertEqual([table.getColumnDescription(c) for c in range(7)], DAYS)
         self.assertRegex(table.getRowDescription(0), r"^Kalenderwoche \d+$")
+        # The week numbers are the rows' headers, as a reader names them on a row change.
+        for row in range(6):
+            header = table.getRowHeader(row)
+            self.assertIsNotNone(header, "row %d has no header" % row)
+            self.assertEqual(header.getRoleName(), "table row header")
+            self.assertEqual(header.name, table.getRowDescription(row))
+        # The way in from the keyboard is named where a reader looks for it.
+        self.assertIn("Strg+M", grid.description)
 
         eve = self.cell(grid, 24)
         self.assertIn("Heiligabend", eve.name)
@@ -190,7 +198,9 @@ class AccessibilityTest(unittest.TestCase):
             self.assertTrue(wait_for(lambda: self.focused_cell(grid) is not None
                                      and self.focused_cell(grid).name.startswith(eve.name.split(", Heiligabend")[0]), 20),
                             "the clicked cell did not get the focus")
-            self.assertIn("ausgewählt", self.focused_cell(grid).name)
+            # Selected is a state, so the reader does not hear it twice through a new name.
+            self.assertTrue(self.focused_cell(grid).getState().contains(pyatspi.STATE_SELECTED))
+            self.assertNotIn("ausgewählt", self.focused_cell(grid).name)
             del events[:]
             self.x("xdotool", "key", "Right")
             year = int(grid.name.split()[1])
@@ -206,6 +216,12 @@ class AccessibilityTest(unittest.TestCase):
             self.assertTrue(wait_for(lambda: GLib.MainContext.default().iteration(False) or
                                      any(n.startswith(christmas) for n in events), 10),
                             "no focus event for the new cell: %s" % events)
+            # Away from the grid with Tab, and back with its key, to the day chosen.
+            self.x("xdotool", "key", "Tab")
+            self.assertTrue(wait_for(lambda: GLib.MainContext.default().iteration(False) or
+                                     self.focused_cell(grid) is None, 20), "Tab did not leave the grid")
+            self.x("xdotool", "key", "ctrl+m")
+            self.assertTrue(wait_for(moved, 20), "Strg+M did not take the keyboard back to %s" % christmas)
         finally:
             pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 

@@ -582,6 +582,9 @@ void TestStartup::helpAndVersion()
             ++n;
         }
         QCOMPARE(n, 10);
+        // The same word for the star sign as the manual and the output of `tag`.
+        QVERIFY2(out.contains("Mondphase und Sternzeichen eines Tages") && !out.contains("Sternbild"), qPrintable(out));
+        QVERIFY(page.contains("Mondphase und Sternzeichen eines Tages"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/localitydialog.h"
 #include "dialogs/randdialog.h"
 #include "dialogs/settingsdialog.h"
+#include "core/subscriptions.h"
 #include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
@@ -168,6 +169,7 @@ private slots:
     void badAngleTextKeepsDialogOpen();
     void cancelAfterDeleteImportEditChangesNothing();
     void importIcsAsksGroupAndTells();
+    void subscriptionIsOneLine();
     void okStoresChecksPlaceAndOptions();
     void zoneOfThePlace_data();
     void zoneOfThePlace();
@@ -1167,6 +1169,44 @@ void TestDialogs::importIcsAsksGroupAndTells()
     QCOMPARE(h.HView, int(hvPrivate));
     QCOMPARE(h.Mult, 4);
     QCOMPARE(h.Uid, QString("h1"));
+}
+
+// A subscription is one line of the list, switched on and off as a whole; its entries have
+// no lines of their own and go when it is switched off.
+void TestDialogs::subscriptionIsOneLine()
+{
+    qputenv("XDG_CACHE_HOME", FDir.filePath("cache").toUtf8());
+    const TSubscription abo{"Ferien", "https://example.org/ferien.ics", true, 24};
+    QVERIFY(QDir().mkpath(FeedFolder()));
+    {
+        QFile f(FeedCopyFile(abo));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:x\nDTSTART;VALUE=DATE:20260401\nSUMMARY:Abo-Tag\nEND:VEVENT\nEND:VCALENDAR\n");
+    }
+    THolidayCalendar cal = Shipped();
+    const int own = cal.HolidayCount();
+    LoadSubscriptionRules(cal, {abo});
+    QCOMPARE(cal.HolidayCount(), own + 1);
+    TTarnevikSettingsDialog dlg;
+    QStringList names;
+    WhenShown([&] {
+        auto *list = Control<QTreeWidget>(dlg, "lvHolidays");
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            names << list->topLevelItem(k)->text(0);
+        list->findItems("Abonnement: Ferien", Qt::MatchExactly).value(0)->setCheckState(0, Qt::Unchecked);
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    TSettings settings;
+    settings.Config.Pos = cal.PosInfo();
+    settings.Subscriptions = {abo};
+    QVERIFY(dlg.Execute(settings, cal));
+    QCOMPARE(names.size(), own + 1);
+    QVERIFY(names.contains("Abonnement: Ferien"));
+    QVERIFY(!names.contains("Abo-Tag"));
+    QCOMPARE(settings.Subscriptions.size(), 1);
+    QVERIFY(!settings.Subscriptions[0].Active);
+    QCOMPARE(cal.HolidayCount(), own);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 void TestDialogs::okStoresChecksPlaceAndOptions()

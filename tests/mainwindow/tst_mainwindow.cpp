@@ -220,6 +220,8 @@ private slots:
     void listKeysActAsClicks();
     void shortcutsDoWhatTheButtonsDo_data();
     void shortcutsDoWhatTheButtonsDo();
+    void gridKeyTakesTheKeyboardIn_data();
+    void gridKeyTakesTheKeyboardIn();
     void yearEditKeepsItsKeys();
     void tabOrder();
     void aboutBoxCreditsSources();
@@ -981,6 +983,39 @@ void TestMainWindow::shortcutsDoWhatTheButtonsDo_data()
     QTest::addRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << "btnPrint";
     QTest::addRow("Ctrl+E") << int(Qt::Key_E) << int(Qt::ControlModifier) << "bbSettings";
     QTest::addRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "btnExit";
+}
+
+void TestMainWindow::gridKeyTakesTheKeyboardIn_data()
+{
+    QTest::addColumn<int>("quarters");  // half years turned on with Bild ab before the key
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("next");
+    QTest::addRow("chosen day in view") << 0 << 2 << "20.05.2024" << "21.05.2024";
+    QTest::addRow("chosen day out of view") << 2 << 1 << "01.10.2024" << "02.10.2024";
+}
+
+void TestMainWindow::gridKeyTakesTheKeyboardIn()
+{
+    // The grids have no tab stop: from a button, Strg+M leads to the chosen day's cell, or to
+    // the first day shown when that day is not in view; the arrows then walk on from there.
+    QFETCH(int, quarters);
+    QFETCH(int, grid);
+    QFETCH(QString, day);
+    QFETCH(QString, next);
+    TWindowFixture f(2024, 5, 15, Berlin);
+    f.Activate();
+    f.ClickDay(f.Grid(2), 2024, 5, 20);
+    f.Child<QPushButton>("btnPrint")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < quarters; ++i)
+        QTest::keyClick(f.Focus(), Qt::Key_PageDown);
+    QTest::keyClick(f.Focus(), Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(f.Focus(), f.Grid(grid));
+    TQorCalendar *g = f.Grid(grid);
+    QCOMPARE(loc::FormatShortDate(g->GetCellDate(g->Col(), g->Row())), day);
+    QTest::keyClick(f.Focus(), Qt::Key_Right);
+    QCOMPARE(f.Focus(), f.Grid(grid));
+    QCOMPARE(loc::FormatShortDate(g->GetCellDate(g->Col(), g->Row())), next);
 }
 
 void TestMainWindow::shortcutsDoWhatTheButtonsDo()

@@ -227,6 +227,16 @@ void TestGridAccess::tableShape()
     QCOMPARE(table->columnDescription(0), QStringLiteral("Montag"));
     QCOMPARE(table->columnDescription(6), QStringLiteral("Sonntag"));
     QCOMPARE(table->rowDescription(0), QStringLiteral("Kalenderwoche 49"));
+    // Each cell names its week as its row header, the one object of the row.
+    for (int row = 0; row < 6; ++row) {
+        const QList<QAccessibleInterface *> first = table->cellAt(row, 0)->tableCellInterface()->rowHeaderCells();
+        const QList<QAccessibleInterface *> last = table->cellAt(row, 6)->tableCellInterface()->rowHeaderCells();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(last, first);
+        QCOMPARE(first[0]->role(), QAccessible::RowHeader);
+        QCOMPARE(first[0]->text(QAccessible::Name), table->rowDescription(row));
+        QCOMPARE(first[0]->parent(), iface);
+    }
     QCOMPARE(table->rowDescription(5), QStringLiteral("Kalenderwoche 1"));
     // Without the week column the rows keep their week numbers.
     grid->SetShowWeekOfYear(false);
@@ -284,11 +294,12 @@ void TestGridAccess::keysMoveFocusAndSelection()
 
     QVERIFY(grid->SelectDate(Serial(2026, 12, 24)));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid.get());
-    QCOMPARE(table->focusChild()->text(QAccessible::Name),
-             QStringLiteral("Donnerstag, 24. Dezember 2026, Heiligabend, ausgewählt"));
+    // Selected is the cell's state; its name stays the same, so a reader says it once.
+    QCOMPARE(table->focusChild()->text(QAccessible::Name), QStringLiteral("Donnerstag, 24. Dezember 2026, Heiligabend"));
+    QVERIFY(table->focusChild()->state().selected);
     // The events themselves need a running screen reader bridge: the AT-SPI test sees them.
     QTest::keyClick(grid.get(), Qt::Key_Right);
-    const QString christmas = QStringLiteral("Freitag, 25. Dezember 2026, ausgewählt");
+    const QString christmas = QStringLiteral("Freitag, 25. Dezember 2026");
     QCOMPARE(table->focusChild()->text(QAccessible::Name), christmas);
     QVERIFY(table->focusChild()->state().focused);
     QVERIFY(table->focusChild()->state().selected);
