@@ -54,6 +54,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QColor Cream(255, 251, 240);
@@ -480,6 +484,13 @@ void TfrmTarnevik::ShowForm()
     const TTarnevikOptions options = FSettings.Config.Options;
     FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
                                hvHoliday);
+    // The window writes its rules with every write of the file: it need not hold them twice.
+    FSettingsFile->DropRuleSections();
+#if defined(__GLIBC__)
+    // Reading a large file leaves its many small blocks freed inside the heap: the pages go
+    // back to the system instead of staying with the window for the whole run.
+    malloc_trim(0);
+#endif
     if (!FSettingsFile->LoadError().isEmpty())
         ErrorDialog(FSettingsFile->LoadError() + QStringLiteral("\nEinstellungen und Termine werden in dieser Sitzung nicht gespeichert."));
     // Newer shipped holidays reach the user's rules; told once, as the merged version is saved.

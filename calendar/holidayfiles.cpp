@@ -135,6 +135,8 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         for (const THoliday &h : FHolidays)
             known.insert(DuplicateKey(h));
     bool emptied = false;
+    // Grown one by one, the list would briefly hold two copies of itself.
+    FHolidays.reserve(FHolidays.size() + sections.size());
     for (const auto &[index, section] : sections) {
         THoliday h;
         h.Name = ini.ReadString(section, QStringLiteral("Name"), QString());

@@ -77,6 +77,19 @@ TSettingsFile::TSettingsFile(const QString &fileName)
 {
 }
 
+void TSettingsFile::DropRuleSections()
+{
+    // The reader takes no section at or past "Count"; the writer rewrites every one below it.
+    const int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), 0);
+    for (const QString &name : FIni.ReadSections())
+        if (name.startsWith(QLatin1String("holiday"), Qt::CaseInsensitive) && name.size() >= 10) {
+            bool ok = false;
+            const int index = QStringView(name).mid(7).toInt(&ok);
+            if (ok && index >= 0 && index < count && THolidayCalendar::SectionName(index).compare(name, Qt::CaseInsensitive) == 0)
+                FIni.EraseSection(name);
+        }
+}
+
 TSettings TSettingsFile::Read(const QString &exeDir) const
 {
     TSettings s;

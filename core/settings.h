@@ -50,6 +50,10 @@ public:
     // one atomic write. False with error set when it could not be written (the old file then
     // stays whole) or was not read.
     bool Write(const TSettings &settings, const THolidayCalendar *rules, QString *error = nullptr);
+    // Empties the rule sections the file's "Count" names, once the rules were read from them:
+    // each Write with rules puts them back in their place. Only for an owner that always
+    // writes with its rules.
+    void DropRuleSections();
 
     // Every write of the program INI file passes here; replaceable by tests to count the
     // writes or let one fail. False with error set on failure.

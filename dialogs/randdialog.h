@@ -37,6 +37,10 @@ public:
     static constexpr int HeightWithFeed = 165;
     static constexpr int HeightWithoutFeed = 135;
 
+private:
+    void FitHeight(bool showEzg);
+
+    // Tests find them by these object names.
     TFloatEdit *ObenEdit = nullptr;
     TFloatEdit *UntenEdit = nullptr;
     TFloatEdit *LinksEdit = nullptr;
@@ -46,9 +50,6 @@ public:
     QLabel *EinzugEinheit = nullptr;
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
-
-private:
-    void FitHeight(bool showEzg);
 
     QGroupBox *gbRand = nullptr;
 };

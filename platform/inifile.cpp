@@ -41,7 +41,7 @@ bool NeedsQuotes(const QString &v)
     return v.front().isSpace() || v.back().isSpace() || (v.size() >= 2 && v.front() == u'"' && v.back() == u'"');
 }
 
-QString Unquoted(const QString &v)
+QStringView Unquoted(QStringView v)
 {
     return v.size() >= 2 && v.front() == u'"' && v.back() == u'"' ? v.mid(1, v.size() - 2) : v;
 }
@@ -219,6 +219,19 @@ void TIniFile::LoadFromText(const QString &text)
     FSections.push_back(TSection{});
     int current = 0;
     qsizetype start = 0;
+    // Rule files repeat the same keys and short values ("Active", "1") in every section: one
+    // shared copy of each instead of a string per line halves what a large file takes.
+    QHash<QStringView, QString> shared;
+    const auto share = [&shared](QStringView v) {
+        if (v.size() > 8)
+            return v.toString();
+        auto it = shared.constFind(v);
+        if (it == shared.constEnd()) {
+            const QString copy = v.toString();
+            it = shared.insert(QStringView(copy), copy);
+        }
+        return *it;
+    };
     while (start <= text.size()) {
         qsizetype end = start;
         while (end < text.size() && !IsLineEnd(text[end]))
@@ -232,6 +245,7 @@ void TIniFile::LoadFromText(const QString &text)
         if (t.startsWith(u'[') && t.endsWith(u']')) {
             const QString name = t.mid(1, t.size() - 2).trimmed().toString();
             const QString lower = Lower(name);
+            FSections[current].Lines.squeeze();
             const auto it = FIndex.constFind(lower);
             if (it != FIndex.constEnd()) {
                 current = *it;  // a repeated header continues its section
@@ -250,7 +264,8 @@ void TIniFile::LoadFromText(const QString &text)
             const QStringView key = line.left(eq).trimmed();
             if (!key.isEmpty()) {
                 if (KeyLine(s, key) < 0) {
-                    s.Lines.push_back(TLine{key.toString(), Unquoted(line.mid(eq + 1).trimmed().toString())});
+                    const QStringView value = line.mid(eq + 1).trimmed();
+                    s.Lines.push_back(TLine{share(key), share(Unquoted(value))});
                     if (s.Hashed)
                         s.Index.insert(Lower(key), s.Lines.size() - 1);
                     else if (s.Lines.size() > LinearKeys)
@@ -261,6 +276,11 @@ void TIniFile::LoadFromText(const QString &text)
         }
         s.Lines.push_back(TLine{QString(), line.toString()});
     }
+    // Grown line by line, the vectors keep up to twice the room they need; each section gives
+    // it back as the next begins.
+    for (TSection &s : FSections)
+        s.Lines.squeeze();
+    FSections.squeeze();
 }
 
 int TIniFile::KeyLine(const TSection &s, QStringView key)
@@ -435,7 +455,7 @@ void TIniFile::EraseSection(const QString &section)
         return;
     TSection &s = FSections[*it];
     s.Erased = true;
-    s.Lines.clear();
+    s.Lines = QVector<TLine>();  // clear() would keep the room
     s.Index.clear();
     s.Hashed = false;
     FLastName = section;

@@ -1,3 +1,4 @@
+#include "calendar/holidaycalendar.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "platform/inifile.h"
@@ -22,6 +23,7 @@ private slots:
     void configValuesOutsideTheirRanges_data();
     void configValuesOutsideTheirRanges();
     void configRoundTripKeepsOtherSections();
+    void droppedRuleSectionsComeBackWithTheRules();
     void configZone_data();
     void configZone();
     void versionTexts();
@@ -264,6 +266,39 @@ void TestOptions::configRoundTripKeepsOtherSections()
     QCOMPARE(back.Pos.Longitude, 6.96);
     QCOMPARE(back.Left, -20);
     QVERIFY(HasOption(back.Options, toSunMoon) && !HasOption(back.Options, toSystray));
+}
+
+void TestOptions::droppedRuleSectionsComeBackWithTheRules()
+{
+    // The window lets go of the rule sections once it has read them; every write brings them
+    // back from its rules, in their place, and leaves the other sections as they were.
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("p.ini");
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nOptions=0\n[Holidays]\nCount=2\n[Holiday000]\nName=Eins\nActive=1\nView=3\nType=0\nMult=0\nDay=257\n"
+                "[Holiday001]\nName=Zwei\nActive=0\nView=2\nType=0\nMult=1\nDay=258\n[Printer]\nName=Drucker\n"
+                "[Holiday002]\nName=alt\n");
+    }
+    TSettingsFile file(name);
+    THolidayCalendar calendar(TPosInfo{}, 2024, QString());
+    QVERIFY(calendar.InitData(file.Ini(), false, false, hvHoliday));
+    file.DropRuleSections();
+    QVERIFY(!file.Ini().SectionExists("Holiday000"));
+    QCOMPARE(file.Ini().ReadString("Holiday002", "Name", ""), QString("alt"));  // past Count: not the reader's
+    QVERIFY(file.Write(file.Read("/x/"), &calendar));
+    const TIniFile ini(name);
+    QStringList order = ini.ReadSections();
+    order.removeIf([](const QString &s) { return !s.startsWith("Holiday") && s != "Printer"; });
+    QCOMPARE(order, QStringList({"Holidays", "Holiday000", "Holiday001", "Printer", "Holiday002"}));
+    QCOMPARE(ini.ReadString("Holiday000", "Name", ""), QString("Eins"));
+    QCOMPARE(ini.ReadInteger("Holiday001", "Mult", 0), 1);
+    QCOMPARE(ini.ReadInteger("Holiday001", "View", 0), 2);
+    QCOMPARE(ini.ReadString("Printer", "Name", ""), QString("Drucker"));
+    THolidayCalendar back(TPosInfo{}, 2024, QString());
+    QVERIFY(back.InitData(ini, false, false, hvHoliday));
+    QCOMPARE(back.Holidays(), calendar.Holidays());
 }
 
 void TestOptions::versionTexts()

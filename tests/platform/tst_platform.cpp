@@ -29,6 +29,7 @@ private slots:
     void floatTexts_data();
     void floatTexts();
     void iniCaseInsensitiveAndKeepsOtherContent();
+    void iniRepeatedKeysAndValuesStayApart();
     void iniValuesAndDefaults();
     void iniCp1252Fallback();
     void iniUmlautRoundTrip();
@@ -250,6 +251,33 @@ void TestPlatform::iniCaseInsensitiveAndKeepsOtherContent()
     QVERIFY(!again.SectionExists("Other"));
     QCOMPARE(again.ReadSections(), QStringList({"Config", "New"}));
     QCOMPARE(again.ReadInteger("new", "k", -3), -3);
+}
+
+void TestPlatform::iniRepeatedKeysAndValuesStayApart()
+{
+    // The reader keeps one copy of a key or short value that many sections repeat; a write
+    // into one section must change that section only, and quotes still come off.
+    QTemporaryDir tmp;
+    const QString name = tmp.filePath("r.ini");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[A]\nActive=1\nDay=257\nName=\" 1 \"\n[B]\nActive=1\nDay=257\nName=1\n[C]\nACTIVE=1\n");
+    f.close();
+    TIniFile ini(name);
+    ini.WriteString("A", "Active", "0");
+    ini.WriteString("B", "Day", "258");
+    QCOMPARE(ini.ReadString("A", "Active", ""), QString("0"));
+    QCOMPARE(ini.ReadString("B", "Active", ""), QString("1"));
+    QCOMPARE(ini.ReadString("C", "active", ""), QString("1"));
+    QCOMPARE(ini.ReadString("A", "Day", ""), QString("257"));
+    QCOMPARE(ini.ReadString("B", "Day", ""), QString("258"));
+    QCOMPARE(ini.ReadString("A", "Name", ""), QString(" 1 "));
+    QCOMPARE(ini.ReadString("B", "Name", ""), QString("1"));
+    QCOMPARE(ini.ReadSection("C"), QStringList({"ACTIVE"}));
+    QVERIFY(ini.UpdateFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()),
+             QString("[A]\nActive=0\nDay=257\nName=\" 1 \"\n[B]\nActive=1\nDay=258\nName=1\n[C]\nACTIVE=1\n"));
 }
 
 void TestPlatform::iniValuesAndDefaults()

@@ -51,13 +51,13 @@ void ChooseLayout(TPrintPreviewDialog &d, int layout)
 {
     return WhenModal<TRandDialog>([=](TRandDialog *r) {
         if (shown)
-            *shown = {double(r->LinksEdit->Value()), double(r->ObenEdit->Value()), double(r->RechtsEdit->Value()),
-                      double(r->UntenEdit->Value())};
-        TypeInto(r->ObenEdit, top);
-        TypeInto(r->UntenEdit, bottom);
-        TypeInto(r->LinksEdit, left);
-        TypeInto(r->RechtsEdit, right);
-        QTest::mouseClick(r->OKBtn, Qt::LeftButton);
+            *shown = {double(Control<TFloatEdit>(*r, "LinksEdit")->Value()), double(Control<TFloatEdit>(*r, "ObenEdit")->Value()), double(Control<TFloatEdit>(*r, "RechtsEdit")->Value()),
+                      double(Control<TFloatEdit>(*r, "UntenEdit")->Value())};
+        TypeInto(Control<TFloatEdit>(*r, "ObenEdit"), top);
+        TypeInto(Control<TFloatEdit>(*r, "UntenEdit"), bottom);
+        TypeInto(Control<TFloatEdit>(*r, "LinksEdit"), left);
+        TypeInto(Control<TFloatEdit>(*r, "RechtsEdit"), right);
+        QTest::mouseClick(Control<QPushButton>(*r, "OKBtn"), Qt::LeftButton);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../common/control.h"
 #include "../common/modal.h"
 
 #include <functional>
@@ -66,8 +67,8 @@ void TestRandDialog::hundredthsRound()
     QRect rand;
     rand.setCoords(150, 100, 50, 200);
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
-        Type(d.LinksEdit, typed);
-        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        Type(Control<TFloatEdit>(d, "LinksEdit"), typed);
+        QTest::mouseClick(Control<QPushButton>(d, "OKBtn"), Qt::LeftButton);
     });
     QVERIFY(dialog.Execute(QPoint(-1, -1), QString(), rand));
     QVERIFY(modal.Ran());
@@ -86,13 +87,13 @@ void TestRandDialog::integerRectShowsCentimetres()
     bool focusOnTop = false;
     bool feedShown = true;
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
-        links = d.LinksEdit->text();
-        oben = d.ObenEdit->text();
-        rechts = d.RechtsEdit->text();
-        unten = d.UntenEdit->text();
-        focusOnTop = d.focusWidget() == d.ObenEdit;
-        feedShown = d.EinzugEdit->isVisible();
-        d.CancelBtn->click();
+        links = Control<TFloatEdit>(d, "LinksEdit")->text();
+        oben = Control<TFloatEdit>(d, "ObenEdit")->text();
+        rechts = Control<TFloatEdit>(d, "RechtsEdit")->text();
+        unten = Control<TFloatEdit>(d, "UntenEdit")->text();
+        focusOnTop = d.focusWidget() == Control<TFloatEdit>(d, "ObenEdit");
+        feedShown = Control<TFloatEdit>(d, "EinzugEdit")->isVisible();
+        Control<QPushButton>(d, "CancelBtn")->click();
     });
     QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), rand));
     QVERIFY(modal.Ran());
@@ -117,14 +118,14 @@ void TestRandDialog::marginsAndFeed()
     int heightWith = 0;
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         caption = d.windowTitle();
-        feedShown = d.EinzugEdit->isVisible() && d.EinzugLabel->isVisible() && d.EinzugEinheit->isVisible();
+        feedShown = Control<TFloatEdit>(d, "EinzugEdit")->isVisible() && Control<QLabel>(d, "EinzugLabel")->isVisible() && Control<QLabel>(d, "EinzugEinheit")->isVisible();
         heightWith = d.height();
-        Type(d.ObenEdit, "1,1");
-        Type(d.UntenEdit, "1,2");
-        Type(d.LinksEdit, "-0,5");
-        Type(d.RechtsEdit, "40");
-        Type(d.EinzugEdit, "3,5");
-        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        Type(Control<TFloatEdit>(d, "ObenEdit"), "1,1");
+        Type(Control<TFloatEdit>(d, "UntenEdit"), "1,2");
+        Type(Control<TFloatEdit>(d, "LinksEdit"), "-0,5");
+        Type(Control<TFloatEdit>(d, "RechtsEdit"), "40");
+        Type(Control<TFloatEdit>(d, "EinzugEdit"), "3,5");
+        QTest::mouseClick(Control<QPushButton>(d, "OKBtn"), Qt::LeftButton);
     });
     QVERIFY(dialog.Execute(QPoint(100, 100), QStringLiteral("Ränder Hochformat"), true, rand, feed));
     QVERIFY(modal.Ran());
@@ -140,9 +141,9 @@ void TestRandDialog::marginsAndFeed()
     int heightWithout = 0;
     const auto modal2 = WhenShown(dialog, [&](TRandDialog &d) {
         caption = d.windowTitle();
-        feedShown = d.EinzugEdit->isVisible();
+        feedShown = Control<TFloatEdit>(d, "EinzugEdit")->isVisible();
         heightWithout = d.height();
-        d.OKBtn->click();
+        Control<QPushButton>(d, "OKBtn")->click();
     });
     QVERIFY(dialog.Execute(QPoint(100, 100), QString(), rand));
     QVERIFY(modal2.Ran());
@@ -161,9 +162,9 @@ void TestRandDialog::cancelKeepsValues()
     TFRect rand{1.5, 1.0, 0.5, 1.0};
     double feed = 0.7;
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
-        Type(d.ObenEdit, "9");
-        Type(d.EinzugEdit, "9");
-        QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+        Type(Control<TFloatEdit>(d, "ObenEdit"), "9");
+        Type(Control<TFloatEdit>(d, "EinzugEdit"), "9");
+        QTest::mouseClick(Control<QPushButton>(d, "CancelBtn"), Qt::LeftButton);
     });
     QVERIFY(!dialog.Execute(QPoint(-1, -1), QString(), true, rand, feed));
     QVERIFY(modal.Ran());
@@ -186,7 +187,7 @@ void TestRandDialog::negativePositionCentresOnMainWindow()
     QPoint centre;
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         centre = d.frameGeometry().center();
-        d.CancelBtn->click();
+        Control<QPushButton>(d, "CancelBtn")->click();
     });
     dialog.Execute(QPoint(-1, -1), QString(), rand);
     QVERIFY(modal.Ran());
@@ -203,7 +204,7 @@ void TestRandDialog::explicitPosition()
     QPoint pos;
     const auto modal = WhenShown(dialog, [&](TRandDialog &d) {
         pos = d.pos();
-        d.CancelBtn->click();
+        Control<QPushButton>(d, "CancelBtn")->click();
     });
     dialog.Execute(QPoint(120, 90), QString(), rand);
     QVERIFY(modal.Ran());
