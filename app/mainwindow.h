@@ -75,9 +75,6 @@ public:
     TDateTime ShowDate() const { return FShowDate; }
     TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
-    // Whether the desktop has a notification area; replaceable for tests.
-    static std::function<bool()> TrayAvailable;
-
     // Takes the keyboard into the month grids (Strg+M).
     static const QKeySequence GridKey;
 
