@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,7 +81,10 @@ TSettingsFile::TSettingsFile(const QString &fileName)
 void TSettingsFile::DropRuleSections()
 {
     // The reader takes no section at or past "Count"; the writer rewrites every one below it.
-    const int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), 0);
+    // As for the reader, a "Count" that cannot be read makes every rule section a rule.
+    int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
     for (const QString &name : FIni.ReadSections())
         if (name.startsWith(QLatin1String("holiday"), Qt::CaseInsensitive) && name.size() >= 10) {
             bool ok = false;
@@ -100,6 +104,18 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     s.Publish = ReadPublishSettings(FIni);
     s.Subscriptions = ReadSubscriptions(FIni);
     return s;
+}
+
+bool TSettingsFile::WriteCopy(const QString &fileName, QString *error)
+{
+    QString why = LoadError();
+    if (why.isEmpty() && FIni.UpdateFileAs(fileName))
+        return true;
+    if (why.isEmpty())
+        why = FIni.ErrorString();
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rules, QString *error)
