@@ -40,6 +40,17 @@ int ReadYear(const TIniFile &ini, const QString &section, const QString &key)
     return y >= dt::MinYear && y <= dt::MaxYear ? y : 0;
 }
 
+}  // namespace
+
+int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback)
+{
+    const int r = ini.ReadInteger(section, key, fallback);
+    // A value no version writes is no choice of the user's: the rule follows its group.
+    return r == RemindOff || (r >= 0 && r <= MaxRemindDays) ? r : fallback;
+}
+
+namespace {
+
 // withKey: the program INI file, which keeps what ties a rule to the shipped data; exported
 // files leave it out, as an imported rule is the user's own.
 void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool withKey)
@@ -56,6 +67,9 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool wi
         ini.WriteInteger(section, QStringLiteral("FromYear"), h.FromYear);
     if (h.ToYear > 0)
         ini.WriteInteger(section, QStringLiteral("ToYear"), h.ToYear);
+    // Only when the rule does not follow its group: older versions and older files know no key.
+    if (h.Remind != RemindGroup)
+        ini.WriteInteger(section, QStringLiteral("Remind"), h.Remind);
     if (withKey && !h.Key.isEmpty()) {
         ini.WriteString(section, QStringLiteral("Key"), h.Key);
         ini.WriteString(section, QStringLiteral("Origin"), h.Origin);
@@ -159,6 +173,7 @@ bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolid
         }
         h.FromYear = ReadYear(ini, section, QStringLiteral("FromYear"));
         h.ToYear = ReadYear(ini, section, QStringLiteral("ToYear"));
+        h.Remind = ReadRemind(ini, section, QStringLiteral("Remind"), RemindGroup);
         if (replace) {
             h.Key = ini.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
             // Without its line the origin is unknown (a file edited by hand or copied from the
