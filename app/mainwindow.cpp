@@ -138,6 +138,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    // The lock lies beside the file, which a first start has not made yet.
+    QDir().mkpath(QFileInfo(iniName).absolutePath());
     FIniLock = std::make_unique<TIniLock>(iniName);
     FIniLock->TryLock();
     OfferRecovery(iniName);
