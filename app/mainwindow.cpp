@@ -1349,6 +1349,8 @@ void TfrmTarnevik::CheckReminders()
     }
     FReminderBox = InfoBoxModeless(QStringLiteral("Erinnerung"), unsent.join(u'\n'));
     FReminderBox->setObjectName(QStringLiteral("mbReminder"));
+    // The names are the user's text, never markup.
+    FReminderBox->setTextFormat(Qt::PlainText);
 }
 
 void TfrmTarnevik::ShowDay(TDateTime day)
