@@ -557,6 +557,12 @@ void TfrmTarnevik::RefreshDueSubscriptions()
 
 void TfrmTarnevik::FeedFinished(const TSubscription &s, const TFeedOutcome &outcome)
 {
+    // Removed in the settings while its refresh ran: what the refresh wrote goes too.
+    if (std::none_of(FSettings.Subscriptions.begin(), FSettings.Subscriptions.end(),
+                     [&](const TSubscription &known) { return known.Url == s.Url; })) {
+        RemoveFeedCache(s);
+        return;
+    }
     if (outcome.Result == frUpdated) {
         LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
         RepaintAll();

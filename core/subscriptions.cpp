@@ -5,6 +5,7 @@
 #include "platform/safefile.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -139,6 +140,12 @@ bool WriteFeedState(const TSubscription &s, const TFeedState &state, QString &er
         return true;
     error = ini.ErrorString();
     return false;
+}
+
+void RemoveFeedCache(const TSubscription &s)
+{
+    QFile::remove(FeedCopyFile(s));
+    QFile::remove(StateFile(s));
 }
 
 bool FeedDue(const TSubscription &s, const TFeedState &state, const QDateTime &now)

@@ -49,6 +49,8 @@ QString FeedCopyFile(const TSubscription &s);   // the last good body
 TFeedState ReadFeedState(const TSubscription &s);
 // False with a German reason when it could not be written.
 bool WriteFeedState(const TSubscription &s, const TFeedState &state, QString &error);
+// Removes the copy and its state; what is not there is no error.
+void RemoveFeedCache(const TSubscription &s);
 // Whether the copy is older than the subscription's interval at `now` (or missing).
 bool FeedDue(const TSubscription &s, const TFeedState &state, const QDateTime &now);
 

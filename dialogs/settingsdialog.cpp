@@ -15,6 +15,7 @@
 #include "dialogs/userqueries.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 
@@ -203,6 +205,18 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     connect(btnImport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnImportClick);
     connect(btnExport, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnExportClick);
     connect(btnDelete, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnDeleteClick);
+    // "Löschen" deletes a whole group; a subscription goes by its own line, with a question.
+    acRemoveSubscription = new QAction(QStringLiteral("Abonnement entfernen …"), lvHolidays);
+    acRemoveSubscription->setObjectName(QStringLiteral("acRemoveSubscription"));
+    acRemoveSubscription->setShortcut(QKeySequence::Delete);
+    acRemoveSubscription->setShortcutContext(Qt::WidgetShortcut);
+    acRemoveSubscription->setEnabled(false);
+    lvHolidays->addAction(acRemoveSubscription);
+    lvHolidays->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(acRemoveSubscription, &QAction::triggered, this, &TTarnevikSettingsDialog::acRemoveSubscriptionClick);
+    connect(lvHolidays, &QTreeWidget::itemSelectionChanged, this, [this] {
+        acRemoveSubscription->setEnabled(SelectedSubscription() >= 0);
+    });
     connect(bbCheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbCheckGroupClick);
     connect(bbUncheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbUncheckGroupClick);
     connect(rbGroups, &QButtonGroup::idClicked, this, [this](int id) { SelectGroup(THolidayView(id)); });
@@ -460,7 +474,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
         auto *item = new QTreeWidgetItem({QStringLiteral("Abonnement: ") + s.Name, QUrl(s.Url).host()});
         items << item;
         item->setData(0, Qt::UserRole, -1 - k);
-        item->setToolTip(0, s.Url);
+        item->setToolTip(0, s.Url + QStringLiteral("\nEntfernen: Entf-Taste oder Kontextmenü"));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, s.Active ? Qt::Checked : Qt::Unchecked);
         item->setIcon(0, icons[hvOther - hvHoliday]);
@@ -679,6 +693,40 @@ void TTarnevikSettingsDialog::btnDeleteClick()
     FillHolidayList();
 }
 
+int TTarnevikSettingsDialog::SelectedSubscription() const
+{
+    const QTreeWidgetItem *current = lvHolidays->currentItem();
+    if (!current || !current->isSelected())
+        return -1;
+    const int k = -1 - current->data(0, Qt::UserRole).toInt();
+    return k >= 0 && k < FSubscriptions.size() ? k : -1;
+}
+
+void TTarnevikSettingsDialog::acRemoveSubscriptionClick()
+{
+    const int k = SelectedSubscription();
+    if (k < 0)
+        return;
+    if (!ConfirmDialogDefault(QStringLiteral("Abonnement „%1“ entfernen?").arg(FSubscriptions[k].Name),
+                              QMessageBox::Yes))
+        return;
+    // The list is filled anew: the check marks set so far are taken into the working copy first.
+    const QString feed = FSubscriptions[k].Id();
+    THolidayList rules;
+    for (const THoliday &h : CheckedRules())
+        if (h.Feed != feed)
+            rules.push_back(h);
+    for (int i = 0; i < lvHolidays->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lvHolidays->topLevelItem(i);
+        const int j = -1 - item->data(0, Qt::UserRole).toInt();
+        if (j >= 0 && j < FSubscriptions.size())
+            FSubscriptions[j].Active = item->checkState(0) == Qt::Checked;
+    }
+    FSubscriptions.removeAt(k);
+    FHolidayCalendar->AssignHolidayList(rules);
+    FillHolidayList();
+}
+
 // ---------------------------------------------------------------- the place
 
 void TTarnevikSettingsDialog::ShowPlaceName(const QString &name, bool known)
@@ -864,6 +912,11 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         config.DataPath = FPath;
         ASettings.Reminders.Group = FGroupRemind;
         ASettings.Publish = tsPublish->Settings();
+        // A removed subscription's copy would only lie about in the cache.
+        for (const TSubscription &s : ASettings.Subscriptions)
+            if (std::none_of(FSubscriptions.begin(), FSubscriptions.end(),
+                             [&](const TSubscription &kept) { return kept.Url == s.Url; }))
+                RemoveFeedCache(s);
         ASettings.Subscriptions = FSubscriptions;
         tsPublish->KeepPassword();
         AHolidayCalendar.AssignHolidayList(copy.Holidays());

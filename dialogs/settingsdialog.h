@@ -12,6 +12,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -77,6 +78,8 @@ public slots:
     void btnImportClick();
     void btnExportClick();
     void btnDeleteClick();
+    // Asks, and removes the subscription of the selected line from the working settings.
+    void acRemoveSubscriptionClick();
     void bbCheckGroupClick();
     void bbUncheckGroupClick();
     void bbSelectPosClick();
@@ -104,6 +107,8 @@ private:
     // while it still fits.
     void UpdateFederalState();
     THolidayList CheckedRules() const;
+    // The index in FSubscriptions of the selected line; -1 when it is no subscription.
+    int SelectedSubscription() const;
 
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     QString FPath;
@@ -138,6 +143,7 @@ private:
     QPushButton *bbUncheckGroup = nullptr;
     QPushButton *btnExport = nullptr;
     QPushButton *btnDelete = nullptr;
+    QAction *acRemoveSubscription = nullptr;
     QCheckBox *cbSeasons = nullptr;
     QCheckBox *cbMoonPhases = nullptr;
     QCheckBox *cbSunMoon = nullptr;

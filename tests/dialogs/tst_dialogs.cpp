@@ -8,9 +8,11 @@
 #include "dialogs/randdialog.h"
 #include "dialogs/settingsdialog.h"
 #include "core/subscriptions.h"
+#include "platform/inifile.h"
 #include "dialogs/timezonedialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -174,6 +176,8 @@ private slots:
     void cancelAfterDeleteImportEditChangesNothing();
     void importIcsAsksGroupAndTells();
     void subscriptionIsOneLine();
+    void subscriptionRemoved_data();
+    void subscriptionRemoved();
     void okStoresChecksPlaceAndOptions();
     void zoneOfThePlace_data();
     void zoneOfThePlace();
@@ -1284,6 +1288,101 @@ void TestDialogs::subscriptionIsOneLine()
     QCOMPARE(settings.Subscriptions.size(), 1);
     QVERIFY(!settings.Subscriptions[0].Active);
     QCOMPARE(cal.HolidayCount(), own);
+    qunsetenv("XDG_CACHE_HOME");
+}
+
+// A subscription's line is removed by the Delete key (or its context entry) after a question;
+// OK takes it out of the INI file and its copy out of the cache, No or Cancel keep everything.
+void TestDialogs::subscriptionRemoved_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("Ja, OK") << true << true << true;
+    QTest::newRow("Ja, Abbrechen") << true << false << false;
+    QTest::newRow("Nein, OK") << false << true << false;
+}
+
+void TestDialogs::subscriptionRemoved()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, ok);
+    QFETCH(bool, removed);
+    const QTemporaryDir dir;
+    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+    const TSubscription ferien{"Ferien", "https://example.org/ferien.ics", true, 24};
+    const TSubscription verein{"Verein", "https://example.org/verein.ics", false, 24};
+    QVERIFY(QDir().mkpath(FeedFolder()));
+    for (const auto &[abo, day] : {std::pair{ferien, "Abo-Tag"}, std::pair{verein, "Vereinstag"}}) {
+        QFile f(FeedCopyFile(abo));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:x\nDTSTART;VALUE=DATE:20260401\nSUMMARY:") + day
+                + "\nEND:VEVENT\nEND:VCALENDAR\n");
+        f.close();
+        QString error;
+        QVERIFY(WriteFeedState(abo, TFeedState{"\"e1\"", {}, QDateTime::currentDateTimeUtc(), {}}, error));
+    }
+    const QString iniName = dir.filePath("tarnevik.ini");
+    TSettings settings;
+    THolidayCalendar cal = Shipped();
+    const int own = cal.HolidayCount();
+    settings.Config.Pos = cal.PosInfo();
+    // The second one is off: its switch, unchanged, survives the first one's removal.
+    settings.Subscriptions = {ferien, verein};
+    {
+        TSettingsFile file(iniName);
+        QVERIFY(file.Write(settings, &cal));
+    }
+    LoadSubscriptionRules(cal, settings.Subscriptions);
+    QCOMPARE(cal.HolidayCount(), own + 1);
+
+    TTarnevikSettingsDialog dlg;
+    TBoxAnswerer answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    QStringList lines;
+    bool enabledOnRule = true, enabledOnAbo = false;
+    WhenShown([&] {
+        auto *list = Control<QTreeWidget>(dlg, "lvHolidays");
+        auto *action = dlg.findChild<QAction *>("acRemoveSubscription");
+        QVERIFY(action);
+        QVERIFY(list->actions().contains(action));
+        list->setCurrentItem(list->topLevelItem(0));
+        enabledOnRule = action->isEnabled();
+        // Delete on an own rule removes nothing and asks nothing.
+        action->trigger();
+        list->setCurrentItem(ListItem(dlg, "Abonnement: Ferien"));
+        enabledOnAbo = action->isEnabled();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        for (int k = 0; k < list->topLevelItemCount(); ++k)
+            lines << list->topLevelItem(k)->text(0);
+        Control<QPushButton>(dlg, ok ? "OKBtn" : "CancelBtn")->click();
+    });
+    QCOMPARE(dlg.Execute(settings, cal), ok);
+    QVERIFY(!enabledOnRule);
+    QVERIFY(enabledOnAbo);
+    QCOMPARE(answer.Texts, QStringList{"Abonnement „Ferien“ entfernen?"});
+    QCOMPARE(lines.contains("Abonnement: Ferien"), !yes);
+    QVERIFY(lines.contains("Abonnement: Verein"));
+    QCOMPARE(lines.size(), own + 2 - (yes ? 1 : 0));
+
+    QCOMPARE(QFileInfo::exists(FeedCopyFile(ferien)), !removed);
+    QCOMPARE(ReadFeedState(ferien).ETag.isEmpty(), removed);
+    QVERIFY(QFileInfo::exists(FeedCopyFile(verein)));
+    const TSubscriptions kept = removed ? TSubscriptions{verein} : TSubscriptions{ferien, verein};
+    QCOMPARE(settings.Subscriptions, kept);
+    const bool shown = std::any_of(cal.Holidays().begin(), cal.Holidays().end(),
+                                   [](const THoliday &h) { return h.Name == QStringLiteral("Abo-Tag"); });
+    QCOMPARE(shown, !removed);
+    QCOMPARE(cal.HolidayCount(), own + (removed ? 0 : 1));
+    {
+        TSettingsFile file(iniName);
+        QVERIFY(file.Write(settings, &cal));
+    }
+    const TIniFile ini(iniName);
+    QCOMPARE(ReadSubscriptions(ini), settings.Subscriptions);
+    QCOMPARE(ini.SectionExists("Subscription001"), !removed);
     qunsetenv("XDG_CACHE_HOME");
 }
 
