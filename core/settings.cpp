@@ -2,6 +2,7 @@
 
 #include "astro/placeclock.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "core/localityfile.h"
 
 #include <QFileInfo>
@@ -80,14 +81,10 @@ TSettingsFile::TSettingsFile(const QString &fileName)
 void TSettingsFile::DropRuleSections()
 {
     // The reader takes no section at or past "Count"; the writer rewrites every one below it.
-    const int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), 0);
+    const int count = FIni.ReadInteger(rulekey::Holidays, rulekey::Count, 0);
     for (const QString &name : FIni.ReadSections())
-        if (name.startsWith(QLatin1String("holiday"), Qt::CaseInsensitive) && name.size() >= 10) {
-            bool ok = false;
-            const int index = QStringView(name).mid(7).toInt(&ok);
-            if (ok && index >= 0 && index < count && THolidayCalendar::SectionName(index).compare(name, Qt::CaseInsensitive) == 0)
-                FIni.EraseSection(name);
-        }
+        if (const int index = rulefile::SectionIndex(name); index >= 0 && index < count)
+            FIni.EraseSection(name);
 }
 
 TSettings TSettingsFile::Read(const QString &exeDir) const
