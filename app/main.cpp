@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
                 if (modal->isVisible())
                     modal->hide();
             }
-            terminated = window.close();
+            terminated = window.CloseForLogout();
         });
         struct sigaction sa {};
         sa.sa_handler = OnTerm;

@@ -24,12 +24,14 @@
 #include "dialogs/timezonedialog.h"
 #include "platform/germanlocale.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "print/printpreview.h"
 #include "publish/publisher.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -53,6 +55,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <sys/stat.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -134,6 +137,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
 
     FIniLock = std::make_unique<TIniLock>(iniName);
     FIniLock->TryLock();
+    OfferRecovery(iniName);
     // The one read of the file: settings now, the rules in ShowForm.
     FSettingsFile = std::make_unique<TSettingsFile>(iniName);
     FSettings = FSettingsFile->Read(paths::UserDocumentsFolder() + u'/');
@@ -230,6 +234,11 @@ void TfrmTarnevik::CreateControls()
     paContent->setMouseTracking(true);
     sbMain->setWidget(paContent);
     sbMain->viewport()->setMouseTracking(true);
+    // Where the contents scroll, the control the keyboard reaches comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && paContent->isAncestorOf(now))
+            sbMain->ensureWidgetVisible(now, 0, 0);
+    });
 
     paMain = new QWidget(paContent);
     paMain->setObjectName(QStringLiteral("paMain"));
@@ -1029,7 +1038,7 @@ void TfrmTarnevik::btnTimeClick()
     FTimeZoneDialog->SetLocalZone(place);
     int zone = 0;
     int dlBias = 0;
-    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), TTimeZoneDialog::UtcNow(), zone, dlBias);
+    TTimeZoneDialog::GetLocalZone(FTimeZoneDialog->LocalZone(), dt::NowUtc(), zone, dlBias);
     FTimeZoneDialog->Execute(zone, dlBias);
 }
 
@@ -1123,17 +1132,78 @@ bool TfrmTarnevik::FormClose()
     QString error;
     // A file that was not read is not replaced.
     if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error)) {
-        // Closing anyway would lose the rules of this run without the user knowing.
-        if (!ConfirmDialogDefault(
+        if (FLoggingOut) {
+            // Nobody can answer a box now, and a box would hold the logout: the old file stays,
+            // the state of this run goes where the next start finds it.
+            const QString recovery = RecoveryFileName(IniName());
+            // The user's rules are no one else's business: the folder is the user's alone.
+            QDir().mkpath(QFileInfo(paths::StateFolder()).path());
+            ::mkdir(QFile::encodeName(paths::StateFolder()).constData(), 0700);
+            QString why;
+            if (FSettingsFile->WriteCopy(recovery, &why))
+                qWarning("Tarnevik: %s konnte nicht geschrieben werden (%s); gesichert in %s.",
+                         qPrintable(IniName()), qPrintable(error), qPrintable(recovery));
+            else
+                qWarning("Tarnevik: %s konnte nicht geschrieben werden (%s), %s auch nicht (%s).",
+                         qPrintable(IniName()), qPrintable(error), qPrintable(recovery), qPrintable(why));
+        } else if (!ConfirmDialogDefault(
                 QStringLiteral("Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2\n\n"
                                "Die bisherige Datei ist unverändert. Trotzdem beenden?")
                     .arg(IniName(), error),
-                QMessageBox::No))
+                QMessageBox::No)) {
+            // Closing anyway would lose the rules of this run without the user knowing.
             return false;
+        }
     }
     RemoveTrayIcon();
     UpdateAutostart();
     return true;
+}
+
+bool TfrmTarnevik::CloseForLogout()
+{
+    FLoggingOut = true;
+    return close();
+}
+
+QString TfrmTarnevik::RecoveryFileName(const QString &iniName)
+{
+    // One file per INI file, named by its path, so that another INI file's state is never
+    // offered for this one.
+    const QByteArray path = QFile::encodeName(QFileInfo(iniName).absoluteFilePath());
+    return paths::StateFolder() + QStringLiteral("/wiederherstellung-")
+        + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16))
+        + QStringLiteral(".ini");
+}
+
+void TfrmTarnevik::OfferRecovery(const QString &iniName)
+{
+    const QString recovery = RecoveryFileName(iniName);
+    QByteArray bytes;
+    QString error;
+    if (!TIniFile::ReadFileBytes(recovery, bytes, error)) {
+        if (!error.isEmpty())
+            ErrorDialog(error);
+        return;
+    }
+    if (!ConfirmDialogDefault(
+            QStringLiteral("Beim letzten Beenden konnten Einstellungen und Termine nicht in die Datei „%1“ "
+                           "geschrieben werden. Sie wurden in „%2“ gesichert.\n\n"
+                           "Die Sicherung jetzt übernehmen? Mit „Nein“ wird sie gelöscht, und es gilt die "
+                           "Datei, wie sie ist.")
+                .arg(QDir::toNativeSeparators(iniName), QDir::toNativeSeparators(recovery)),
+            QMessageBox::Yes)) {
+        QFile::remove(recovery);
+        return;
+    }
+    QDir().mkpath(QFileInfo(iniName).absolutePath());
+    if (!files::WriteWholeFile(iniName, bytes, error)) {
+        ErrorDialog(QStringLiteral("Die Sicherung konnte nicht in die Datei „%1“ übernommen werden: %2\n"
+                                   "Sie bleibt erhalten und wird beim nächsten Start wieder angeboten.")
+                        .arg(QDir::toNativeSeparators(iniName), error));
+        return;
+    }
+    QFile::remove(recovery);
 }
 
 void TfrmTarnevik::closeEvent(QCloseEvent *event)

@@ -47,6 +47,12 @@ public:
     // Writes the settings and the rules, the one write of the INI file; false when the file
     // could not be written.
     bool WriteSettings(QString *error = nullptr);
+    // The session ends (SIGTERM, logout): closes without asking anything, as nobody can
+    // answer. When the file cannot be written, what it would have held goes into the recovery
+    // file, which the next start offers. False only when the close was refused all the same.
+    bool CloseForLogout();
+    // Where the state a logout could not save is kept for the INI file iniName.
+    static QString RecoveryFileName(const QString &iniName);
     // A second start asked this instance to come to the front.
     void Activate();
     // Files and addresses from the command line or a second start: an iCalendar file is
@@ -124,6 +130,8 @@ private:
     void AddTrayIcon();
     void RemoveTrayIcon();
     void UpdateAutostart();
+    // The recovery file a logout left for iniName, offered before the file is read.
+    static void OfferRecovery(const QString &iniName);
     void ApplyPanelVisibility();
     void QorCalendarSelectCell(TQorCalendar *grid, int col, int row);
     void QorCalendarMouseMove(TQorCalendar *grid, int x, int y);
@@ -178,6 +186,7 @@ private:
     QSystemTrayIcon *FTrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;
+    bool FLoggingOut = false;
     bool FInYearExit = false;
     int FWheelDelta = 0;  // the part of a wheel notch not yet acted on
     // Made at the first use and kept for the run.

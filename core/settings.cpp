@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -81,7 +82,10 @@ TSettingsFile::TSettingsFile(const QString &fileName)
 void TSettingsFile::DropRuleSections()
 {
     // The reader takes no section at or past "Count"; the writer rewrites every one below it.
-    const int count = FIni.ReadInteger(rulekey::Holidays, rulekey::Count, 0);
+    // As for the reader, a "Count" that cannot be read makes every rule section a rule.
+    int count = FIni.ReadInteger(rulekey::Holidays, rulekey::Count, -1);
+    if (count < 0)
+        count = std::numeric_limits<int>::max();
     for (const QString &name : FIni.ReadSections())
         if (const int index = rulefile::SectionIndex(name); index >= 0 && index < count)
             FIni.EraseSection(name);
@@ -97,6 +101,18 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
     s.Publish = ReadPublishSettings(FIni);
     s.Subscriptions = ReadSubscriptions(FIni);
     return s;
+}
+
+bool TSettingsFile::WriteCopy(const QString &fileName, QString *error)
+{
+    QString why = LoadError();
+    if (why.isEmpty() && FIni.UpdateFileAs(fileName))
+        return true;
+    if (why.isEmpty())
+        why = FIni.ErrorString();
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rules, QString *error)

@@ -50,6 +50,9 @@ public:
     // one atomic write. False with error set when it could not be written (the old file then
     // stays whole) or was not read.
     bool Write(const TSettings &settings, const THolidayCalendar *rules, QString *error = nullptr);
+    // After a Write that failed: what it would have written, into fileName instead. False with
+    // error set when that fails too or the file was not read.
+    bool WriteCopy(const QString &fileName, QString *error = nullptr);
     // Empties the rule sections the file's "Count" names, once the rules were read from them:
     // each Write with rules puts them back in their place. Only for an owner that always
     // writes with its rules.

@@ -2,6 +2,7 @@
 
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "platform/datetime.h"
 #include "platform/germanlocale.h"
 
 #include <QFrame>
@@ -188,7 +189,6 @@ void TMapImage::mousePressEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- dialog
 
-std::function<QDateTime()> TTimeZoneDialog::UtcNow = [] { return QDateTime::currentDateTimeUtc(); };
 std::function<QTimeZone()> TTimeZoneDialog::SystemZone = [] { return QTimeZone::systemTimeZone(); };
 
 TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
@@ -266,7 +266,7 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
 
 void TTimeZoneDialog::GetLocalZone(int &AZone, int &DlBias)
 {
-    GetLocalZone(SystemZone(), UtcNow(), AZone, DlBias);
+    GetLocalZone(SystemZone(), dt::NowUtc(), AZone, DlBias);
 }
 
 void TTimeZoneDialog::GetLocalZone(const QTimeZone &zone, const QDateTime &utcNow, int &AZone, int &DlBias)
@@ -381,7 +381,7 @@ void TTimeZoneDialog::ShowTimes()
 {
     // Each row names its zone's standard time, so it counts from UTC, not from the local
     // clock, which may run on summer time.
-    const QDateTime utc = UtcNow().toUTC();
+    const QDateTime utc = dt::NowUtc();
     const QDateTime there = utc.addSecs(qint64(TimeZoneRow(FZone).Offset) * 3600);
     pnlZTime->setText(TimeText(there));
     const QTimeZone local = LocalZone();

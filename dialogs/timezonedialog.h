@@ -96,8 +96,7 @@ public:
     // The zone whose band is marked on the map; 100 = none.
     int PZone() const { return FPZone; }
 
-    // The clock (UTC) and the computer's zone; replaceable for tests.
-    static std::function<QDateTime()> UtcNow;
+    // The computer's zone; replaceable for tests.
     static std::function<QTimeZone()> SystemZone;
 
 protected:

@@ -217,14 +217,29 @@ TDateTime IncYear(TDateTime value, int years)
     return IncMonth(value, years * 12);
 }
 
+TDateTime LocalSerial(const QDateTime &moment)
+{
+    const QDateTime local = moment.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return double(DaySerial(d.year(), d.month(), d.day())) + t.msecsSinceStartOfDay() / MSecsPerDay;
+}
+
 TDateTime Now()
 {
     if (ClockFunc())
         return ClockFunc()();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return double(DaySerial(d.year(), d.month(), d.day())) + t.msecsSinceStartOfDay() / MSecsPerDay;
+    return LocalSerial(QDateTime::currentDateTime());
+}
+
+QDateTime NowUtc()
+{
+    if (!ClockFunc())
+        return QDateTime::currentDateTimeUtc();
+    const TDateTime now = ClockFunc()();
+    const TYmd d = DecodeDate(now);
+    const THmsm t = DecodeTime(now);
+    return QDateTime(QDate(d.Year, d.Month, d.Day), QTime(t.Hour, t.Minute, t.Second, t.MSec), Qt::LocalTime).toUTC();
 }
 
 TDateTime Today()

@@ -9,6 +9,8 @@
 
 using TDateTime = double;
 
+class QDateTime;
+
 namespace dt {
 
 constexpr int MinYear = 1;
@@ -71,9 +73,14 @@ TDateTime MondayOfIsoWeek(int year, int week);
 TDateTime IncMonth(TDateTime value, int months);
 TDateTime IncYear(TDateTime value, int years);
 
-// The clock. Tests pin it with SetClock; an empty function restores the real clock.
+// The clock, the program's only one: local time. Tests pin it with SetClock; an empty
+// function restores the real clock.
 TDateTime Now();
 TDateTime Today();
 void SetClock(std::function<TDateTime()> clock);
+// The same moment in UTC.
+QDateTime NowUtc();
+// A moment as local time.
+TDateTime LocalSerial(const QDateTime &moment);
 
 }  // namespace dt

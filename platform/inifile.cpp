@@ -522,7 +522,13 @@ bool TIniFile::UpdateFile()
         FError = FLoadError;  // what was not read must not be replaced
         return false;
     }
-    if (FFileName.isEmpty()) {
+    return UpdateFileAs(FFileName);
+}
+
+bool TIniFile::UpdateFileAs(const QString &fileName)
+{
+    FError.clear();
+    if (fileName.isEmpty()) {
         FError = QStringLiteral("Kein Dateiname angegeben.");
         return false;
     }
@@ -539,6 +545,6 @@ bool TIniFile::UpdateFile()
                      .arg(MaxFileSize / (1024 * 1024));
         return false;
     }
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    return files::WriteWholeFile(FFileName, bytes, FError);
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    return files::WriteWholeFile(fileName, bytes, FError);
 }

@@ -60,6 +60,9 @@ public:
     // the result is false and ErrorString() says why. Lines end with LF; CR LF and CR alone
     // are read as line ends as well.
     bool UpdateFile();
+    // The same text into another file (a copy kept when this one cannot be written), under
+    // the same limits.
+    bool UpdateFileAs(const QString &fileName);
     const QString &ErrorString() const { return FError; }
 
     // The text UpdateFile writes.

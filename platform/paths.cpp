@@ -51,6 +51,15 @@ QString UserDocumentsFolder()
     return QDir::homePath();
 }
 
+QString StateFolder()
+{
+    // A relative value is to be ignored, as for every XDG variable.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = !state.isEmpty() && QDir::isAbsolutePath(state) ? state
+                                                                         : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base) + QStringLiteral("/tarnevik");
+}
+
 QString GetSpecialFolderPath(int folder)
 {
     switch (folder) {

@@ -23,4 +23,8 @@ QString UserDocumentsFolder();
 // Empty when the folder cannot be determined or the number is unknown.
 QString GetSpecialFolderPath(int folder);
 
+// The program's own folder for state kept between runs: $XDG_STATE_HOME/tarnevik, else
+// ~/.local/state/tarnevik. Not made here.
+QString StateFolder();
+
 }  // namespace paths

@@ -43,6 +43,7 @@ private slots:
     void olderIniKeepsItsTimes_data();
     void olderIniKeepsItsTimes();
     void terminationSaves();
+    void terminationWithFailingSaveKeepsRecovery();
     void terminationSavesWhileDialogIsOpen_data();
     void terminationSavesWhileDialogIsOpen();
     void keyboardWalksFromToday();
@@ -722,6 +723,72 @@ void TestStartup::terminationSaves()
     QVERIFY(ini.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
     QVERIFY(!ini.contains("Neujahr"));
     QVERIFY(ini.contains("[Fremd]\nx=1\n"));
+}
+
+void TestStartup::terminationWithFailingSaveKeepsRecovery()
+{
+    // A logout whose save fails (here: the file is immutable) cannot wait for an answer: the old
+    // file stays, the state of the run goes into a recovery file, and the next start offers it.
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(".config");
+    const QString name = home.filePath(".config/tarnevik.ini");
+    const QByteArray old = "[Config]\nTop=100\nLeft=50\nLocation=Berlin\n[Holidays]\nCount=1\n"
+                           "[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\nType=0\nMult=0\nDay=1290\n";
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    if (::geteuid() != 0 || QProcess::execute("chattr", {"+i", name}) != 0)
+        QSKIP("chattr +i needs root and a file system that has the flag");
+    auto unlock = qScopeGuard([&] { QProcess::execute("chattr", {"-i", name}); });
+    QProcessEnvironment env = Env(home);
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    });
+    app.start(Bin("tarnevik"));
+    QVERIFY(!WaitForWindow(app).isEmpty());
+    app.terminate();
+    QVERIFY2(app.waitForFinished(15000), "the program did not end on SIGTERM");
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    unlock.dismiss();
+    QCOMPARE(QProcess::execute("chattr", {"-i", name}), 0);
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    }
+    const QDir folder(home.filePath("state/tarnevik"));
+    const QStringList kept = folder.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept[0].startsWith("wiederherstellung-"));
+    QCOMPARE(QFileInfo(folder.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const QString recovered = ReadText(folder.filePath(kept[0]));
+    // The run's state: the defaults of the keys the file lacked are there too.
+    QVERIFY2(recovered.contains("[Config]\nTop=100\nLeft=50\nLocation=Berlin\nOptions=0\n"), qPrintable(recovered));
+    QVERIFY(recovered.contains("[Holiday000]\nName=Eigener Tag\nActive=1\nView=3\n"));
+
+    // The next start asks first; "Ja" (the default) takes the state over.
+    app.start(Bin("tarnevik"));
+    app.waitForStarted(10000);
+    const QString ask = FX.WaitForWindow("^Bestätigen$", app, 60000);
+    QVERIFY2(!ask.isEmpty(), "the recovery was not offered");
+    FX.Grab(ask).save(QDir::temp().filePath("tarnevik-recovery-offer.png"));
+    FX.Xdotool({"windowactivate", "--sync", ask});
+    FX.Xdotool({"key", "--clearmodifiers", "Return"});
+    QVERIFY(!WaitForWindow(app).isEmpty());
+    QCOMPARE(ReadText(name), recovered);
+    QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    app.terminate();
+    QVERIFY(app.waitForFinished(15000));
+    QVERIFY(ReadText(name).contains("[Holiday000]\nName=Eigener Tag\n"));
 }
 
 void TestStartup::terminationSavesWhileDialogIsOpen_data()

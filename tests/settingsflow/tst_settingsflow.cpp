@@ -37,6 +37,7 @@ private slots:
     void federalStateColoursAugust();
     void placeFromList();
     void icsHandedToRunningWindow();
+    void addressHandedToRunningWindowSubscribes();
 
 private:
     // With args a second start that hands them on; false (the test failed) when the program
@@ -88,6 +89,7 @@ bool TestSettingsFlow::Start(QProcess &app, const QStringList &args)
     env.insert("HOME", FHome->path());
     env.insert("XDG_CONFIG_HOME", FHome->filePath("config"));
     env.insert("XDG_RUNTIME_DIR", FHome->filePath("run"));
+    env.insert("XDG_CACHE_HOME", FHome->filePath("cache"));
     env.insert("DISPLAY", FX.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("QT_SCALE_FACTOR");
@@ -294,6 +296,46 @@ void TestSettingsFlow::icsHandedToRunningWindow()
     QVERIFY2(ini.contains("Name=Herbstferien\nActive=1\nView=3\nType=0\nMult=4\nDay=2587\nFromYear=2025\nToYear=2025\n"),
              qPrintable(ini));
     QCOMPARE(ini.count("Uid="), 5);
+}
+
+// A link opened from a browser starts the program with the address: the running window asks
+// the subscription's name, loads it from the server (Python's http.server on 127.0.0.1) and
+// keeps it in the INI file, its events in the cache.
+void TestSettingsFlow::addressHandedToRunningWindowSubscribes()
+{
+    QProcess server;
+    server.setProgram("/usr/bin/python3");
+    server.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                         QStringLiteral(TARNEVIK_SOURCE_DIR "/tests/icalimport/data")});
+    server.start();
+    QVERIFY(server.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+    const QString port = QString::fromLatin1(server.readLine()).section(QStringLiteral("port "), 1).section(u' ', 0, 0);
+    QVERIFY(!port.isEmpty());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/schulferien.ics").arg(port);
+    QProcess app;
+    Start(app);
+    QProcess second;
+    Start(second, {url});
+    QVERIFY(second.waitForFinished(20000));
+    const QString ask = WaitFor("^Kalender abonnieren$");
+    QVERIFY(!ask.isEmpty());
+    FX.Xdotool({"windowactivate", "--sync", ask});
+    Keys({"ctrl+a"});
+    FX.Xdotool({"type", "--delay", "40", "Ferien"});
+    Keys({"Return"});
+    const QString told = WaitFor("^Kalender abonniert$");
+    QVERIFY(!told.isEmpty());
+    FX.Xdotool({"windowactivate", "--sync", told});
+    Keys({"Return"});
+    WaitGone("^Kalender abonniert$");
+    Exit(app);
+    server.terminate();
+    server.waitForFinished(5000);
+    const QString ini = ReadText(FHome->filePath("config/tarnevik.ini"));
+    QVERIFY2(ini.contains("[Subscription000]\nName=Ferien\nUrl=" + url + "\nActive=1\n"), qPrintable(ini));
+    QVERIFY2(!ini.contains("Herbstferien"), "the subscription's events are not among the rules");
+    QVERIFY(!QDir(FHome->filePath("cache/tarnevik/abos")).entryList({"*.ics"}).isEmpty());
 }
 
 QTEST_MAIN(TestSettingsFlow)

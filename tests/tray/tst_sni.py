@@ -77,9 +77,11 @@ class SniTest(unittest.TestCase):
 
     def start_host(self, *args, **env):
         host = self.start([HOST, "--watcher", "--top", *args], **env)
-        self.assertTrue(wait_for(lambda: "true" in self.run_tool(
-            "gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-            "--method", "org.freedesktop.DBus.NameHasOwner", WATCHER[0]), 30), "the SNI host's watcher did not start")
+        # Qt offers an item only once a host has registered with the watcher, as the panel of
+        # a desktop has when programs start.
+        self.assertTrue(wait_for(lambda: "true" in self.gdbus(*WATCHER, "org.freedesktop.DBus.Properties.Get",
+                                                              WATCHER[0], "IsStatusNotifierHostRegistered"), 30),
+                        "the SNI host did not register with its watcher")
         return host
 
     def check_menu(self, app):

@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/timezonedialog.h"
+#include "platform/datetime.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -113,12 +114,12 @@ private slots:
     void init()
     {
         Injected = TInjected();
-        TTimeZoneDialog::UtcNow = [] { return Injected.Now; };
+        dt::SetClock([] { return dt::LocalSerial(Injected.Now); });
         TTimeZoneDialog::SystemZone = [] { return QTimeZone(Injected.ZoneId); };
     }
     void cleanupTestCase()
     {
-        TTimeZoneDialog::UtcNow = [] { return QDateTime::currentDateTimeUtc(); };
+        dt::SetClock({});
         TTimeZoneDialog::SystemZone = [] { return QTimeZone::systemTimeZone(); };
     }
 
