@@ -1,5 +1,7 @@
 #include "calendar/rulefile.h"
 
+#include "calendar/holidaycalendar.h"
+
 #include "platform/datetime.h"
 #include "platform/inifile.h"
 
@@ -128,6 +130,7 @@ int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, QSet
         }
         h.FromYear = ReadYear(ini, section, rulekey::FromYear);
         h.ToYear = ReadYear(ini, section, rulekey::ToYear);
+        h.Remind = ReadRemind(ini, section, rulekey::Remind, RemindGroup);
         if (withKeys) {
             h.Key = ini.ReadString(section, rulekey::Key, QString()).trimmed();
             // Without its line the origin is unknown (a file edited by hand or copied from the
@@ -162,6 +165,9 @@ void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool wi
         ini.WriteInteger(section, rulekey::FromYear, h.FromYear);
     if (h.ToYear > 0)
         ini.WriteInteger(section, rulekey::ToYear, h.ToYear);
+    // Only when the rule does not follow its group: older versions and older files know no key.
+    if (h.Remind != RemindGroup)
+        ini.WriteInteger(section, rulekey::Remind, h.Remind);
     if (withKeys && !h.Key.isEmpty()) {
         ini.WriteString(section, rulekey::Key, h.Key);
         ini.WriteString(section, rulekey::Origin, h.Origin);

@@ -30,6 +30,8 @@ inline constexpr QLatin1StringView Mult("Mult");
 inline constexpr QLatin1StringView Day("Day");
 inline constexpr QLatin1StringView FromYear("FromYear");
 inline constexpr QLatin1StringView ToYear("ToYear");
+// Days before a rule's day to remind of it; absent: as its group.
+inline constexpr QLatin1StringView Remind("Remind");
 // A shipped rule's stable key and, in the program INI file, the shipped definition it was
 // taken from; the shipped file adds the data version that brought the rule and a name it
 // replaced, and lists the rules it no longer ships in "Retired".

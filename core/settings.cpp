@@ -95,6 +95,7 @@ TSettings TSettingsFile::Read(const QString &exeDir) const
 {
     TSettings s;
     s.Config = ReadConfig(FIni, exeDir);
+    s.Reminders = ReadReminderSettings(FIni);
     // Without a file the preview starts from the values of creation, not the missing-key ones.
     if (FExisted)
         ReadPrintSettings(FIni, s.Print);
@@ -121,6 +122,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
     if (why.isEmpty()) {
         WriteConfig(FIni, settings.Config);
         WritePrintSettings(FIni, settings.Print);
+        WriteReminderSettings(FIni, settings.Reminders);
         WritePublishSettings(FIni, settings.Publish);
         WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)

@@ -4,6 +4,7 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/remindedit.h"
 #include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
@@ -215,6 +216,13 @@ QWidget *TEditHolidayDialog::CreateDetails()
     }
     detailsLayout->addWidget(pctType);
     detailsLayout->addLayout(CreateExtentRow(details));
+    auto *remindRow = new QHBoxLayout;
+    auto *lblRemind = new QLabel(QStringLiteral("Erinnern:"), details);
+    edRemind = new TRemindEdit(details, QStringLiteral("cbxRemind"), true);
+    lblRemind->setBuddy(edRemind->Choice());
+    remindRow->addWidget(lblRemind);
+    remindRow->addWidget(edRemind, 1);
+    detailsLayout->addLayout(remindRow);
     return details;
 }
 
@@ -379,7 +387,7 @@ void TEditHolidayDialog::EnableControls()
                        static_cast<QWidget *>(rgpType), static_cast<QWidget *>(rgbView),
                        static_cast<QWidget *>(pctType), static_cast<QWidget *>(reMult),
                        static_cast<QWidget *>(udMult), static_cast<QWidget *>(edFromYear),
-                       static_cast<QWidget *>(edToYear)})
+                       static_cast<QWidget *>(edToYear), static_cast<QWidget *>(edRemind)})
         w->setEnabled(any);
     btnPrevious->setEnabled(any && FLastIndex > 0);
     btnNext->setEnabled(any && FLastIndex < FItems.size() - 1);
@@ -394,6 +402,7 @@ void TEditHolidayDialog::ShowRule(const THoliday &h)
     reMult->SetMaxValue(99);
     edFromYear->setText(h.FromYear > 0 ? QString::number(h.FromYear) : QString());
     edToYear->setText(h.ToYear > 0 ? QString::number(h.ToYear) : QString());
+    edRemind->SetValue(h.Remind);
     QWidget *focus = nullptr;
     switch (h.HType) {
     case htFix:
@@ -447,6 +456,7 @@ void TEditHolidayDialog::StoreValues()
         h.FromYear = from;
         h.ToYear = to;
     }
+    h.Remind = edRemind->Value();
     const int kind = rgpTypeGroup->checkedId();
     if (kind < 0) {
         // An unknown kind keeps its fields; only the group can change.

@@ -21,6 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class TNumUpDown;
 class TRangeEdit;
+class TRemindEdit;
 
 // One rule as the dialog holds it while it is open.
 class THolidayObject {
@@ -134,6 +135,7 @@ private:
     TNumUpDown *udMult = nullptr;
     QLineEdit *edFromYear = nullptr;  // "gilt ab Jahr", empty: always
     QLineEdit *edToYear = nullptr;    // "bis Jahr", empty: always
+    TRemindEdit *edRemind = nullptr;  // "Erinnern": choice "cbxRemind", days "reRemind"
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 };

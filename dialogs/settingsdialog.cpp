@@ -7,6 +7,7 @@
 #include "controls/numedit.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/remindedit.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
 #include "messages/messagedialogs.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include "dialogs/publishpage.h"
@@ -356,6 +358,17 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     checkRow->addWidget(bbUncheckGroup);
     checkRow->addStretch(1);
     g->addLayout(checkRow);
+    // The selected group's reminder; its rules follow it unless the editor sets their own.
+    g->addSpacing(4);
+    auto *laGroupRemind = new QLabel(QStringLiteral("Erinnern:"), gbGroups);
+    g->addWidget(laGroupRemind);
+    edGroupRemind = new TRemindEdit(gbGroups, QStringLiteral("cbxGroupRemind"), false);
+    laGroupRemind->setBuddy(edGroupRemind->Choice());
+    connect(edGroupRemind, &TRemindEdit::Changed, this, [this] {
+        if (!FFilling && FSelView < FGroupRemind.size())
+            FGroupRemind[FSelView] = edGroupRemind->Value();
+    });
+    g->addWidget(edGroupRemind);
     g->addStretch(1);
     const TControlRow<QPushButton> groupButtons[] = {
         {"btnExport", "Exportieren", &btnExport},
@@ -609,6 +622,9 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
     const QString base = GroupText();
     bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
     bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
+    const QScopedValueRollback filling(FFilling, true);
+    edGroupRemind->SetValue(FGroupRemind[view]);
+    edGroupRemind->setToolTip(QStringLiteral("Erinnerung an ") + base);
 }
 
 void TTarnevikSettingsDialog::SetGroupChecks(bool on)
@@ -852,6 +868,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     FPath = ASettings.Config.DataPath;
     const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
+    FGroupRemind = ASettings.Reminders.Group;
     FFilling = true;
     SelectGroup(hvPrivate);
 
@@ -916,6 +933,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         if (!astro::SetPlaceZone(config.Pos, zoneId))
             config.Pos.ZoneId = zoneId;  // unknown here: kept, the hours as shown
         config.DataPath = FPath;
+        ASettings.Reminders.Group = FGroupRemind;
         ASettings.Publish = tsPublish->Settings();
         ASettings.Subscriptions = FSubscriptions;
         tsPublish->KeepPassword();

@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDegreeEdit;
 class TEditHolidayDialog;
+class TRemindEdit;
 class TPublishPage;
 class TPublisher;
 
@@ -118,6 +119,8 @@ private:
     TPosInfo FPosInfo;
     QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
+    // The groups' reminders as edited; taken into the settings on OK.
+    std::array<int32_t, hvMoon + 1> FGroupRemind = TReminderSettings{}.Group;
     TSubscriptions FSubscriptions;  // of the settings handed in; on/off in the list
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
@@ -139,6 +142,7 @@ private:
     QRadioButton *rbPriv = nullptr;
     QRadioButton *rbHidden = nullptr;
     QButtonGroup *rbGroups = nullptr;
+    TRemindEdit *edGroupRemind = nullptr;  // choice "cbxGroupRemind", days "reGroupRemind"
     QPushButton *bbCheckGroup = nullptr;
     QPushButton *bbUncheckGroup = nullptr;
     QPushButton *btnExport = nullptr;

@@ -147,6 +147,9 @@ private slots:
     void editorCancelChangesNothing();
     void editorYears_data();
     void editorYears();
+    void editorRemind_data();
+    void editorRemind();
+    void settingsGroupRemind();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -618,6 +621,90 @@ void TestDialogs::editorYears()
         QCOMPARE(ok.Texts, QStringList({message, message}));
         QCOMPARE(otherFrom, from);
         QCOMPARE(cal.Holidays(), before);
+    }
+}
+
+void TestDialogs::editorRemind_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shownChoice");
+    QTest::addColumn<int>("choice");  // the index chosen, -1: left as shown
+    QTest::addColumn<QString>("days");  // typed into the days, empty: left
+    QTest::addColumn<int>("result");
+    QTest::addRow("the group's, kept") << int(RemindGroup) << "wie die Gruppe" << -1 << "" << int(RemindGroup);
+    QTest::addRow("off, kept") << int(RemindOff) << "nicht erinnern" << -1 << "" << int(RemindOff);
+    QTest::addRow("days, kept") << 3 << "Tage vorher:" << -1 << "" << 3;
+    QTest::addRow("to the day") << int(RemindGroup) << "wie die Gruppe" << 2 << "" << 0;
+    QTest::addRow("to days before") << int(RemindOff) << "nicht erinnern" << 3 << "14" << 14;
+    QTest::addRow("days beyond a year: clamped") << 3 << "Tage vorher:" << 3 << "999" << 365;
+    QTest::addRow("back to the group") << 7 << "Tage vorher:" << 0 << "" << int(RemindGroup);
+}
+
+void TestDialogs::editorRemind()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, shownChoice);
+    QFETCH(int, choice);
+    QFETCH(QString, days);
+    QFETCH(int, result);
+    const THolidayList before = {Rule("Anna").Fix(1, 1).View(hvPrivate).Remind(stored), Rule("Berta").Fix(2, 1).Remind(5)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    QString shown, otherShown;
+    bool daysEnabled = false;
+    WhenShown([&] {
+        auto *combo = Control<QComboBox>(dlg, "cbxRemind");
+        shown = combo->currentText();
+        if (choice >= 0)
+            combo->setCurrentIndex(choice);
+        auto *edit = Control<TRangeEdit>(dlg, "reRemind");
+        daysEnabled = edit->isEnabled();
+        if (!days.isEmpty())
+            edit->setText(days);
+        // The next rule shows its own, and coming back keeps what was set.
+        Control<QPushButton>(dlg, "btnNext")->click();
+        otherShown = Control<QLineEdit>(dlg, "reRemind")->text();
+        Control<QPushButton>(dlg, "btnPrevious")->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(shown, shownChoice);
+    QCOMPARE(daysEnabled, result > 0);
+    QCOMPARE(otherShown, QString("5"));
+    QCOMPARE(cal.Holiday(0).Remind, result);
+    QCOMPARE(cal.Holiday(1), before[1]);
+}
+
+void TestDialogs::settingsGroupRemind()
+{
+    // Each group keeps its own choice while the user walks the groups; OK hands them back,
+    // Cancel nothing.
+    THolidayCalendar cal = WithRules({Rule("Anna").Fix(1, 1).View(hvPrivate)});
+    for (const bool confirm : {true, false}) {
+        TTarnevikSettingsDialog dlg;
+        TSettings settings;
+        settings.Reminders.Group[hvOther] = 2;
+        QString privateShown, otherShown;
+        WhenShown([&] {
+            auto *combo = Control<QComboBox>(dlg, "cbxGroupRemind");
+            privateShown = combo->currentText();  // the dialog opens on the private group
+            combo->setCurrentIndex(0);            // "nicht erinnern"
+            Control<QRadioButton>(dlg, "rbHol")->click();
+            combo->setCurrentIndex(2);
+            Control<TRangeEdit>(dlg, "reGroupRemind")->setText("7");
+            Control<QRadioButton>(dlg, "rbOther")->click();
+            otherShown = Control<QLineEdit>(dlg, "reGroupRemind")->text();
+            Control<QPushButton>(dlg, confirm ? "OKBtn" : "CancelBtn")->click();
+        });
+        QCOMPARE(dlg.Execute(settings, cal), confirm);
+        QCOMPARE(privateShown, QString("am Tag selbst"));
+        QCOMPARE(otherShown, QString("2"));
+        const std::array<int32_t, hvMoon + 1> expected = confirm
+            ? std::array<int32_t, hvMoon + 1>{RemindOff, 7, 2, RemindOff, RemindOff, RemindOff}
+            : std::array<int32_t, hvMoon + 1>{RemindOff, RemindOff, 2, 0, RemindOff, RemindOff};
+        QCOMPARE(settings.Reminders.Group, expected);
     }
 }
 
