@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "dialogs/userqueries.h"
 #include "dialogs/icsimport.h"
 #include "feeds/feedfetcher.h"
 
@@ -115,7 +116,6 @@ bool StatusNotifierWatcherPresent()
 
 const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
 
-std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
 {
@@ -518,7 +518,7 @@ void TfrmTarnevik::ShowForm()
         FPublisher->Changed();
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
-    if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
+    if (FInAuto && HasOption(options, toSystray) && UserQueries().TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FFirstMonth, FYear);
@@ -1234,7 +1234,7 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnExitClick()
 {
-    if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
+    if (HasOption(FSettings.Config.Options, toSystray) && UserQueries().TrayAvailable()) {
         QString error;
         if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
