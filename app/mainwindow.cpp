@@ -1,10 +1,13 @@
 #include "app/mainwindow.h"
+#include "dialogs/userqueries.h"
 #include "dialogs/icsimport.h"
 #include "feeds/feedfetcher.h"
 
 #include <QInputDialog>
 
 #include "app/autostart.h"
+#include "app/daywatcher.h"
+#include "app/notifier.h"
 #include "app/desktopsession.h"
 #include "app/holidaylistbox.h"
 #include "astro/placeclock.h"
@@ -15,6 +18,7 @@
 #include "controls/monthgrid.h"
 #include "controls/numedit.h"
 #include "core/numtext.h"
+#include "core/reminders.h"
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/datecalcdialog.h"
@@ -112,7 +116,6 @@ bool StatusNotifierWatcherPresent()
 
 const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
 
-std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
 {
@@ -135,6 +138,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    // The lock lies beside the file, which a first start has not made yet.
+    QDir().mkpath(QFileInfo(iniName).absolutePath());
     FIniLock = std::make_unique<TIniLock>(iniName);
     FIniLock->TryLock();
     OfferRecovery(iniName);
@@ -167,7 +172,11 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
                                                          : dt::Today());
     FDefHgt = DesignHeight;
 
-    const dt::TYmd today = dt::DecodeDate(dt::Today());
+    FDayWatcher = new TDayWatcher(this);
+    connect(FDayWatcher, &TDayWatcher::DayChanged, this, &TfrmTarnevik::DayChanged);
+    FNotifier = new TNotifier(this);
+    connect(FNotifier, &TNotifier::Opened, this, [this](int64_t day) { ShowDay(double(day)); });
+    const dt::TYmd today = dt::DecodeDate(double(FDayWatcher->Today()));
     FYear = today.Year;
     FFirstMonth = (today.Month - 1) / 3 * 3 + 1;
     FHolidayCalendar = std::make_unique<THolidayCalendar>(config.Pos, FYear);
@@ -187,13 +196,14 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     QFont gridFont = uiFont;
     gridFont.setBold(true);
     for (TQorCalendar *grid : QorCalendar) {
+        grid->SetToday(double(FDayWatcher->Today()));
         grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
     NameControls();
 
-    FShowDate = dt::Today();
+    FShowDate = double(FDayWatcher->Today());
     FMarkHint.clear();
     FListTag = 0;
     FLastHolIndex = -1;
@@ -508,7 +518,7 @@ void TfrmTarnevik::ShowForm()
         FPublisher->Changed();
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
-    if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
+    if (FInAuto && HasOption(options, toSystray) && UserQueries().TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FFirstMonth, FYear);
@@ -534,6 +544,7 @@ void TfrmTarnevik::ShowForm()
     RefreshDueSubscriptions();
     if (!FStartOpen.isEmpty())
         OpenItems(std::exchange(FStartOpen, {}));
+    CheckReminders();
 }
 
 void TfrmTarnevik::RefreshDueSubscriptions()
@@ -567,6 +578,7 @@ void TfrmTarnevik::RepaintAll()
 {
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
+    UpdateTrayToolTip();
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
     update();
@@ -1018,6 +1030,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
             SetGridMarks(0);
             FListTag = 0;
             ShowHalfYearOf(FShowDate);
+            UpdateTrayToolTip();
             for (TQorCalendar *grid : QorCalendar)
                 grid->update();
         }
@@ -1092,6 +1105,7 @@ void TfrmTarnevik::btnSettingsClick()
     FListTag = 0;
     ShowHalfYearOf(FShowDate);
     UpdateAutostart();
+    UpdateTrayToolTip();
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
     update();
@@ -1220,7 +1234,7 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnExitClick()
 {
-    if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
+    if (HasOption(FSettings.Config.Options, toSystray) && UserQueries().TrayAvailable()) {
         QString error;
         if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
@@ -1259,7 +1273,7 @@ void TfrmTarnevik::AddTrayIcon()
 {
     if (!FTrayIcon) {
         FTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
-        FTrayIcon->setToolTip(FProgVersName.left(127));
+        UpdateTrayToolTip();
         PopupMenu = new QMenu(this);
         PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
         PopupMenu->addAction(QStringLiteral("&Tarnevik"), this, &TfrmTarnevik::TarnevikItemClick)
@@ -1285,6 +1299,70 @@ void TfrmTarnevik::AddTrayIcon()
         });
     }
     FTrayIcon->show();
+}
+
+void TfrmTarnevik::UpdateTrayToolTip()
+{
+    if (FTrayIcon)
+        FTrayIcon->setToolTip(FProgVersName + u'\n' + TodayTomorrowText(*FHolidayCalendar, FDayWatcher->Today()));
+}
+
+void TfrmTarnevik::DayChanged(int64_t today)
+{
+    for (TQorCalendar *grid : QorCalendar)
+        grid->SetToday(double(today));
+    UpdateTrayToolTip();
+    CheckReminders();
+}
+
+void TfrmTarnevik::CheckReminders()
+{
+    const int64_t today = FDayWatcher->Today();
+    const TReminders due = DueToday(*FHolidayCalendar, FSettings.Reminders, today);
+    if (due.isEmpty())
+        return;
+    // Remembered before anything is shown, so that no later check, restart or second login
+    // shows it again, even when this run ends before the user reads it.
+    FSettings.Reminders.Shown = today;
+    if (FSettingsFile->LoadError().isEmpty())
+        WriteSettings();
+    QStringList unsent;
+    for (const TReminder &r : due) {
+        const QString text = ReminderText(r);
+        const dt::TYmd d = dt::DecodeDate(double(r.Day));
+        const QString date = loc::LongDayName(dt::DayOfWeek(double(r.Day))) + QStringLiteral(", ")
+            + QString::number(d.Day) + QStringLiteral(". ") + loc::LongMonthName(d.Month) + u' ' + QString::number(d.Year);
+        if (!FNotifier->Notify(text, date, r.Day))
+            unsent << text;
+    }
+    if (unsent.isEmpty())
+        return;
+    // A StatusNotifierItem's message goes to the notification service too, which just failed.
+    if (FTrayIcon && FTrayIcon->isVisible() && !StatusNotifierWatcherPresent()) {
+        FTrayIcon->showMessage(QStringLiteral("Erinnerung"), unsent.join(u'\n'), ProgramIcon());
+        return;
+    }
+    // A box of an earlier day still open gets the new ones below; none waits for the user.
+    if (FReminderBox) {
+        FReminderBox->setText(FReminderBox->text() + u'\n' + unsent.join(u'\n'));
+        return;
+    }
+    FReminderBox = InfoBoxModeless(QStringLiteral("Erinnerung"), unsent.join(u'\n'));
+    FReminderBox->setObjectName(QStringLiteral("mbReminder"));
+    // The names are the user's text, never markup.
+    FReminderBox->setTextFormat(Qt::PlainText);
+}
+
+void TfrmTarnevik::ShowDay(TDateTime day)
+{
+    Activate();
+    FShowDate = std::floor(day);
+    ShowHalfYearOf(FShowDate);
+    if (TQorCalendar *grid = GridOf(FShowDate)) {
+        grid->MoveToDate(FShowDate);
+        grid->setFocus(Qt::OtherFocusReason);
+    }
+    ShowDayInfo();
 }
 
 void TfrmTarnevik::RemoveTrayIcon()

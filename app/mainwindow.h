@@ -8,6 +8,8 @@
 #include "calendar/holidaycalendar.h"
 
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -24,6 +26,8 @@ class TFeedFetcher;
 struct TFeedOutcome;
 struct TSubscription;
 class TDateCalcDialog;
+class TDayWatcher;
+class TNotifier;
 class TEditHolidayDialog;
 class TTarnevikSettingsDialog;
 class THolidayListBox;
@@ -81,8 +85,14 @@ public:
     TDateTime ShowDate() const { return FShowDate; }
     TPrintPreviewDialog *PrintPreview() const { return FPrintPreview; }
 
-    // Whether the desktop has a notification area; replaceable for tests.
-    static std::function<bool()> TrayAvailable;
+    // The reminders of today not handed out yet: as notifications, else as the tray icon's
+    // message, else in a box; then remembered in the INI file.
+    void CheckReminders();
+    // The one source of the date: the grids' today, the tray's tooltip and the reminders
+    // follow it.
+    TDayWatcher *DayWatcher() const { return FDayWatcher; }
+    // Brings the window up on a day, as a reminder's notification asks.
+    void ShowDay(TDateTime day);
 
     // Takes the keyboard into the month grids (Strg+M).
     static const QKeySequence GridKey;
@@ -130,6 +140,8 @@ private:
     void AddTrayIcon();
     void RemoveTrayIcon();
     void UpdateAutostart();
+    void DayChanged(int64_t today);
+    void UpdateTrayToolTip();
     // The recovery file a logout left for iniName, offered before the file is read.
     static void OfferRecovery(const QString &iniName);
     void ApplyPanelVisibility();
@@ -184,6 +196,9 @@ private:
     int FListTag = 0;  // year the holiday list shows; 0 forces a rebuild
     QVector<int> FListRules;  // the rule index of each list entry (-1 for a season)
     QSystemTrayIcon *FTrayIcon = nullptr;
+    TDayWatcher *FDayWatcher = nullptr;
+    TNotifier *FNotifier = nullptr;
+    QPointer<QMessageBox> FReminderBox;  // the fallback box while it is open
     QMenu *PopupMenu = nullptr;
     bool FClosing = false;
     bool FLoggingOut = false;

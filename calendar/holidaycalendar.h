@@ -19,6 +19,10 @@ TDateTime FirstAdvent(int year);
 // Day and month with the date separator, no leading zeros: 5.3.
 QString DayMonthText(TDateTime date);
 
+// A reminder setting as stored (a rule's "Remind", a group's): RemindOff or 0 ... MaxRemindDays;
+// a missing or other value gives fallback.
+int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback);
+
 // Where an entry of a day comes from, seen from the day's own year.
 enum TEntrySource : uint8_t { esOwnYear, esNextYear, esYearBefore };
 

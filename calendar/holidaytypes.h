@@ -26,6 +26,11 @@ constexpr THolidayTypes WeeklyOnly = 16;            // htWeek alone
 constexpr THolidayViews AllHolidayViews = 62;       // every group but hvNone
 constexpr THolidayViews ListedViews = SetOf(hvHoliday) | SetOf(hvOther) | SetOf(hvPrivate);
 
+// THoliday::Remind and a group's reminder setting.
+constexpr int32_t RemindGroup = -2;
+constexpr int32_t RemindOff = -1;
+constexpr int32_t MaxRemindDays = 365;  // so that the days looked at lie within two years
+
 // One rule. HType and HView hold the ordinal as read from a file, which may lie outside the
 // enumeration; such a rule gets no row in the date table.
 struct THoliday {
@@ -43,6 +48,9 @@ struct THoliday {
     // from its own (see shippedmerge.h).
     QString Key{};
     QString Origin{};
+    // Days before an occurrence to remind of it: RemindGroup follows the group's setting (as
+    // every rule of a file without the key), RemindOff never, 0 on the day itself.
+    int32_t Remind = RemindGroup;
     // The UID of the iCalendar event an imported rule came from, so that importing the event
     // again replaces it; empty for the others.
     QString Uid{};

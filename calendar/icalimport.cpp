@@ -48,6 +48,45 @@ QString CheckStructure(const QByteArray &bytes, int &lines, int &events)
     const bool validUtf8 = !utf8.hasError();
     QVector<QByteArray> open;
     bool begun = false;
+    // One content line, unfolded as libical will see it; only its start matters here.
+    constexpr qsizetype Prefix = 256;
+    QByteArray logical;
+    int logicalLine = 0;
+    const auto judge = [&]() -> QString {
+        const QByteArray line = logical.trimmed();
+        logical.clear();
+        if (line.isEmpty())
+            return QString();
+        const QByteArray head = line.left(6).toUpper();
+        const bool isBegin = head == "BEGIN:";
+        const bool isEnd = head.startsWith("END:");
+        const QByteArray name = line.mid(isBegin ? 6 : 4).trimmed().toUpper();
+        if (!begun) {
+            if (!isBegin || name != "VCALENDAR")
+                return QStringLiteral("Sie beginnt nicht mit „BEGIN:VCALENDAR“ (Zeile %1).").arg(logicalLine);
+            begun = true;
+        }
+        if (isBegin) {
+            if (open.isEmpty() && name != "VCALENDAR")
+                return QStringLiteral("In Zeile %1 steht „BEGIN:%2“ außerhalb eines Kalenders.")
+                    .arg(logicalLine)
+                    .arg(QString::fromUtf8(name.left(40)));
+            if (open.size() >= icslimit::MaxDepth)
+                return QStringLiteral("Die Bestandteile sind in Zeile %1 tiefer als %2 Ebenen geschachtelt.")
+                    .arg(logicalLine)
+                    .arg(icslimit::MaxDepth);
+            if (name == "VEVENT" && ++events > icslimit::MaxEvents)
+                return QStringLiteral("Sie enthält mehr als %1 Termine.").arg(Thousands(icslimit::MaxEvents));
+            open.push_back(name);
+        } else if (isEnd) {
+            if (open.isEmpty() || open.last() != name)
+                return QStringLiteral("Zeile %1 schließt „%2“, das dort nicht offen ist.")
+                    .arg(logicalLine)
+                    .arg(QString::fromUtf8(name.left(40)));
+            open.pop_back();
+        }
+        return QString();
+    };
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
@@ -57,44 +96,25 @@ QString CheckStructure(const QByteArray &bytes, int &lines, int &events)
         if (line.endsWith('\r'))
             line.chop(1);
         ++lines;
+        pos = end + 1;
         if (!validUtf8) {
             QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString lineText = lineDecoder.decode(line);
             if (lineDecoder.hasError())
                 return QStringLiteral("Zeile %1 ist kein gültiger UTF-8-Text.").arg(lines);
         }
-        pos = end + 1;
-        if (line.trimmed().isEmpty())
+        if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+            if (logical.size() < Prefix)
+                logical += line.sliced(1).first(std::min(line.size() - 1, Prefix)).toByteArray();
             continue;
-        const bool isBegin = line.startsWith("BEGIN:") || line.startsWith("begin:");
-        const bool isEnd = line.startsWith("END:") || line.startsWith("end:");
-        if (!begun) {
-            if (!isBegin || line.sliced(6).trimmed().toByteArray().toUpper() != "VCALENDAR")
-                return QStringLiteral("Sie beginnt nicht mit „BEGIN:VCALENDAR“ (Zeile %1).").arg(lines);
-            begun = true;
         }
-        if (isBegin) {
-            const QByteArray name = line.sliced(6).trimmed().toByteArray().toUpper();
-            if (open.isEmpty() && name != "VCALENDAR")
-                return QStringLiteral("In Zeile %1 steht „BEGIN:%2“ außerhalb eines Kalenders.")
-                    .arg(lines)
-                    .arg(QString::fromUtf8(name.left(40)));
-            if (open.size() >= icslimit::MaxDepth)
-                return QStringLiteral("Die Bestandteile sind in Zeile %1 tiefer als %2 Ebenen geschachtelt.")
-                    .arg(lines)
-                    .arg(icslimit::MaxDepth);
-            if (name == "VEVENT" && ++events > icslimit::MaxEvents)
-                return QStringLiteral("Sie enthält mehr als %1 Termine.").arg(Thousands(icslimit::MaxEvents));
-            open.push_back(name);
-        } else if (isEnd) {
-            const QByteArray name = line.sliced(4).trimmed().toByteArray().toUpper();
-            if (open.isEmpty() || open.last() != name)
-                return QStringLiteral("Zeile %1 schließt „%2“, das dort nicht offen ist.")
-                    .arg(lines)
-                    .arg(QString::fromUtf8(name.left(40)));
-            open.pop_back();
-        }
+        if (const QString why = judge(); !why.isEmpty())
+            return why;
+        logical = line.first(std::min(line.size(), Prefix)).toByteArray();
+        logicalLine = lines;
     }
+    if (const QString why = judge(); !why.isEmpty())
+        return why;
     if (!begun)
         return QStringLiteral("Sie ist leer.");
     if (!open.isEmpty())

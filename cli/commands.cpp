@@ -12,6 +12,7 @@
 #include "platform/version.h"
 #include "core/inilock.h"
 #include "core/options.h"
+#include "core/reminders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,6 +51,31 @@ int Termine(const QStringList &args, QTextStream &out)
     THolidayCalendar calendar = ListCalendar(a, year);
     for (const TYearListItem &item : BuildYearList(calendar, year))
         out << TerminalText(item.Text) << '\n';
+    return 0;
+}
+
+// What comes due today and in the next N days, in the words of the notifications, one line a
+// day; nothing at all when nothing is due, so that a status bar shows nothing.
+int Erinnerungen(const QStringList &args, QTextStream &out)
+{
+    const TCliArgs a = TCliArgs::Parse(args, {QStringLiteral("ini"), QStringLiteral("tage")}, {});
+    ExpectPositional(a, 0);
+    int days = 0;
+    if (const auto tage = a.Values.constFind(QStringLiteral("tage")); tage != a.Values.constEnd()) {
+        bool ok = false;
+        days = tage->trimmed().toInt(&ok);
+        if (!ok || days < 0 || days > MaxRemindDays)
+            throw ECliError(QStringLiteral("--tage erwartet eine Zahl von 0 bis %1: %2").arg(MaxRemindDays).arg(*tage));
+    }
+    const int64_t today = dt::WholeDays(dt::Today());
+    const TIniFile ini(CliIniName(a));
+    const TConfig config = CliConfig(ini, pvChecked);
+    THolidayCalendar calendar(config.Pos, dt::YearOf(double(today)));
+    CliInitRules(calendar, ini, config);
+    // Whatever the window has handed out already: a script asks what is due, not what is new.
+    for (const TReminder &r : DueReminders(calendar, ReadReminderSettings(ini), today, today - MaxRemindDays - 1,
+                                           today + days))
+        out << ReminderText(r) << '\n';
     return 0;
 }
 
@@ -268,6 +294,7 @@ int Almanach(const QStringList &args, QTextStream &out)
 
 const TCliCommand Commands[] = {
     {"termine", Termine},
+    {"erinnerungen", Erinnerungen},
     {"ics", Ics},
     {"tag", Tag},
     {"jahreszeiten", Jahreszeiten},
@@ -285,6 +312,9 @@ QString CliUsage()
         "  termine JAHR [--land KÜRZEL] [--ini DATEI]\n"
         "                                     Feiertage und Termine eines Jahres, mit --land die\n"
         "                                     Feiertage eines Bundeslandes (BY, NW, ...)\n"
+        "  erinnerungen [--tage N] [--ini DATEI]\n"
+        "                                     woran heute und in den nächsten N Tagen (0 bis 365)\n"
+        "                                     erinnert wird, je Tag eine Zeile: „Morgen: Neujahr“\n"
         "  ics JAHR [--land KÜRZEL] [--bis JAHR] [--ini DATEI]\n"
         "                                     Feiertage und Termine als iCalendar-Datei\n"
         "  tag DATUM [--alle] [ORT]           Sonne, Mond, Mondphase und Sternzeichen eines Tages\n"

@@ -43,6 +43,7 @@ TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     FDate = dt::Today();
+    FToday = FDate;
     TakeFields(FDate);
     UpdateCalendar();
     InstallControlAccessibility();
@@ -135,6 +136,15 @@ void TQorCalendar::SetStartOfWeek(TDayOfWeek value)
     UpdateCalendar();
 }
 
+void TQorCalendar::SetToday(TDateTime value)
+{
+    value = std::floor(value);
+    if (value == FToday)
+        return;
+    FToday = value;
+    update();
+}
+
 void TQorCalendar::SetUseCurrentDate(bool value)
 {
     if (value == FUseCurrentDate)
@@ -221,7 +231,7 @@ void TQorCalendar::UpdateCalendar()
 
 int TQorCalendar::GetCellValue(int ACol, int ARow) const
 {
-    return GetCellValue(ACol, ARow, dt::Today());
+    return GetCellValue(ACol, ARow, FToday);
 }
 
 int TQorCalendar::GetCellValue(int ACol, int ARow, TDateTime today) const
@@ -362,7 +372,7 @@ void TQorCalendar::paintEvent(QPaintEvent *)
     const QRect client = contentsRect();
     p.setClipRect(client);
     p.fillRect(client, FColor);
-    const TDateTime today = dt::Today();
+    const TDateTime today = FToday;
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
             const QRect rect = CellRect(c, r);

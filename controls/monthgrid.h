@@ -81,6 +81,10 @@ public:
     // Day, Month and Year in line with it; a date outside the years 1 ... 9999 is ignored.
     TDateTime CalendarDate() const { return FDate; }
     void SetCalendarDate(TDateTime value);
+    // The day shown as today (whole days): the clock's at creation, then what the owner's
+    // one source of the date sets, so that the mark moves when the day changes and not before.
+    TDateTime Today() const { return FToday; }
+    void SetToday(TDateTime value);
     // The marked day (whole days); 0 = none.
     TDateTime MarkDate() const { return FMarkDate; }
     void SetMarkDate(TDateTime value);
@@ -186,6 +190,7 @@ private:
     TDateTime FFirstOfMonth = 0;
     TDateTime FMarkDate = 0;
     TDateTime FDate = 0;
+    TDateTime FToday = 0;
     uint16_t FDay = 1, FMonth = 1, FYear = 1;
     int FMonthOffset = 0;
     int FShownDays = 31;  // length of the shown month

@@ -34,6 +34,14 @@ inline constexpr QLatin1StringView PrintPortrait("PrintPortrait");
 inline constexpr QLatin1StringView Right("Right");
 inline constexpr QLatin1StringView Bottom("Bottom");
 
+// The groups' reminders and the last day whose reminders were handed out.
+inline constexpr QLatin1StringView Reminders("Reminders");
+inline constexpr QLatin1StringView RemindHoliday("Holiday");
+inline constexpr QLatin1StringView RemindOther("Other");
+inline constexpr QLatin1StringView RemindPrivate("Private");
+inline constexpr QLatin1StringView RemindHidden("Hidden");
+inline constexpr QLatin1StringView RemindShown("Shown");
+
 // Publishing to a CalDAV server; the password is kept in the keyring, never here.
 inline constexpr QLatin1StringView CalDav("CalDAV");
 inline constexpr QLatin1StringView CalDavUrl("Url");

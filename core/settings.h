@@ -7,6 +7,7 @@
 
 #include "core/options.h"
 #include "core/printsettings.h"
+#include "core/reminders.h"
 #include "core/publishsettings.h"
 #include "core/subscriptions.h"
 #include "platform/inifile.h"
@@ -19,6 +20,7 @@ class THolidayCalendar;
 struct TSettings {
     TConfig Config;           // "Config": window position, options, data folder, place
     TCalendarSettings Print;  // "Printer", "PrintLandscape", "PrintPortrait"
+    TReminderSettings Reminders;  // "Reminders"
     TPublishSettings Publish; // "CalDAV"
     TSubscriptions Subscriptions;  // "Subscriptions"; their events live in the cache
 };

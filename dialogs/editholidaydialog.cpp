@@ -4,6 +4,8 @@
 #include "controls/numupdown.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/remindedit.h"
+#include "dialogs/userqueries.h"
 #include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
@@ -32,24 +34,6 @@ const char *const TypeCaptions[] = {"Festes Datum", "Relativ zu Ostern", "Relati
 const char *const ViewCaptions[] = {"Feiertag", "Sonstiger Termin", "Privater Termin", "Versteckter Termin"};
 // The rule fields count 0 = Monday ... 6 = Sunday.
 const char *const WeekdayNames[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Sonnabend", "Sonntag"};
-
-bool DefaultInputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
-{
-    QInputDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("InputQuery"));
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(prompt);
-    dlg.setTextValue(value);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
-    // Long names must fit without scrolling the line.
-    dlg.resize(std::max(dlg.sizeHint().width(), dlg.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50),
-               dlg.sizeHint().height());
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    value = dlg.textValue();
-    return true;
-}
 
 QComboBox *MonthCombo(QWidget *parent, const char *name)
 {
@@ -81,7 +65,6 @@ void SetComboIndex(QComboBox *c, int i)
 
 }  // namespace
 
-TEditHolidayDialog::TInputQuery TEditHolidayDialog::InputQuery = DefaultInputQuery;
 
 TEditHolidayDialog::TEditHolidayDialog(QWidget *parent) : QDialog(parent)
 {
@@ -215,6 +198,13 @@ QWidget *TEditHolidayDialog::CreateDetails()
     }
     detailsLayout->addWidget(pctType);
     detailsLayout->addLayout(CreateExtentRow(details));
+    auto *remindRow = new QHBoxLayout;
+    auto *lblRemind = new QLabel(QStringLiteral("Erinnern:"), details);
+    edRemind = new TRemindEdit(details, QStringLiteral("cbxRemind"), true);
+    lblRemind->setBuddy(edRemind->Choice());
+    remindRow->addWidget(lblRemind);
+    remindRow->addWidget(edRemind, 1);
+    detailsLayout->addLayout(remindRow);
     return details;
 }
 
@@ -379,7 +369,7 @@ void TEditHolidayDialog::EnableControls()
                        static_cast<QWidget *>(rgpType), static_cast<QWidget *>(rgbView),
                        static_cast<QWidget *>(pctType), static_cast<QWidget *>(reMult),
                        static_cast<QWidget *>(udMult), static_cast<QWidget *>(edFromYear),
-                       static_cast<QWidget *>(edToYear)})
+                       static_cast<QWidget *>(edToYear), static_cast<QWidget *>(edRemind)})
         w->setEnabled(any);
     btnPrevious->setEnabled(any && FLastIndex > 0);
     btnNext->setEnabled(any && FLastIndex < FItems.size() - 1);
@@ -394,6 +384,7 @@ void TEditHolidayDialog::ShowRule(const THoliday &h)
     reMult->SetMaxValue(99);
     edFromYear->setText(h.FromYear > 0 ? QString::number(h.FromYear) : QString());
     edToYear->setText(h.ToYear > 0 ? QString::number(h.ToYear) : QString());
+    edRemind->SetValue(h.Remind);
     QWidget *focus = nullptr;
     switch (h.HType) {
     case htFix:
@@ -447,6 +438,7 @@ void TEditHolidayDialog::StoreValues()
         h.FromYear = from;
         h.ToYear = to;
     }
+    h.Remind = edRemind->Value();
     const int kind = rgpTypeGroup->checkedId();
     if (kind < 0) {
         // An unknown kind keeps its fields; only the group can change.
@@ -580,7 +572,7 @@ void TEditHolidayDialog::rgpTypeClick(int kind)
 
 bool TEditHolidayDialog::AskName(const QString &caption, QString &name)
 {
-    if (!InputQuery(this, caption, QStringLiteral("Name:"), name))
+    if (!UserQueries().Input(this, caption, QStringLiteral("Name:"), name))
         return false;
     // A rule without a name is dropped when the rules are read again, so it would vanish.
     if (name.trimmed().isEmpty()) {

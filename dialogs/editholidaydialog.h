@@ -21,6 +21,7 @@ class QRadioButton;
 class QStackedWidget;
 class TNumUpDown;
 class TRangeEdit;
+class TRemindEdit;
 
 // One rule as the dialog holds it while it is open.
 class THolidayObject {
@@ -46,11 +47,6 @@ public:
     // ones, the table is rebuilt, and AName is the rule selected at that moment. False leaves
     // both untouched.
     bool Execute(THolidayCalendar &AHolidayCalendar, QString &AName);
-
-    // The name question; replaceable by tests. Returns false on Cancel.
-    using TInputQuery = std::function<bool(QWidget *parent, const QString &caption, const QString &prompt,
-                                           QString &value)>;
-    static TInputQuery InputQuery;
 
     // The rules as they stand now, in the list's order (for tests and the caller).
     QVector<THoliday> Rules() const;
@@ -134,6 +130,7 @@ private:
     TNumUpDown *udMult = nullptr;
     QLineEdit *edFromYear = nullptr;  // "gilt ab Jahr", empty: always
     QLineEdit *edToYear = nullptr;    // "bis Jahr", empty: always
+    TRemindEdit *edRemind = nullptr;  // "Erinnern": choice "cbxRemind", days "reRemind"
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 };

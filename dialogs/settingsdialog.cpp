@@ -7,10 +7,12 @@
 #include "controls/numedit.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/remindedit.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/localitydialog.h"
 #include "messages/messagedialogs.h"
 #include "dialogs/timezonedialog.h"
+#include "dialogs/userqueries.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include "dialogs/publishpage.h"
@@ -78,80 +81,8 @@ QString FolderOf(const QString &file)
     return QFileInfo(file).absolutePath() + u'/';
 }
 
-QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString &folder, bool save)
-{
-    auto *dlg = new QFileDialog(parent, title, folder);
-    dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
-    // The desktop's own where there is one; the texts below serve Qt's own.
-    ChooseFileDialogKind(*dlg);
-    if (save)
-        dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
-    else
-        dlg->setNameFilters({QStringLiteral("Termine (*.trv *.ics)"), QStringLiteral("Kalender-Termine (*.trv)"),
-                             QStringLiteral("iCalendar (*.ics)"), QStringLiteral("alle (*)")});
-    dlg->setDefaultSuffix(QStringLiteral("trv"));
-    dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    dlg->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
-    dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dlg->setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
-    dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    // Room for the German column titles and whole dates.
-    const QFontMetrics fm(dlg->font());
-    dlg->resize(dlg->sizeHint().expandedTo(QSize(fm.averageCharWidth() * 120, fm.height() * 28)));
-    if (auto *details = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        for (int column = 1; column < details->header()->count(); ++column)
-            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    if (save) {
-        dlg->setAcceptMode(QFileDialog::AcceptSave);
-        dlg->setFileMode(QFileDialog::AnyFile);
-        dlg->setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in German
-    } else {
-        dlg->setAcceptMode(QFileDialog::AcceptOpen);
-        dlg->setFileMode(QFileDialog::ExistingFile);
-    }
-    return dlg;
-}
-
-QString DefaultOpenQuery(QWidget *parent, const QString &title, const QString &folder)
-{
-    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, false));
-    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
-        return QString();
-    return dlg->selectedFiles().first();
-}
-
-QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &folder)
-{
-    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, true));
-    while (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
-        const QString file = dlg->selectedFiles().first();
-        if (!QFileInfo::exists(file)
-            || ConfirmDialogDefault(QStringLiteral("Die Datei „%1“ ist schon vorhanden.\nSoll sie ersetzt werden?")
-                                        .arg(QDir::toNativeSeparators(file)),
-                                    QMessageBox::No))
-            return file;
-    }
-    return QString();
-}
-
-bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)
-{
-    // One place list per settings dialog, made at its first use and freed with it.
-    QWidget *owner = parent ? parent->window() : nullptr;
-    TLocalityDialog *dialog = owner ? owner->findChild<TLocalityDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!dialog)
-        dialog = new TLocalityDialog(owner);
-    if (!dialog->LoadData(LocalityFileName()))
-        return false;
-    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon, &zone);
-}
-
 }  // namespace
 
-TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::OpenFileQuery = DefaultOpenQuery;
-TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::SaveFileQuery = DefaultSaveQuery;
-TTarnevikSettingsDialog::TLocalityQuery TTarnevikSettingsDialog::LocalityQuery = DefaultLocalityQuery;
 
 bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
 {
@@ -246,7 +177,7 @@ void TTarnevikSettingsDialog::CreateControls()
     // The 24 hourly zones; the system's own is selected until Execute shows the stored one.
     for (int zone = -11; zone <= 12; ++zone)
         cxTimeZone->addItem(TimeZoneText(zone), zone);
-    const int system = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 3600;
+    const int system = UserQueries().SystemZone().standardTimeOffset(dt::NowUtc()) / 3600;
     ShowTimeZone(system);
     pcPages->setCurrentIndex(0);
     FPosInfo.LocName.clear();
@@ -356,6 +287,17 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     checkRow->addWidget(bbUncheckGroup);
     checkRow->addStretch(1);
     g->addLayout(checkRow);
+    // The selected group's reminder; its rules follow it unless the editor sets their own.
+    g->addSpacing(4);
+    auto *laGroupRemind = new QLabel(QStringLiteral("Erinnern:"), gbGroups);
+    g->addWidget(laGroupRemind);
+    edGroupRemind = new TRemindEdit(gbGroups, QStringLiteral("cbxGroupRemind"), false);
+    laGroupRemind->setBuddy(edGroupRemind->Choice());
+    connect(edGroupRemind, &TRemindEdit::Changed, this, [this] {
+        if (!FFilling && size_t(FSelView) < FGroupRemind.size())
+            FGroupRemind[FSelView] = edGroupRemind->Value();
+    });
+    g->addWidget(edGroupRemind);
     g->addStretch(1);
     const TControlRow<QPushButton> groupButtons[] = {
         {"btnExport", "Exportieren", &btnExport},
@@ -609,6 +551,9 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
     const QString base = GroupText();
     bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
     bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
+    const QScopedValueRollback filling(FFilling, true);
+    edGroupRemind->SetValue(FGroupRemind[view]);
+    edGroupRemind->setToolTip(QStringLiteral("Erinnerung an ") + base);
 }
 
 void TTarnevikSettingsDialog::SetGroupChecks(bool on)
@@ -655,7 +600,7 @@ void TTarnevikSettingsDialog::btnEditClick()
 
 void TTarnevikSettingsDialog::btnImportClick()
 {
-    const QString file = OpenFileQuery(this, QStringLiteral("Termine importieren"), FPath);
+    const QString file = UserQueries().OpenFile(this, QStringLiteral("Termine importieren"), FPath);
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
@@ -708,7 +653,7 @@ void TTarnevikSettingsDialog::btnImportClick()
 
 void TTarnevikSettingsDialog::btnExportClick()
 {
-    const QString file = SaveFileQuery(this, ExportTitle(), FPath);
+    const QString file = UserQueries().SaveFile(this, ExportTitle(), FPath);
     if (file.isEmpty())
         return;
     FPath = FolderOf(file);
@@ -748,7 +693,7 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     double lat = double(edLatitude->Value());
     double lon = double(edLongitude->Value());
     QByteArray zone = cxZoneId->currentData().toByteArray();
-    if (!LocalityQuery(this, name, lat, lon, zone))
+    if (!UserQueries().Locality(this, name, lat, lon, zone))
         return;
     // A list without zones (an older one) leaves the zone as it was.
     if (!zone.isEmpty())
@@ -852,6 +797,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     FPath = ASettings.Config.DataPath;
     const TTarnevikOptions options = ASettings.Config.Options;
     FillHolidayList();
+    FGroupRemind = ASettings.Reminders.Group;
     FFilling = true;
     SelectGroup(hvPrivate);
 
@@ -916,6 +862,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         if (!astro::SetPlaceZone(config.Pos, zoneId))
             config.Pos.ZoneId = zoneId;  // unknown here: kept, the hours as shown
         config.DataPath = FPath;
+        ASettings.Reminders.Group = FGroupRemind;
         ASettings.Publish = tsPublish->Settings();
         ASettings.Subscriptions = FSubscriptions;
         tsPublish->KeepPassword();

@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDegreeEdit;
 class TEditHolidayDialog;
+class TRemindEdit;
 class TPublishPage;
 class TPublisher;
 
@@ -56,15 +57,6 @@ public:
     void SetEditHolidayDialog(TEditHolidayDialog *dialog) { FEditHolidayDialog = dialog; }
     // The window's publisher, for the page "Veröffentlichen".
     void SetPublisher(TPublisher *publisher);
-
-    // The file questions, replaceable by tests: a file name, or empty on Cancel.
-    using TFileQuery = std::function<QString(QWidget *parent, const QString &title, const QString &folder)>;
-    static TFileQuery OpenFileQuery;
-    static TFileQuery SaveFileQuery;
-    // The place list: name, coordinates and zone (IANA id, empty where the list has none) in
-    // and out, false on Cancel or without a list.
-    using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)>;
-    static TLocalityQuery LocalityQuery;
 
     // Larger files are refused by the import: a rule file of 1 MB holds some 20,000 rules,
     // far more than any calendar, and far more would make every repaint crawl.
@@ -118,6 +110,8 @@ private:
     TPosInfo FPosInfo;
     QString FLatText, FLonText;  // the edits' texts for FPosInfo's coordinates
     THolidayView FSelView = hvPrivate;
+    // The groups' reminders as edited; taken into the settings on OK.
+    std::array<int32_t, hvMoon + 1> FGroupRemind = TReminderSettings{}.Group;
     TSubscriptions FSubscriptions;  // of the settings handed in; on/off in the list
     TEditHolidayDialog *FEditHolidayDialog = nullptr;
     std::unique_ptr<TEditHolidayDialog> FOwnEditDialog;
@@ -139,6 +133,7 @@ private:
     QRadioButton *rbPriv = nullptr;
     QRadioButton *rbHidden = nullptr;
     QButtonGroup *rbGroups = nullptr;
+    TRemindEdit *edGroupRemind = nullptr;  // choice "cbxGroupRemind", days "reGroupRemind"
     QPushButton *bbCheckGroup = nullptr;
     QPushButton *bbUncheckGroup = nullptr;
     QPushButton *btnExport = nullptr;

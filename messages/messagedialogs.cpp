@@ -292,15 +292,10 @@ protected:
     }
 };
 
-QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TMsgDlgType kind,
-                                    TDefaultMonitor defaultMonitor, const QPoint &position,
-                                    TMsgDlgButtons buttons, QMessageBox::StandardButton defaultButton)
+// Name, German buttons, title and place of a box, before it is shown.
+void SetUpBox(TMessageBox &box, const QString &title, TDefaultMonitor defaultMonitor, const QPoint &position,
+              QWidget *owner, QMessageBox::StandardButton defaultButton)
 {
-    static const QMessageBox::Icon icons[] = {QMessageBox::Question, QMessageBox::Information,
-                                              QMessageBox::Critical};
-    QWidget *owner = OwnerFor(defaultMonitor);
-    TMessageBox box(icons[kind], MessageCaption(kind), msg,
-                    buttons == mbOK ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No), owner);
     box.setObjectName(QStringLiteral("MessageDialog"));
     GermanButtonTexts(&box);
     box.setDefaultButton(defaultButton);
@@ -330,6 +325,18 @@ QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TM
         if (const QScreen *s = MonitorFromPoint(position))
             box.Work = s->availableGeometry();
     }
+}
+
+const QMessageBox::Icon BoxIcons[] = {QMessageBox::Question, QMessageBox::Information, QMessageBox::Critical};
+
+QMessageBox::StandardButton ShowBox(const QString &title, const QString &msg, TMsgDlgType kind,
+                                    TDefaultMonitor defaultMonitor, const QPoint &position,
+                                    TMsgDlgButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QWidget *owner = OwnerFor(defaultMonitor);
+    TMessageBox box(BoxIcons[kind], MessageCaption(kind), msg,
+                    buttons == mbOK ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No), owner);
+    SetUpBox(box, title, defaultMonitor, position, owner, defaultButton);
     const int result = box.exec();
     return static_cast<QMessageBox::StandardButton>(result);
 }
@@ -373,6 +380,17 @@ QMessageBox::StandardButton InfoDialogAt(const QPoint &position, const QString &
 QMessageBox::StandardButton InfoDialog(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor)
 {
     return InfoDialogAt(NoPosition, title, msg, defaultMonitor);
+}
+
+QMessageBox *InfoBoxModeless(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor)
+{
+    QWidget *owner = OwnerFor(defaultMonitor);
+    auto *box = new TMessageBox(QMessageBox::Information, MessageCaption(mtInformation), msg, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    SetUpBox(*box, title, defaultMonitor, NoPosition, owner, QMessageBox::Ok);
+    box->show();
+    return box;
 }
 
 QMessageBox::StandardButton ErrorDialog(const QString &msg, TDefaultMonitor defaultMonitor)

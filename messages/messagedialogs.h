@@ -67,6 +67,9 @@ QMessageBox::StandardButton InfoDialogAt(const QPoint &position, const QString &
                                          TDefaultMonitor defaultMonitor = dmActiveForm);
 QMessageBox::StandardButton InfoDialog(const QString &title, const QString &msg,
                                        TDefaultMonitor defaultMonitor = dmActiveForm);
+// An information box that does not wait: shown, and gone (deleted) when the user closes it.
+// For what comes while the program runs on its own (a reminder at midnight).
+QMessageBox *InfoBoxModeless(const QString &title, const QString &msg, TDefaultMonitor defaultMonitor = dmMainForm);
 QMessageBox::StandardButton ErrorDialog(const QString &msg, TDefaultMonitor defaultMonitor = dmActiveForm);
 
 // The German caption of a kind.

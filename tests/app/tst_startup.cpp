@@ -582,7 +582,17 @@ void TestStartup::helpAndVersion()
             QVERIFY2(page.contains(".TP\n" + m.captured(1) + " "), qPrintable(m.captured(1)));
             ++n;
         }
-        QCOMPARE(n, 10);
+        // And the other way round: every command of the page is in the help.
+        const qsizetype from = page.indexOf(".SH BEFEHLE");
+        const QString section = page.mid(from, page.indexOf("\n.SH ", from + 1) - from);
+        const QRegularExpression pageCommand("^\\.TP\n([a-z]+) ", QRegularExpression::MultilineOption);
+        int inPage = 0;
+        for (const auto &m : pageCommand.globalMatch(section)) {
+            QVERIFY2(out.contains("\n  " + m.captured(1) + " "), qPrintable(m.captured(1)));
+            ++inPage;
+        }
+        QCOMPARE(n, inPage);
+        QVERIFY(n >= 11);
         // The same word for the star sign as the manual and the output of `tag`.
         QVERIFY2(out.contains("Mondphase und Sternzeichen eines Tages") && !out.contains("Sternbild"), qPrintable(out));
         QVERIFY(page.contains("Mondphase und Sternzeichen eines Tages"));

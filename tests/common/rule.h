@@ -27,6 +27,9 @@ public:
     // The first and last year the rule applies in; 0 for no limit.
     TRule &Years(int32_t from, int32_t to) { FRule.FromYear = from; FRule.ToYear = to; return *this; }
 
+    // Days before to remind; RemindGroup (the default) follows the group, RemindOff never.
+    TRule &Remind(int32_t days) { FRule.Remind = days; return *this; }
+
     THoliday Build() const { return FRule; }
     operator THoliday() const { return FRule; }
 

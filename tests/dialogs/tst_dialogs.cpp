@@ -32,6 +32,7 @@
 
 #include "../common/control.h"
 #include "../common/modal.h"
+#include "../common/queries.h"
 #include "../common/rule.h"
 
 #include <functional>
@@ -79,7 +80,7 @@ bool Execute(TTarnevikSettingsDialog &dlg, QString &path, THolidayCalendar &cal,
 bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
 {
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [file](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [file](QWidget *, const QString &, const QString &) { return file; };
     TBoxAnswerer ok(QMessageBox::Ok);
     TTarnevikOptions options = 0;
     WhenShown([&] {
@@ -147,6 +148,9 @@ private slots:
     void editorCancelChangesNothing();
     void editorYears_data();
     void editorYears();
+    void editorRemind_data();
+    void editorRemind();
+    void settingsGroupRemind();
 
     // The settings dialog.
     void timeZoneText_data();
@@ -185,26 +189,16 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    TEditHolidayDialog::TInputQuery FInputQuery;
-    TTarnevikSettingsDialog::TFileQuery FOpenQuery, FSaveQuery;
-    TTarnevikSettingsDialog::TLocalityQuery FLocalityQuery;
 };
 
 void TestDialogs::initTestCase()
 {
-    FInputQuery = TEditHolidayDialog::InputQuery;
-    FOpenQuery = TTarnevikSettingsDialog::OpenFileQuery;
-    FSaveQuery = TTarnevikSettingsDialog::SaveFileQuery;
-    FLocalityQuery = TTarnevikSettingsDialog::LocalityQuery;
 }
 
 void TestDialogs::init()
 {
-    // No test may leave a real file or name question behind for the next.
-    TEditHolidayDialog::InputQuery = FInputQuery;
-    TTarnevikSettingsDialog::OpenFileQuery = FOpenQuery;
-    TTarnevikSettingsDialog::SaveFileQuery = FSaveQuery;
-    TTarnevikSettingsDialog::LocalityQuery = FLocalityQuery;
+    // No test may leave an answer to a file or name question behind for the next.
+    TestQueries().Reset();
     RecordedErrors.clear();
     numedit::SetErrorProc(RecordError);
 }
@@ -376,7 +370,7 @@ void TestDialogs::editorNewRenameDelete()
     THolidayCalendar cal = WithRules({Rule("Anna").Day(257).View(hvPrivate), Rule("Bert").Day(258).View(hvPrivate), Rule("Carl").Day(259).View(hvPrivate)});
     TEditHolidayDialog dlg;
     QStringList answers;
-    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
+    TestQueries().OnInput = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
         answers << caption + "|" + prompt + "|" + value;
         value = caption.startsWith("Neu") ? "Dora" : "Zeno";
         return true;
@@ -432,7 +426,7 @@ void TestDialogs::editorRefusesEmptyName()
     const THolidayList before = {Rule("Anna").Day(257).View(hvPrivate)};
     THolidayCalendar cal = WithRules(before);
     TEditHolidayDialog dlg;
-    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &, const QString &, QString &value) {
+    TestQueries().OnInput = [&](QWidget *, const QString &, const QString &, QString &value) {
         value = typed;
         return true;
     };
@@ -618,6 +612,90 @@ void TestDialogs::editorYears()
         QCOMPARE(ok.Texts, QStringList({message, message}));
         QCOMPARE(otherFrom, from);
         QCOMPARE(cal.Holidays(), before);
+    }
+}
+
+void TestDialogs::editorRemind_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shownChoice");
+    QTest::addColumn<int>("choice");  // the index chosen, -1: left as shown
+    QTest::addColumn<QString>("days");  // typed into the days, empty: left
+    QTest::addColumn<int>("result");
+    QTest::addRow("the group's, kept") << int(RemindGroup) << "wie die Gruppe" << -1 << "" << int(RemindGroup);
+    QTest::addRow("off, kept") << int(RemindOff) << "nicht erinnern" << -1 << "" << int(RemindOff);
+    QTest::addRow("days, kept") << 3 << "Tage vorher:" << -1 << "" << 3;
+    QTest::addRow("to the day") << int(RemindGroup) << "wie die Gruppe" << 2 << "" << 0;
+    QTest::addRow("to days before") << int(RemindOff) << "nicht erinnern" << 3 << "14" << 14;
+    QTest::addRow("days beyond a year: clamped") << 3 << "Tage vorher:" << 3 << "999" << 365;
+    QTest::addRow("back to the group") << 7 << "Tage vorher:" << 0 << "" << int(RemindGroup);
+}
+
+void TestDialogs::editorRemind()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, shownChoice);
+    QFETCH(int, choice);
+    QFETCH(QString, days);
+    QFETCH(int, result);
+    const THolidayList before = {Rule("Anna").Fix(1, 1).View(hvPrivate).Remind(stored), Rule("Berta").Fix(2, 1).Remind(5)};
+    THolidayCalendar cal = WithRules(before);
+    TEditHolidayDialog dlg;
+    TBoxAnswerer ok(QMessageBox::Ok);
+    QString name = "Anna";
+    QString shown, otherShown;
+    bool daysEnabled = false;
+    WhenShown([&] {
+        auto *combo = Control<QComboBox>(dlg, "cbxRemind");
+        shown = combo->currentText();
+        if (choice >= 0)
+            combo->setCurrentIndex(choice);
+        auto *edit = Control<TRangeEdit>(dlg, "reRemind");
+        daysEnabled = edit->isEnabled();
+        if (!days.isEmpty())
+            edit->setText(days);
+        // The next rule shows its own, and coming back keeps what was set.
+        Control<QPushButton>(dlg, "btnNext")->click();
+        otherShown = Control<QLineEdit>(dlg, "reRemind")->text();
+        Control<QPushButton>(dlg, "btnPrevious")->click();
+        Control<QPushButton>(dlg, "OKBtn")->click();
+    });
+    QVERIFY(dlg.Execute(cal, name));
+    QCOMPARE(shown, shownChoice);
+    QCOMPARE(daysEnabled, result > 0);
+    QCOMPARE(otherShown, QString("5"));
+    QCOMPARE(cal.Holiday(0).Remind, result);
+    QCOMPARE(cal.Holiday(1), before[1]);
+}
+
+void TestDialogs::settingsGroupRemind()
+{
+    // Each group keeps its own choice while the user walks the groups; OK hands them back,
+    // Cancel nothing.
+    THolidayCalendar cal = WithRules({Rule("Anna").Fix(1, 1).View(hvPrivate)});
+    for (const bool confirm : {true, false}) {
+        TTarnevikSettingsDialog dlg;
+        TSettings settings;
+        settings.Reminders.Group[hvOther] = 2;
+        QString privateShown, otherShown;
+        WhenShown([&] {
+            auto *combo = Control<QComboBox>(dlg, "cbxGroupRemind");
+            privateShown = combo->currentText();  // the dialog opens on the private group
+            combo->setCurrentIndex(0);            // "nicht erinnern"
+            Control<QRadioButton>(dlg, "rbHol")->click();
+            combo->setCurrentIndex(2);
+            Control<TRangeEdit>(dlg, "reGroupRemind")->setText("7");
+            Control<QRadioButton>(dlg, "rbOther")->click();
+            otherShown = Control<QLineEdit>(dlg, "reGroupRemind")->text();
+            Control<QPushButton>(dlg, confirm ? "OKBtn" : "CancelBtn")->click();
+        });
+        QCOMPARE(dlg.Execute(settings, cal), confirm);
+        QCOMPARE(privateShown, QString("am Tag selbst"));
+        QCOMPARE(otherShown, QString("2"));
+        const std::array<int32_t, hvMoon + 1> expected = confirm
+            ? std::array<int32_t, hvMoon + 1>{RemindOff, 7, 2, RemindOff, RemindOff, RemindOff}
+            : std::array<int32_t, hvMoon + 1>{RemindOff, RemindOff, 2, 0, RemindOff, RemindOff};
+        QCOMPARE(settings.Reminders.Group, expected);
     }
 }
 
@@ -1014,7 +1092,7 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     TEditHolidayDialog editor;
     TTarnevikSettingsDialog dlg;
     dlg.SetEditHolidayDialog(&editor);
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [&](QWidget *, const QString &, const QString &) { return file; };
     TBoxAnswerer yes;
     QString path = "/start/";
     TTarnevikOptions options = 1u << toSunMoon;
@@ -1087,7 +1165,7 @@ void TestDialogs::zoneOfThePlace()
     pos.ZoneId = stored;
     THolidayCalendar cal(pos, 2026, QString());
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
+    TestQueries().OnLocality = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
         name = "Sydney (Australien)";
         lat = -33.868;
         lon = 151.207;
@@ -1134,7 +1212,7 @@ void TestDialogs::importIcsAsksGroupAndTells()
     const int before = cal.HolidayCount();
     TTarnevikSettingsDialog dlg;
     QString file;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [&](QWidget *, const QString &, const QString &) { return file; };
     QString preset;
     int afterGood = -1, afterBad = -1;
     QStringList told;
@@ -1213,7 +1291,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
 {
     THolidayCalendar cal = Shipped();
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
+    TestQueries().OnLocality = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.782;
         lon = 9.437;
@@ -1357,7 +1435,7 @@ void TestDialogs::exportThatCannotBeWritten()
     QString path;
     TTarnevikOptions options = 0;
     QString title;
-    TTarnevikSettingsDialog::SaveFileQuery = [&](QWidget *, const QString &t, const QString &) {
+    TestQueries().OnSaveFile = [&](QWidget *, const QString &t, const QString &) {
         title = t;
         return target;
     };
@@ -1394,7 +1472,7 @@ void TestDialogs::fileDialogsAreTheDesktopsOwn()
             dlg->reject();
         });
         fileDialogs.start();
-        QCOMPARE(FOpenQuery(nullptr, "Feiertage importieren", FDir.path()), QString());
+        QCOMPARE(UserQueries().OpenFile(nullptr, "Feiertage importieren", FDir.path()), QString());
         QCOMPARE(seen, int(qtOwn));
     }
 }
@@ -1433,7 +1511,7 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
             }
         });
         fileDialogs.start();
-        const QString chosen = FSaveQuery(nullptr, "Feiertage exportieren", FDir.path());
+        const QString chosen = UserQueries().SaveFile(nullptr, "Feiertage exportieren", FDir.path());
         boxes = answerer.Texts;
         return chosen;
     };

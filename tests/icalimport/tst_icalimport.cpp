@@ -284,6 +284,10 @@ void TestIcalImport::refused_data()
     for (int i = 0; i < 10000; ++i)
         nested += "BEGIN:VEVENT\r\n";
     QTest::addRow("nested components") << nested << QStringLiteral("tiefer als 8 Ebenen");
+    QByteArray folded = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < 10000; ++i)
+        folded += i % 2 ? "Begin:vevent\r\n" : "BEG\r\n IN:VEVENT\r\n";
+    QTest::addRow("nested components, folded and in lower case") << folded << QStringLiteral("tiefer als 8 Ebenen");
     QTest::addRow("an END that closes nothing") << Calendar(good + "END:VEVENT\r\n") << QStringLiteral("nicht offen");
     QByteArray many;
     for (int i = 0; i <= icslimit::MaxEvents; ++i)

@@ -39,8 +39,8 @@ class InstalledTree:
         for prog in ("tarnevik", "tarnevik-cli"):
             path = os.path.join(usr, "bin", prog)
             self.assertTrue(os.access(path, os.X_OK), path)
-        # The printing and publishing helpers of tarnevik-cli are no commands of the user's.
-        for name in ("tarnevik-drucken", "tarnevik-veroeffentlichen"):
+        # The printing, publishing and subscribing helpers of tarnevik-cli are no commands of the user's.
+        for name in ("tarnevik-drucken", "tarnevik-veroeffentlichen", "tarnevik-abonnieren"):
             helper = os.path.join(usr, "libexec", "tarnevik", name)
             self.assertTrue(os.access(helper, os.X_OK), helper)
             self.assertFalse(os.path.exists(os.path.join(usr, "bin", name)))
@@ -228,7 +228,7 @@ class InstallTest(unittest.TestCase, InstalledTree):
         self.assertEqual(run(["dpkg-deb", "-x", deb, root]).returncode, 0)
         # Every library the programs link directly comes from a package the package depends on.
         for prog in ("bin/tarnevik", "bin/tarnevik-cli", "libexec/tarnevik/tarnevik-drucken",
-                     "libexec/tarnevik/tarnevik-veroeffentlichen"):
+                     "libexec/tarnevik/tarnevik-veroeffentlichen", "libexec/tarnevik/tarnevik-abonnieren"):
             path = os.path.join(root, "usr", prog)
             needed = [l.split()[1] for l in run(["objdump", "-p", path]).stdout.decode().splitlines()
                       if l.strip().startswith("NEEDED")]

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform, driven by real mouse and key events.
 
 #include "app/autostart.h"
+#include "app/daywatcher.h"
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
 #include "calendar/federalstates.h"
@@ -36,6 +37,7 @@
 
 #include "../common/control.h"
 #include "../common/modal.h"
+#include "../common/queries.h"
 #include "../common/programs.h"
 
 #include <sys/stat.h>
@@ -175,6 +177,8 @@ private slots:
     void dayPanelCaption();
     void startWithAuto_data();
     void startWithAuto();
+    void dayChangeMovesTodayAndReminds_data();
+    void dayChangeMovesTodayAndReminds();
     void exitButtonHidesIntoTray();
     void trayIconClicks();
     void closingWritesSettingsAndAutostart_data();
@@ -240,7 +244,9 @@ void TestMainWindow::initTestCase()
     QVERIFY(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
     // The offscreen platform has no notification area; the tray cases pretend one.
-    TfrmTarnevik::TrayAvailable = [] { return true; };
+    TestQueries().OnTrayAvailable = [] { return true; };
+    // No notification service of the desktop the tests run in: the reminders take the fallback.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FConfig.filePath("no-bus").toUtf8());
 }
 
 void TestMainWindow::layoutAndCaptions()
@@ -1287,17 +1293,78 @@ void TestMainWindow::startWithAuto()
     QFETCH(QStringList, args);
     QFETCH(bool, inSystray);
     QFETCH(bool, trayExists);
-    TfrmTarnevik::TrayAvailable = [trayExists] { return trayExists; };
+    TestQueries().OnTrayAvailable = [trayExists] { return trayExists; };
     TWindowFixture f(2024, 5, 15, "[Config]\nOptions=" + QByteArray::number(options) + "\n", args);
-    TfrmTarnevik::TrayAvailable = [] { return true; };
+    TestQueries().OnTrayAvailable = [] { return true; };
     QCOMPARE(f.Window->InSystray(), inSystray);
     QCOMPARE(f.Window->isVisible(), !inSystray);
     auto *icon = f.Window->findChild<QSystemTrayIcon *>();
     QCOMPARE(icon && icon->isVisible(), inSystray);
     if (inSystray)
-        QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)"));
+        QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)\nHeute: keine Termine\nMorgen: keine Termine"));
     // Hidden or not, the half year of today is ready.
     QCOMPARE(f.Shown(), QString("4/2024 5/2024 6/2024 7/2024 8/2024 9/2024"));
+}
+
+void TestMainWindow::dayChangeMovesTodayAndReminds_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addRow("in the tray: its tooltip and message") << true;
+    QTest::addRow("window: a box") << false;
+}
+
+void TestMainWindow::dayChangeMovesTodayAndReminds()
+{
+    // One look at the clock after midnight moves every grid's today, the tooltip's days and
+    // hands out the new day's reminder, once.
+    QFETCH(bool, tray);
+    TWindowFixture f(2024, 5, 15,
+                     "[Config]\nOptions=" + QByteArray(tray ? "2" : "0")
+                         + "\n[Holidays]\nCount=1\n[Holiday000]\nName=Geburtstag Anna\nActive=1\nView=3\nType=0\n"
+                           "Mult=0\nDay=1296\n",
+                     {"/auto"});
+    const auto box = [] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == "mbReminder")
+                return qobject_cast<QMessageBox *>(w);
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    const auto todays = [&] {
+        QSet<double> days;
+        for (int i = 1; i <= 6; ++i)
+            days.insert(f.Grid(i)->Today());
+        return days;
+    };
+    auto *icon = f.Window->findChild<QSystemTrayIcon *>();
+    QCOMPARE(icon != nullptr, tray);
+    if (tray)
+        QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)\nHeute: keine Termine\nMorgen: Geburtstag Anna"));
+    QCOMPARE(todays(), QSet<double>{dt::EncodeDate(2024, 5, 15)});
+    QVERIFY(!box());
+
+    f.Window->DayWatcher()->Check();  // the same day: nothing
+    QVERIFY(!box());
+    dt::SetClock([] { return dt::EncodeDate(2024, 5, 16) + 1.0 / 86400; });
+    f.Window->DayWatcher()->Check();
+    QCOMPARE(todays(), QSet<double>{dt::EncodeDate(2024, 5, 16)});
+    if (tray) {
+        QCOMPARE(icon->toolTip(), QString("Tarnevik (Vers. 4.5.3)\nHeute: Geburtstag Anna\nMorgen: keine Termine"));
+        QVERIFY(!box());
+    } else {
+        QVERIFY(box());
+        QCOMPARE(box()->text(), QString("Heute: Geburtstag Anna"));
+        QVERIFY(box()->isVisible());
+        QVERIFY(!box()->isModal());
+    }
+    QFile ini(f.Window->IniName());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("[Reminders]\nHoliday=-1\nOther=-1\nPrivate=0\nHidden=-1\nShown=2024-05-16\n"));
+
+    // Looked at again the same day, nothing comes twice.
+    f.Window->DayWatcher()->Check();
+    f.Window->CheckReminders();
+    if (!tray)
+        QCOMPARE(box()->text(), QString("Heute: Geburtstag Anna"));
 }
 
 void TestMainWindow::exitButtonHidesIntoTray()
@@ -1627,8 +1694,7 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
 void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
 {
     TWindowFixture f(2026, 5, 15, Berlin);
-    const auto oldQuery = TTarnevikSettingsDialog::LocalityQuery;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
+    TestQueries().OnLocality = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.784;
         lon = 9.44;
@@ -1645,7 +1711,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     });
     f.Click("bbSettings");
     QVERIFY(modal.Ran());
-    TTarnevikSettingsDialog::LocalityQuery = oldQuery;
+    TestQueries().OnLocality = nullptr;
 
     QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
     QCOMPARE(f.Child<QGroupBox>("gbDay")->title(), QString("Angaben für Flensburg am 15.05.2026"));

@@ -77,6 +77,7 @@ private slots:
     void greyDaysOutsideDateRangeRefused();
     void keyboardSelection();
     void doubleClickAndMouseMove();
+    void todayMovesWhenTold();
 
 private:
     std::unique_ptr<TQorCalendar> MakeGrid(int year, int month);
@@ -682,6 +683,26 @@ void TestMonthGrid::doubleClickAndMouseMove()
     QCOMPARE(col, 4);
     QCOMPARE(row, 3);
     QVERIFY(!grid->MouseToCell(1, 1, col, row));  // on the border
+}
+
+void TestMonthGrid::todayMovesWhenTold()
+{
+    // The mark of today follows the owner's one source of the date: not the clock at a
+    // repaint, and at once when it is told the day changed.
+    auto grid = MakeGrid(2024, 6);
+    int c12 = 0, r12 = 0, c13 = 0, r13 = 0;
+    QVERIFY(FindCell(*grid, QDate(2024, 6, 12), c12, r12));
+    QVERIFY(FindCell(*grid, QDate(2024, 6, 13), c13, r13));
+    QCOMPARE(grid->Today(), Serial(QDate(2024, 6, 12)));
+    QVERIFY(grid->GetCellValue(c12, r12) & TQorCalendar::cvToday);
+    PinToday(QDate(2024, 6, 13));
+    grid->repaint();
+    QVERIFY(grid->GetCellValue(c12, r12) & TQorCalendar::cvToday);
+    QVERIFY(!(grid->GetCellValue(c13, r13) & TQorCalendar::cvToday));
+    grid->SetToday(Serial(QDate(2024, 6, 13)) + 0.0001);
+    QCOMPARE(grid->Today(), Serial(QDate(2024, 6, 13)));
+    QVERIFY(!(grid->GetCellValue(c12, r12) & TQorCalendar::cvToday));
+    QVERIFY(grid->GetCellValue(c13, r13) & TQorCalendar::cvToday);
 }
 
 QTEST_MAIN(TestMonthGrid)
