@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "dialogs/userqueries.h"
 #include "dialogs/icsimport.h"
 #include "feeds/feedfetcher.h"
 
@@ -115,7 +116,6 @@ bool StatusNotifierWatcherPresent()
 
 const QKeySequence TfrmTarnevik::GridKey(Qt::CTRL | Qt::Key_M);
 
-std::function<bool()> TfrmTarnevik::TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
 TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(parent)
 {
@@ -138,6 +138,8 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     FStartOpen = cmd.Open;
     const QString iniName = cmd.IniName.isEmpty() ? DefaultIniName(paths::GetSpecialFolderPath(26), FPrgName) : cmd.IniName;
 
+    // The lock lies beside the file, which a first start has not made yet.
+    QDir().mkpath(QFileInfo(iniName).absolutePath());
     FIniLock = std::make_unique<TIniLock>(iniName);
     FIniLock->TryLock();
     OfferRecovery(iniName);
@@ -516,7 +518,7 @@ void TfrmTarnevik::ShowForm()
         FPublisher->Changed();
     FListTag = 0;
     // Without a notification area a hidden window could not be reached: show it instead.
-    if (FInAuto && HasOption(options, toSystray) && TrayAvailable()) {
+    if (FInAuto && HasOption(options, toSystray) && UserQueries().TrayAvailable()) {
         AddTrayIcon();
         FInSystray = true;
         ShowHalfYear(FFirstMonth, FYear);
@@ -1232,7 +1234,7 @@ void TfrmTarnevik::closeEvent(QCloseEvent *event)
 
 void TfrmTarnevik::btnExitClick()
 {
-    if (HasOption(FSettings.Config.Options, toSystray) && TrayAvailable()) {
+    if (HasOption(FSettings.Config.Options, toSystray) && UserQueries().TrayAvailable()) {
         QString error;
         if (FSettingsFile->LoadError().isEmpty() && !WriteSettings(&error))
             ErrorDialog(QStringLiteral("Die Einstellungen und Termine konnten nicht in die Datei „%1“ geschrieben werden:\n%2")
@@ -1347,6 +1349,8 @@ void TfrmTarnevik::CheckReminders()
     }
     FReminderBox = InfoBoxModeless(QStringLiteral("Erinnerung"), unsent.join(u'\n'));
     FReminderBox->setObjectName(QStringLiteral("mbReminder"));
+    // The names are the user's text, never markup.
+    FReminderBox->setTextFormat(Qt::PlainText);
 }
 
 void TfrmTarnevik::ShowDay(TDateTime day)

@@ -94,9 +94,6 @@ public:
     // Brings the window up on a day, as a reminder's notification asks.
     void ShowDay(TDateTime day);
 
-    // Whether the desktop has a notification area; replaceable for tests.
-    static std::function<bool()> TrayAvailable;
-
     // Takes the keyboard into the month grids (Strg+M).
     static const QKeySequence GridKey;
 

@@ -5,6 +5,7 @@
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
 #include "dialogs/remindedit.h"
+#include "dialogs/userqueries.h"
 #include "messages/messagedialogs.h"
 #include "platform/germanlocale.h"
 
@@ -33,24 +34,6 @@ const char *const TypeCaptions[] = {"Festes Datum", "Relativ zu Ostern", "Relati
 const char *const ViewCaptions[] = {"Feiertag", "Sonstiger Termin", "Privater Termin", "Versteckter Termin"};
 // The rule fields count 0 = Monday ... 6 = Sunday.
 const char *const WeekdayNames[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Sonnabend", "Sonntag"};
-
-bool DefaultInputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
-{
-    QInputDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("InputQuery"));
-    dlg.setWindowTitle(caption);
-    dlg.setLabelText(prompt);
-    dlg.setTextValue(value);
-    dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Abbrechen"));
-    // Long names must fit without scrolling the line.
-    dlg.resize(std::max(dlg.sizeHint().width(), dlg.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50),
-               dlg.sizeHint().height());
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    value = dlg.textValue();
-    return true;
-}
 
 QComboBox *MonthCombo(QWidget *parent, const char *name)
 {
@@ -82,7 +65,6 @@ void SetComboIndex(QComboBox *c, int i)
 
 }  // namespace
 
-TEditHolidayDialog::TInputQuery TEditHolidayDialog::InputQuery = DefaultInputQuery;
 
 TEditHolidayDialog::TEditHolidayDialog(QWidget *parent) : QDialog(parent)
 {
@@ -590,7 +572,7 @@ void TEditHolidayDialog::rgpTypeClick(int kind)
 
 bool TEditHolidayDialog::AskName(const QString &caption, QString &name)
 {
-    if (!InputQuery(this, caption, QStringLiteral("Name:"), name))
+    if (!UserQueries().Input(this, caption, QStringLiteral("Name:"), name))
         return false;
     // A rule without a name is dropped when the rules are read again, so it would vanish.
     if (name.trimmed().isEmpty()) {

@@ -48,11 +48,6 @@ public:
     // both untouched.
     bool Execute(THolidayCalendar &AHolidayCalendar, QString &AName);
 
-    // The name question; replaceable by tests. Returns false on Cancel.
-    using TInputQuery = std::function<bool(QWidget *parent, const QString &caption, const QString &prompt,
-                                           QString &value)>;
-    static TInputQuery InputQuery;
-
     // The rules as they stand now, in the list's order (for tests and the caller).
     QVector<THoliday> Rules() const;
     int LastIndex() const { return FLastIndex; }

@@ -12,6 +12,7 @@
 #include "dialogs/localitydialog.h"
 #include "messages/messagedialogs.h"
 #include "dialogs/timezonedialog.h"
+#include "dialogs/userqueries.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -80,80 +81,8 @@ QString FolderOf(const QString &file)
     return QFileInfo(file).absolutePath() + u'/';
 }
 
-QFileDialog *MakeFileDialog(QWidget *parent, const QString &title, const QString &folder, bool save)
-{
-    auto *dlg = new QFileDialog(parent, title, folder);
-    dlg->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
-    // The desktop's own where there is one; the texts below serve Qt's own.
-    ChooseFileDialogKind(*dlg);
-    if (save)
-        dlg->setNameFilters({QStringLiteral("Kalender-Termine (*.trv)"), QStringLiteral("alle (*)")});
-    else
-        dlg->setNameFilters({QStringLiteral("Termine (*.trv *.ics)"), QStringLiteral("Kalender-Termine (*.trv)"),
-                             QStringLiteral("iCalendar (*.ics)"), QStringLiteral("alle (*)")});
-    dlg->setDefaultSuffix(QStringLiteral("trv"));
-    dlg->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    dlg->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
-    dlg->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dlg->setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Speichern") : QStringLiteral("Ö&ffnen"));
-    dlg->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    // Room for the German column titles and whole dates.
-    const QFontMetrics fm(dlg->font());
-    dlg->resize(dlg->sizeHint().expandedTo(QSize(fm.averageCharWidth() * 120, fm.height() * 28)));
-    if (auto *details = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        for (int column = 1; column < details->header()->count(); ++column)
-            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    if (save) {
-        dlg->setAcceptMode(QFileDialog::AcceptSave);
-        dlg->setFileMode(QFileDialog::AnyFile);
-        dlg->setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in German
-    } else {
-        dlg->setAcceptMode(QFileDialog::AcceptOpen);
-        dlg->setFileMode(QFileDialog::ExistingFile);
-    }
-    return dlg;
-}
-
-QString DefaultOpenQuery(QWidget *parent, const QString &title, const QString &folder)
-{
-    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, false));
-    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
-        return QString();
-    return dlg->selectedFiles().first();
-}
-
-QString DefaultSaveQuery(QWidget *parent, const QString &title, const QString &folder)
-{
-    std::unique_ptr<QFileDialog> dlg(MakeFileDialog(parent, title, folder, true));
-    while (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty()) {
-        const QString file = dlg->selectedFiles().first();
-        if (!QFileInfo::exists(file)
-            || ConfirmDialogDefault(QStringLiteral("Die Datei „%1“ ist schon vorhanden.\nSoll sie ersetzt werden?")
-                                        .arg(QDir::toNativeSeparators(file)),
-                                    QMessageBox::No))
-            return file;
-    }
-    return QString();
-}
-
-bool DefaultLocalityQuery(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)
-{
-    // One place list per settings dialog, made at its first use and freed with it.
-    QWidget *owner = parent ? parent->window() : nullptr;
-    TLocalityDialog *dialog = owner ? owner->findChild<TLocalityDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!dialog)
-        dialog = new TLocalityDialog(owner);
-    if (!dialog->LoadData(LocalityFileName()))
-        return false;
-    return dialog->Execute(QStringLiteral("Verfügbare Orte"), QStringLiteral("Suchbegriff für Ort"), name, lat, lon, &zone);
-}
-
 }  // namespace
 
-TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::OpenFileQuery = DefaultOpenQuery;
-TTarnevikSettingsDialog::TFileQuery TTarnevikSettingsDialog::SaveFileQuery = DefaultSaveQuery;
-TTarnevikSettingsDialog::TLocalityQuery TTarnevikSettingsDialog::LocalityQuery = DefaultLocalityQuery;
 
 bool SamePosition(const TPosInfo &posInfo, double lat, double lon)
 {
@@ -248,7 +177,7 @@ void TTarnevikSettingsDialog::CreateControls()
     // The 24 hourly zones; the system's own is selected until Execute shows the stored one.
     for (int zone = -11; zone <= 12; ++zone)
         cxTimeZone->addItem(TimeZoneText(zone), zone);
-    const int system = QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTimeUtc()) / 3600;
+    const int system = UserQueries().SystemZone().standardTimeOffset(dt::NowUtc()) / 3600;
     ShowTimeZone(system);
     pcPages->setCurrentIndex(0);
     FPosInfo.LocName.clear();
@@ -365,7 +294,7 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     edGroupRemind = new TRemindEdit(gbGroups, QStringLiteral("cbxGroupRemind"), false);
     laGroupRemind->setBuddy(edGroupRemind->Choice());
     connect(edGroupRemind, &TRemindEdit::Changed, this, [this] {
-        if (!FFilling && FSelView < FGroupRemind.size())
+        if (!FFilling && size_t(FSelView) < FGroupRemind.size())
             FGroupRemind[FSelView] = edGroupRemind->Value();
     });
     g->addWidget(edGroupRemind);
@@ -671,7 +600,7 @@ void TTarnevikSettingsDialog::btnEditClick()
 
 void TTarnevikSettingsDialog::btnImportClick()
 {
-    const QString file = OpenFileQuery(this, QStringLiteral("Termine importieren"), FPath);
+    const QString file = UserQueries().OpenFile(this, QStringLiteral("Termine importieren"), FPath);
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
@@ -724,7 +653,7 @@ void TTarnevikSettingsDialog::btnImportClick()
 
 void TTarnevikSettingsDialog::btnExportClick()
 {
-    const QString file = SaveFileQuery(this, ExportTitle(), FPath);
+    const QString file = UserQueries().SaveFile(this, ExportTitle(), FPath);
     if (file.isEmpty())
         return;
     FPath = FolderOf(file);
@@ -764,7 +693,7 @@ void TTarnevikSettingsDialog::bbSelectPosClick()
     double lat = double(edLatitude->Value());
     double lon = double(edLongitude->Value());
     QByteArray zone = cxZoneId->currentData().toByteArray();
-    if (!LocalityQuery(this, name, lat, lon, zone))
+    if (!UserQueries().Locality(this, name, lat, lon, zone))
         return;
     // A list without zones (an older one) leaves the zone as it was.
     if (!zone.isEmpty())

@@ -58,15 +58,6 @@ public:
     // The window's publisher, for the page "Veröffentlichen".
     void SetPublisher(TPublisher *publisher);
 
-    // The file questions, replaceable by tests: a file name, or empty on Cancel.
-    using TFileQuery = std::function<QString(QWidget *parent, const QString &title, const QString &folder)>;
-    static TFileQuery OpenFileQuery;
-    static TFileQuery SaveFileQuery;
-    // The place list: name, coordinates and zone (IANA id, empty where the list has none) in
-    // and out, false on Cancel or without a list.
-    using TLocalityQuery = std::function<bool(QWidget *parent, QString &name, double &lat, double &lon, QByteArray &zone)>;
-    static TLocalityQuery LocalityQuery;
-
     // Larger files are refused by the import: a rule file of 1 MB holds some 20,000 rules,
     // far more than any calendar, and far more would make every repaint crawl.
     static constexpr qint64 MaxImportSize = 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
+#include "dialogs/userqueries.h"
 #include "platform/datetime.h"
 #include "platform/germanlocale.h"
 
@@ -189,7 +190,6 @@ void TMapImage::mousePressEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- dialog
 
-std::function<QTimeZone()> TTimeZoneDialog::SystemZone = [] { return QTimeZone::systemTimeZone(); };
 
 TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
 {
@@ -266,7 +266,7 @@ TTimeZoneDialog::TTimeZoneDialog(QWidget *parent) : QDialog(parent)
 
 void TTimeZoneDialog::GetLocalZone(int &AZone, int &DlBias)
 {
-    GetLocalZone(SystemZone(), dt::NowUtc(), AZone, DlBias);
+    GetLocalZone(UserQueries().SystemZone(), dt::NowUtc(), AZone, DlBias);
 }
 
 void TTimeZoneDialog::GetLocalZone(const QTimeZone &zone, const QDateTime &utcNow, int &AZone, int &DlBias)

@@ -3,6 +3,7 @@
 // The world time dialog: a map of the 24 one-hour zones, the chosen zone's standard time and
 // the local time, both ticking every second while the dialog is open.
 
+#include "dialogs/userqueries.h"
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
@@ -87,17 +88,14 @@ public:
     // DlBias != 0 names the local time summer time. True when closed with OK.
     bool Execute(int AZone, int DlBias);
     // The clock the local time is shown on: the place's zone, the same object its day times
-    // come from; an invalid zone stands for the computer's (SystemZone).
+    // come from; an invalid zone stands for the computer's (TUserQueries::SystemZone).
     void SetLocalZone(const QTimeZone &zone) { FLocalZone = zone; }
-    QTimeZone LocalZone() const { return FLocalZone.isValid() ? FLocalZone : SystemZone(); }
+    QTimeZone LocalZone() const { return FLocalZone.isValid() ? FLocalZone : UserQueries().SystemZone(); }
 
     int HZone() const { return FHZone; }
     int Zone() const { return FZone; }
     // The zone whose band is marked on the map; 100 = none.
     int PZone() const { return FPZone; }
-
-    // The computer's zone; replaceable for tests.
-    static std::function<QTimeZone()> SystemZone;
 
 protected:
     void showEvent(QShowEvent *event) override;

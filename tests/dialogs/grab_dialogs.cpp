@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "dialogs/editholidaydialog.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/userqueries.h"
 
 #include "../common/control.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
             w->close();
         }
     });
-    TTarnevikSettingsDialog::SaveFileQuery(nullptr, QStringLiteral("Feiertage exportieren"), QDir::tempPath());
+    UserQueries().SaveFile(nullptr, QStringLiteral("Feiertage exportieren"), QDir::tempPath());
 
     TEditHolidayDialog editor;
     const char *names[] = {"Neujahr", "Karfreitag", "Muttertag", "Martinstag"};

@@ -32,6 +32,7 @@
 
 #include "../common/control.h"
 #include "../common/modal.h"
+#include "../common/queries.h"
 #include "../common/rule.h"
 
 #include <functional>
@@ -79,7 +80,7 @@ bool Execute(TTarnevikSettingsDialog &dlg, QString &path, THolidayCalendar &cal,
 bool ImportThenOk(THolidayCalendar &cal, const QString &file, QString &path, QStringList &boxes)
 {
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::OpenFileQuery = [file](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [file](QWidget *, const QString &, const QString &) { return file; };
     TBoxAnswerer ok(QMessageBox::Ok);
     TTarnevikOptions options = 0;
     WhenShown([&] {
@@ -188,26 +189,16 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    TEditHolidayDialog::TInputQuery FInputQuery;
-    TTarnevikSettingsDialog::TFileQuery FOpenQuery, FSaveQuery;
-    TTarnevikSettingsDialog::TLocalityQuery FLocalityQuery;
 };
 
 void TestDialogs::initTestCase()
 {
-    FInputQuery = TEditHolidayDialog::InputQuery;
-    FOpenQuery = TTarnevikSettingsDialog::OpenFileQuery;
-    FSaveQuery = TTarnevikSettingsDialog::SaveFileQuery;
-    FLocalityQuery = TTarnevikSettingsDialog::LocalityQuery;
 }
 
 void TestDialogs::init()
 {
-    // No test may leave a real file or name question behind for the next.
-    TEditHolidayDialog::InputQuery = FInputQuery;
-    TTarnevikSettingsDialog::OpenFileQuery = FOpenQuery;
-    TTarnevikSettingsDialog::SaveFileQuery = FSaveQuery;
-    TTarnevikSettingsDialog::LocalityQuery = FLocalityQuery;
+    // No test may leave an answer to a file or name question behind for the next.
+    TestQueries().Reset();
     RecordedErrors.clear();
     numedit::SetErrorProc(RecordError);
 }
@@ -379,7 +370,7 @@ void TestDialogs::editorNewRenameDelete()
     THolidayCalendar cal = WithRules({Rule("Anna").Day(257).View(hvPrivate), Rule("Bert").Day(258).View(hvPrivate), Rule("Carl").Day(259).View(hvPrivate)});
     TEditHolidayDialog dlg;
     QStringList answers;
-    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
+    TestQueries().OnInput = [&](QWidget *, const QString &caption, const QString &prompt, QString &value) {
         answers << caption + "|" + prompt + "|" + value;
         value = caption.startsWith("Neu") ? "Dora" : "Zeno";
         return true;
@@ -435,7 +426,7 @@ void TestDialogs::editorRefusesEmptyName()
     const THolidayList before = {Rule("Anna").Day(257).View(hvPrivate)};
     THolidayCalendar cal = WithRules(before);
     TEditHolidayDialog dlg;
-    TEditHolidayDialog::InputQuery = [&](QWidget *, const QString &, const QString &, QString &value) {
+    TestQueries().OnInput = [&](QWidget *, const QString &, const QString &, QString &value) {
         value = typed;
         return true;
     };
@@ -1101,7 +1092,7 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
     TEditHolidayDialog editor;
     TTarnevikSettingsDialog dlg;
     dlg.SetEditHolidayDialog(&editor);
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [&](QWidget *, const QString &, const QString &) { return file; };
     TBoxAnswerer yes;
     QString path = "/start/";
     TTarnevikOptions options = 1u << toSunMoon;
@@ -1174,7 +1165,7 @@ void TestDialogs::zoneOfThePlace()
     pos.ZoneId = stored;
     THolidayCalendar cal(pos, 2026, QString());
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
+    TestQueries().OnLocality = [listed](QWidget *, QString &name, double &lat, double &lon, QByteArray &z) {
         name = "Sydney (Australien)";
         lat = -33.868;
         lon = 151.207;
@@ -1221,7 +1212,7 @@ void TestDialogs::importIcsAsksGroupAndTells()
     const int before = cal.HolidayCount();
     TTarnevikSettingsDialog dlg;
     QString file;
-    TTarnevikSettingsDialog::OpenFileQuery = [&](QWidget *, const QString &, const QString &) { return file; };
+    TestQueries().OnOpenFile = [&](QWidget *, const QString &, const QString &) { return file; };
     QString preset;
     int afterGood = -1, afterBad = -1;
     QStringList told;
@@ -1300,7 +1291,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
 {
     THolidayCalendar cal = Shipped();
     TTarnevikSettingsDialog dlg;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
+    TestQueries().OnLocality = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.782;
         lon = 9.437;
@@ -1444,7 +1435,7 @@ void TestDialogs::exportThatCannotBeWritten()
     QString path;
     TTarnevikOptions options = 0;
     QString title;
-    TTarnevikSettingsDialog::SaveFileQuery = [&](QWidget *, const QString &t, const QString &) {
+    TestQueries().OnSaveFile = [&](QWidget *, const QString &t, const QString &) {
         title = t;
         return target;
     };
@@ -1481,7 +1472,7 @@ void TestDialogs::fileDialogsAreTheDesktopsOwn()
             dlg->reject();
         });
         fileDialogs.start();
-        QCOMPARE(FOpenQuery(nullptr, "Feiertage importieren", FDir.path()), QString());
+        QCOMPARE(UserQueries().OpenFile(nullptr, "Feiertage importieren", FDir.path()), QString());
         QCOMPARE(seen, int(qtOwn));
     }
 }
@@ -1520,7 +1511,7 @@ void TestDialogs::saveQuestionAddsExtensionAndAsksBeforeOverwriting()
             }
         });
         fileDialogs.start();
-        const QString chosen = FSaveQuery(nullptr, "Feiertage exportieren", FDir.path());
+        const QString chosen = UserQueries().SaveFile(nullptr, "Feiertage exportieren", FDir.path());
         boxes = answerer.Texts;
         return chosen;
     };

@@ -37,6 +37,7 @@
 
 #include "../common/control.h"
 #include "../common/modal.h"
+#include "../common/queries.h"
 #include "../common/programs.h"
 
 #include <sys/stat.h>
@@ -243,7 +244,7 @@ void TestMainWindow::initTestCase()
     QVERIFY(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
     // The offscreen platform has no notification area; the tray cases pretend one.
-    TfrmTarnevik::TrayAvailable = [] { return true; };
+    TestQueries().OnTrayAvailable = [] { return true; };
     // No notification service of the desktop the tests run in: the reminders take the fallback.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FConfig.filePath("no-bus").toUtf8());
 }
@@ -1292,9 +1293,9 @@ void TestMainWindow::startWithAuto()
     QFETCH(QStringList, args);
     QFETCH(bool, inSystray);
     QFETCH(bool, trayExists);
-    TfrmTarnevik::TrayAvailable = [trayExists] { return trayExists; };
+    TestQueries().OnTrayAvailable = [trayExists] { return trayExists; };
     TWindowFixture f(2024, 5, 15, "[Config]\nOptions=" + QByteArray::number(options) + "\n", args);
-    TfrmTarnevik::TrayAvailable = [] { return true; };
+    TestQueries().OnTrayAvailable = [] { return true; };
     QCOMPARE(f.Window->InSystray(), inSystray);
     QCOMPARE(f.Window->isVisible(), !inSystray);
     auto *icon = f.Window->findChild<QSystemTrayIcon *>();
@@ -1693,8 +1694,7 @@ void TestMainWindow::wheelOverListScrollBarPagesOnce()
 void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
 {
     TWindowFixture f(2026, 5, 15, Berlin);
-    const auto oldQuery = TTarnevikSettingsDialog::LocalityQuery;
-    TTarnevikSettingsDialog::LocalityQuery = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
+    TestQueries().OnLocality = [](QWidget *, QString &name, double &lat, double &lon, QByteArray &) {
         name = "Flensburg";
         lat = 54.784;
         lon = 9.44;
@@ -1711,7 +1711,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     });
     f.Click("bbSettings");
     QVERIFY(modal.Ran());
-    TTarnevikSettingsDialog::LocalityQuery = oldQuery;
+    TestQueries().OnLocality = nullptr;
 
     QCOMPARE(f.Shown(), QString("4/2026 5/2026 6/2026 7/2026 8/2026 9/2026"));
     QCOMPARE(f.Child<QGroupBox>("gbDay")->title(), QString("Angaben für Flensburg am 15.05.2026"));

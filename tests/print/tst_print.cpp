@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1542,6 +1543,7 @@ void TestPrint::cliPdfTargets_data()
     QTest::addRow("FIFO") << "fifo" << 1 << "Das Ziel ist keine gewöhnliche Datei.";
     QTest::addRow("folder") << "folder" << 1 << "Das Ziel ist ein Ordner.";
     QTest::addRow("full disk") << "full" << 1 << "Der Datenträger ist voll.";
+    QTest::addRow("write-protected PDF") << "protected" << 1 << "Die Datei ist schreibgeschützt.";
     QTest::addRow("link to an old PDF") << "link" << 0 << "";
 }
 
@@ -1576,7 +1578,20 @@ void TestPrint::cliPdfTargets()
         QVERIFY(disk->Fill());
     } else if (target == "link") {
         QVERIFY(QFile::link(old, path));
+    } else if (target == "protected") {
+        // Mode 0444 stops anyone but root; chattr +i stops root as well.
+        QVERIFY(QFile::copy(old, path));
+        if (::geteuid() != 0)
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        else if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+            QSKIP("chattr +i needs a file system that has the flag");
     }
+    const auto unprotect = qScopeGuard([&] {
+        if (target == "protected" && ::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    });
+    struct stat was {};
+    ::lstat(QFile::encodeName(path).constData(), &was);
     const QString before = Kind(path);
     QString err;
     QCOMPARE(Cli({"drucken", "2027", "--pdf", path}, &err), exitCode);
@@ -1585,8 +1600,11 @@ void TestPrint::cliPdfTargets()
         QVERIFY2(err.contains(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(path, message)),
                  qPrintable(err));
         QVERIFY2(!err.contains(QStringLiteral("Aufruf:")), qPrintable(err));  // no usage error
-        if (target == "full")
+        if (target == "full" || target == "protected")
             QCOMPARE(FileBytes(path), oldBytes);
+        struct stat now {};
+        ::lstat(QFile::encodeName(path).constData(), &now);
+        QCOMPARE(now.st_ino, was.st_ino);  // not replaced by a new file either
     } else {
         // The link stays and leads to the new calendar.
         QVERIFY(PdfText(old, 1).contains(QStringLiteral("2027")));

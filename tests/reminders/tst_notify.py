@@ -230,6 +230,36 @@ class NotifyTest(unittest.TestCase):
         self.assertTrue(stays_away(lambda: self.visible("^Erinnerung$")), "the box came again")
         self.end(app)
 
+    def balloon(self):
+        """Whether a mapped top-level window of ours of a tray message's size is up."""
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True,
+                             timeout=20).stdout.decode()
+        for line in out.splitlines():
+            m = re.search(r'^\s+(0x[0-9a-f]+) "Tarnevik": \("tarnevik" "Tarnevik"\)\s+(\d+)x(\d+)', line)
+            if m and 64 < int(m[2]) < 400 and 30 < int(m[3]) < 200:
+                info = subprocess.run(["xwininfo", "-id", m[1]], env=self.env, capture_output=True,
+                                      timeout=20).stdout.decode()
+                if "IsViewable" in info:
+                    return True
+        return False
+
+    def test_5_no_service_the_tray_message(self):
+        # No session bus at all, an XEmbed notification area, started into it: the tray icon's
+        # message, and no box.
+        trayer = self.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                             "120", "--height", "32", "--SetDockType", "true", "--transparent", "false"])
+        tree = lambda: subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, capture_output=True,
+                                      timeout=20).stdout.decode()
+        if not wait_for(lambda: '"panel": ("panel" "trayer")' in tree() or trayer.poll() is not None, 30) \
+                or trayer.poll() is not None:
+            self.skipTest("trayer did not start")  # its first start now and then dies under load
+        self.write_ini(2, [rule(0, "Geburtstag Anna", 5, 1)])
+        app = self.app("2027-01-05 09:00:00", "/auto")
+        self.assertTrue(wait_for(self.balloon, 60), "no tray message")
+        self.assertTrue(wait_for(lambda: "Shown=2027-01-05" in self.read_ini()))
+        self.assertFalse(self.visible("^Erinnerung$"))
+        self.end(app)
+
 
 # Run in a process of its own, so that each look is a fresh AT-SPI client.
 ATSPI_PANEL_TITLE = r"""

@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen [QT_SCALE_FACTOR=2] worldtime_grab /tmp/zones.png [zone [step]]
 
 #include "dialogs/timezonedialog.h"
+#include "../common/queries.h"
 #include "platform/datetime.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     const int zone = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1;
     const int steps = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     dt::SetClock([] { return dt::LocalSerial(QDateTime(QDate(2026, 7, 15), QTime(12, 34, 56), Qt::UTC)); });
-    TTimeZoneDialog::SystemZone = [] { return QTimeZone("Europe/Berlin"); };
+    TestQueries().OnSystemZone = [] { return QTimeZone("Europe/Berlin"); };
     TTimeZoneDialog dialog;
     bool saved = false;
     QTimer::singleShot(100, &dialog, [&] {

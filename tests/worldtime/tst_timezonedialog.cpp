@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "dialogs/timezonedialog.h"
+#include "../common/queries.h"
 #include "platform/datetime.h"
 
 #include <QLabel>
@@ -115,12 +116,12 @@ private slots:
     {
         Injected = TInjected();
         dt::SetClock([] { return dt::LocalSerial(Injected.Now); });
-        TTimeZoneDialog::SystemZone = [] { return QTimeZone(Injected.ZoneId); };
+        TestQueries().OnSystemZone = [] { return QTimeZone(Injected.ZoneId); };
     }
     void cleanupTestCase()
     {
         dt::SetClock({});
-        TTimeZoneDialog::SystemZone = [] { return QTimeZone::systemTimeZone(); };
+        TestQueries().Reset();
     }
 
     void zoneTable()
