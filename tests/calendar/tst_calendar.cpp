@@ -2,6 +2,7 @@
 #include "calendar/federalstates.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "platform/inifile.h"
 #include "../common/rule.h"
@@ -109,6 +110,8 @@ private slots:
     void rebuildOnlyWhenAsked();
     void dayLookUpsFollowChangedRules();
     void dayLookUpsAmongManyRules();
+    void ruleSectionNames_data();
+    void ruleSectionNames();
     void dayMonthText();
     void copyAndAssign();
 
@@ -510,6 +513,31 @@ void TestCalendar::dayLookUpsAmongManyRules()
         february << QString("R%1").arg(i);
     QCOMPARE(c.GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
     QCOMPARE(c.GetHolidayDate(3003), D(2024, 1, 1));
+}
+
+void TestCalendar::ruleSectionNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addRow("three digits") << "Holiday000" << 0;
+    QTest::addRow("any case") << "hOLIDAY042" << 42;
+    QTest::addRow("more digits") << "Holiday1234" << 1234;
+    QTest::addRow("two digits") << "Holiday12" << -1;
+    QTest::addRow("a zero too many") << "Holiday0007" << -1;
+    QTest::addRow("a sign") << "Holiday+12" << -1;
+    QTest::addRow("a space") << "Holiday 123" << -1;
+    QTest::addRow("the list's section") << "Holidays" << -1;
+    QTest::addRow("another section") << "Printer123" << -1;
+    QTest::addRow("past int") << "Holiday99999999999" << -1;
+}
+
+void TestCalendar::ruleSectionNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(rulefile::SectionIndex(name), index);
+    if (index >= 0)
+        QCOMPARE(rulefile::SectionName(index).compare(name, Qt::CaseInsensitive), 0);
 }
 
 void TestCalendar::dayMonthText()
