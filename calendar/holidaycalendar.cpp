@@ -5,6 +5,7 @@
 #include "astro/yearevents.h"
 #include "calendar/autoentries.h"
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -73,11 +74,11 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const QStr
 THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const TIniFile &shipped)
     : FPosInfo(posInfo)
 {
-    ReadHolidayFile(shipped, true, hvHoliday, nullptr);
-    // A shipped rule is its own origin.
-    for (THoliday &h : FHolidays)
-        if (!h.Key.isEmpty() && h.Origin.isEmpty())
-            h.Origin = ShippedOrigin(h);
+    if (shipped.LoadError().isEmpty()) {
+        FHolidays = rulefile::ReadShippedRules(shipped);
+        if (!FHolidays.isEmpty())
+            FDataVersion = rulefile::DataVersion(shipped);
+    }
     ComputeDates(year);
 }
 

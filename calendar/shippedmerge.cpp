@@ -1,16 +1,14 @@
 #include "calendar/shippedmerge.h"
 
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
-
-const QString HolidaysSection = QStringLiteral("Holidays");
 
 // The parts of THolidayCalendar::ShippedOrigin.
 struct TOrigin {
@@ -131,19 +129,17 @@ namespace shipped_merge {
 TShippedData ReadShipped(const TIniFile &shipped)
 {
     TShippedData data;
-    data.Version = std::max(0, shipped.ReadInteger(HolidaysSection, QStringLiteral("DataVersion"), 0));
-    const THolidayCalendar shippedCalendar(TPosInfo{}, 2000, shipped);
-    for (const THoliday &h : shippedCalendar.Holidays())
+    data.Version = rulefile::DataVersion(shipped);
+    for (const THoliday &h : rulefile::ReadShippedRules(shipped))
         if (!h.Key.isEmpty())
             data.Rules.push_back(h);
-    static const QRegularExpression pattern(QStringLiteral("^holiday\\d{3,}$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString &section : shipped.ReadSections()) {
-        if (!pattern.match(section).hasMatch())
+        if (rulefile::SectionIndex(section) < 0)
             continue;
-        const QString key = shipped.ReadString(section, QStringLiteral("Key"), QString()).trimmed();
+        const QString key = shipped.ReadString(section, rulekey::Key, QString()).trimmed();
         if (!key.isEmpty() && !data.Info.contains(key))
-            data.Info.insert(key, TShippedInfo{std::max(0, shipped.ReadInteger(section, QStringLiteral("Added"), 0)),
-                                               shipped.ReadString(section, QStringLiteral("FormerName"), QString())});
+            data.Info.insert(key, TShippedInfo{std::max(0, shipped.ReadInteger(section, rulekey::Added, 0)),
+                                               shipped.ReadString(section, rulekey::FormerName, QString())});
     }
     return data;
 }
@@ -263,7 +259,7 @@ QStringList UpdateKeptRules(THolidayList &rules, const TShippedData &shipped, co
         if (SameDays(u, o.Type, o.Mult, o.DayOrOffset) && !SameDays(u, s)) {
             u.HType = s.HType;
             u.Mult = s.Mult;
-            u.Day = 257;
+            u.Day = rulekey::DefaultDay;
             u.Offset = 0;
             SetDayOrOffset(u, DayOrOffset(s));
             changes << QStringLiteral("Neuer Tag: %1").arg(u.Name);
@@ -317,7 +313,7 @@ QStringList AddNewRules(THolidayList &rules, const TShippedData &shipped, int da
 QStringList RetireRules(THolidayList &rules, int dataVersion, const TIniFile &shipped)
 {
     QStringList changes;
-    const QString section = QStringLiteral("Retired");
+    const QString section = rulekey::Retired;
     for (const QString &key : shipped.ReadSection(section)) {
         const QString value = shipped.ReadString(section, key, QString());
         const qsizetype bar = value.indexOf(u'|');

@@ -2,6 +2,7 @@
 
 #include "astro/placeclock.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "core/localityfile.h"
 
 #include <QFileInfo>
@@ -82,16 +83,12 @@ void TSettingsFile::DropRuleSections()
 {
     // The reader takes no section at or past "Count"; the writer rewrites every one below it.
     // As for the reader, a "Count" that cannot be read makes every rule section a rule.
-    int count = FIni.ReadInteger(QStringLiteral("Holidays"), QStringLiteral("Count"), -1);
+    int count = FIni.ReadInteger(rulekey::Holidays, rulekey::Count, -1);
     if (count < 0)
         count = std::numeric_limits<int>::max();
     for (const QString &name : FIni.ReadSections())
-        if (name.startsWith(QLatin1String("holiday"), Qt::CaseInsensitive) && name.size() >= 10) {
-            bool ok = false;
-            const int index = QStringView(name).mid(7).toInt(&ok);
-            if (ok && index >= 0 && index < count && THolidayCalendar::SectionName(index).compare(name, Qt::CaseInsensitive) == 0)
-                FIni.EraseSection(name);
-        }
+        if (const int index = rulefile::SectionIndex(name); index >= 0 && index < count)
+            FIni.EraseSection(name);
 }
 
 TSettings TSettingsFile::Read(const QString &exeDir) const

@@ -308,7 +308,7 @@ QWidget *TTarnevikSettingsDialog::CreateGroupsGroup(QWidget *page)
     edGroupRemind = new TRemindEdit(gbGroups, QStringLiteral("cbxGroupRemind"), false);
     laGroupRemind->setBuddy(edGroupRemind->Choice());
     connect(edGroupRemind, &TRemindEdit::Changed, this, [this] {
-        if (!FFilling && FSelView < FGroupRemind.size())
+        if (!FFilling && size_t(FSelView) < FGroupRemind.size())
             FGroupRemind[FSelView] = edGroupRemind->Value();
     });
     g->addWidget(edGroupRemind);

@@ -58,7 +58,7 @@ MUTANTS = [
      "for (int i = before + 1; i < after; ++i) {", "for (int i = 0; i < rules.size(); ++i) {"),
     ("shipped days changed over the user's", "calendar/shippedmerge.cpp", "tst_calendar",
      "if (SameDays(u, o.Type, o.Mult, o.DayOrOffset) && !SameDays(u, s)) {", "if (!SameDays(u, s)) {"),
-    ("import skips the same day of another group", "calendar/holidayfiles.cpp", "tst_calendar",
+    ("import skips the same day of another group", "calendar/rulefile.cpp", "tst_calendar",
      "h.Name.toCaseFolded() + u'\\x1f' + QString::number(h.HView) + u'\\x1f' + QString::number(h.HType)",
      "h.Name.toCaseFolded() + u'\\x1f' + QString::number(h.HType)"),
     # numeric edits

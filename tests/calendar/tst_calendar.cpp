@@ -2,6 +2,7 @@
 #include "calendar/federalstates.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "platform/inifile.h"
 #include "../common/rule.h"
@@ -87,6 +88,7 @@ private slots:
     void addNewRules_data();
     void addNewRules();
     void federalStateChoosesMostOfAState();
+    void mergeKeepsBavariasAssumptionDay();
     void importAustriaBesideGermany();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
@@ -108,6 +110,8 @@ private slots:
     void rebuildOnlyWhenAsked();
     void dayLookUpsFollowChangedRules();
     void dayLookUpsAmongManyRules();
+    void ruleSectionNames_data();
+    void ruleSectionNames();
     void dayMonthText();
     void copyAndAssign();
 
@@ -509,6 +513,31 @@ void TestCalendar::dayLookUpsAmongManyRules()
         february << QString("R%1").arg(i);
     QCOMPARE(c.GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
     QCOMPARE(c.GetHolidayDate(3003), D(2024, 1, 1));
+}
+
+void TestCalendar::ruleSectionNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addRow("three digits") << "Holiday000" << 0;
+    QTest::addRow("any case") << "hOLIDAY042" << 42;
+    QTest::addRow("more digits") << "Holiday1234" << 1234;
+    QTest::addRow("two digits") << "Holiday12" << -1;
+    QTest::addRow("a zero too many") << "Holiday0007" << -1;
+    QTest::addRow("a sign") << "Holiday+12" << -1;
+    QTest::addRow("a space") << "Holiday 123" << -1;
+    QTest::addRow("the list's section") << "Holidays" << -1;
+    QTest::addRow("another section") << "Printer123" << -1;
+    QTest::addRow("past int") << "Holiday99999999999" << -1;
+}
+
+void TestCalendar::ruleSectionNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(rulefile::SectionIndex(name), index);
+    if (index >= 0)
+        QCOMPARE(rulefile::SectionName(index).compare(name, Qt::CaseInsensitive), 0);
 }
 
 void TestCalendar::dayMonthText()
@@ -1917,4 +1946,23 @@ void TestCalendar::importAustriaBesideGermany()
     // What was skipped is the same rule in the same group.
     for (const QString &name : skipped)
         QVERIFY2(IndexOf(c.Holidays().mid(0, before), name) >= 0, qPrintable(name));
+}
+
+void TestCalendar::mergeKeepsBavariasAssumptionDay()
+{
+    // A Bavarian of the version before years had "Mariä Himmelfahrt (BY, SL)" on. It becomes
+    // Saarland's rule, off for him, and the rule of Bavaria's communities comes on: his
+    // 15 August stays a holiday.
+    THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_TEST_DATA "/Holidays-before-years.ini"));
+    THolidayList rules = old.Holidays();
+    QVERIFY(ApplyFederalState(rules, "BY"));
+    int version = 0;
+    const QStringList changes = MergeShippedRules(rules, version, TIniFile(Shipped));
+    const QString told = changes.join(u'\n');
+    QVERIFY2(told.contains(QString::fromUtf8("„Mariä Himmelfahrt (BY, SL)“ heißt jetzt „Mariä Himmelfahrt (SL)“, ausgeschaltet")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QString::fromUtf8("Neu: Mariä Himmelfahrt (Orte in BY), in jedem Jahr, eingeschaltet")), qPrintable(told));
+    THolidayCalendar c = Calendar(2026, rules);
+    QCOMPARE(c.GetHolidayNames(D(2026, 8, 15), SetOf(htFix)), QString::fromUtf8(" Mariä Himmelfahrt (Orte in BY)"));
+    QCOMPARE(MatchingFederalState(rules), QString("BY"));
 }
