@@ -18,23 +18,6 @@ struct TIcsEvent {
     THoliday Rule;
 };
 
-QString GroupName(int view)
-{
-    switch (view) {
-    case hvHoliday:
-        return QStringLiteral("Feiertag");
-    case hvOther:
-        return QStringLiteral("Sonstiger Termin");
-    default:
-        return QStringLiteral("Privater Termin");
-    }
-}
-
-QByteArray DateValue(int64_t day)
-{
-    return loc::FormatDateTime(QStringLiteral("yyyymmdd"), double(day)).toLatin1();
-}
-
 // The same rule gives the same identifier on every run, whatever its place in the list.
 QByteArray Uid(const THoliday &h, int64_t first)
 {
@@ -46,7 +29,7 @@ QByteArray Uid(const THoliday &h, int64_t first)
                             .arg(h.Mult)
                             .arg(h.Offset);
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
-    return DateValue(first) + '-' + hash + "@tarnevik";
+    return IcsDateValue(first) + '-' + hash + "@tarnevik";
 }
 
 // The entries of one year, chosen as the year list chooses them: every single day, a range
@@ -90,6 +73,11 @@ QVector<TIcsEvent> YearEvents(THolidayCalendar &calendar, int year)
 }
 
 }  // namespace
+
+QByteArray IcsDateValue(int64_t day)
+{
+    return loc::FormatDateTime(QStringLiteral("yyyymmdd"), double(day)).toLatin1();
+}
 
 QString IcsEscapeText(const QString &text)
 {
@@ -162,14 +150,14 @@ void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, in
             line("BEGIN:VEVENT");
             line("UID:" + uid);
             line("DTSTAMP:" + dtstamp);
-            line("DTSTART;VALUE=DATE:" + DateValue(e.First));
+            line("DTSTART;VALUE=DATE:" + IcsDateValue(e.First));
             // The last day of year 9999 has no following day to end on.
             if (last < maxDay)
-                line("DTEND;VALUE=DATE:" + DateValue(last + 1));
+                line("DTEND;VALUE=DATE:" + IcsDateValue(last + 1));
             else
                 line("DURATION:P" + QByteArray::number(qint64(last - e.First + 1)) + 'D');
             line("SUMMARY:" + IcsEscapeText(THolidayCalendar::ShownName(e.Rule)).toUtf8());
-            line("CATEGORIES:" + IcsEscapeText(GroupName(e.Rule.HView)).toUtf8());
+            line("CATEGORIES:" + IcsEscapeText(HolidayViewCaption(e.Rule.HView)).toUtf8());
             line("TRANSP:TRANSPARENT");
             line("END:VEVENT");
         }

@@ -16,6 +16,8 @@ class QTextStream;
 // Year) comes once. `stamp` is the DTSTAMP (UTC). SUMMARY is the name without state codes.
 void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, int to, const QDateTime &stamp);
 
+// A whole day as a DATE value ("20261224").
+QByteArray IcsDateValue(int64_t day);
 // A TEXT value escaped: backslash, semicolon, comma and line breaks; other control
 // characters dropped.
 QString IcsEscapeText(const QString &text);

@@ -43,13 +43,19 @@ TConfig ReadConfig(const TIniFile &ini, const QString &exeDir, TPlaceValues plac
     c.Pos.TimeZone = ini.ReadInteger(Config, TimeZone, def.Pos.TimeZone);
     c.Pos.Longitude = ini.ReadFloat(Config, Longitude, def.Pos.Longitude);
     c.Pos.UseDaylightSaving = ini.ReadBool(Config, DaylightSaving, def.Pos.UseDaylightSaving);
-    const QString zoneId = ini.ReadString(Config, TimeZoneId, QString::fromLatin1(def.Pos.ZoneId)).trimmed();
-    c.Pos.ZoneId = IsZoneIdText(zoneId) ? zoneId.toLatin1() : QByteArray();
-    // An older file knows only "zone 1 with summer time"; for a German place its user meant
-    // Germany's clock, with its history.
-    if (c.Pos.ZoneId.isEmpty() && c.Pos.TimeZone == 1 && c.Pos.UseDaylightSaving && !c.Pos.LocName.isEmpty()
-        && ListedZoneOf(c.Pos.LocName) == "Europe/Berlin")
-        c.Pos.ZoneId = QByteArrayLiteral("Europe/Berlin");
+    // An empty value is a choice of "no zone"; only a file without the key is an older one.
+    const QString missing = QStringLiteral("\u0001");
+    const QString zoneId = ini.ReadString(Config, TimeZoneId, missing).trimmed();
+    if (zoneId == missing) {
+        c.Pos.ZoneId = def.Pos.ZoneId;
+        // An older file knows only "zone 1 with summer time"; for a German place its user
+        // meant Germany's clock, with its history.
+        if (c.Pos.ZoneId.isEmpty() && c.Pos.TimeZone == 1 && c.Pos.UseDaylightSaving && !c.Pos.LocName.isEmpty()
+            && ListedZoneOf(c.Pos.LocName) == "Europe/Berlin")
+            c.Pos.ZoneId = QByteArrayLiteral("Europe/Berlin");
+    } else {
+        c.Pos.ZoneId = IsZoneIdText(zoneId) ? zoneId.toLatin1() : QByteArray();
+    }
     if (place == pvChecked) {
         // The ranges of the command-line options; the astronomy is only defined inside them.
         if (!(c.Pos.Latitude >= -90 && c.Pos.Latitude <= 90))

@@ -1,7 +1,6 @@
 #include "publish/caldavresources.h"
 
 #include "cli/ics.h"
-#include "platform/germanlocale.h"
 #include "platform/version.h"
 
 #include <QCryptographicHash>
@@ -10,25 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-QString GroupName(int view)
-{
-    switch (view) {
-    case hvHoliday:
-        return QStringLiteral("Feiertag");
-    case hvOther:
-        return QStringLiteral("Sonstiger Termin");
-    case hvHidden:
-        return QStringLiteral("Versteckter Termin");
-    default:
-        return QStringLiteral("Privater Termin");
-    }
-}
-
-QByteArray DateValue(int64_t day)
-{
-    return loc::FormatDateTime(QStringLiteral("yyyymmdd"), double(day)).toLatin1();
-}
 
 // A shipped rule keeps its key through renames; the user's own rules are known by their name,
 // so that changing a rule's group or extent updates its resources in place.
@@ -59,8 +39,9 @@ QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int fr
         calendar.ChangeYear(year);
         calendar.VisitYearEntries(groups, [&](const TDayEntry &e) {
             const int64_t first = std::max(e.First, minDay);
-            if (!seen.contains(DateValue(first) + Identity(*e.Rule))) {
-                seen.insert(DateValue(first) + Identity(*e.Rule));
+            const QByteArray key = IcsDateValue(first) + Identity(*e.Rule);
+            if (!seen.contains(key)) {
+                seen.insert(key);
                 events.push_back({first, std::min(e.Last, maxDay), *e.Rule});
             }
             return true;
@@ -73,20 +54,20 @@ QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int fr
     resources.reserve(events.size());
     for (const TEvent &e : events) {
         TCalDavResource r;
-        const QByteArray id = DateValue(e.First) + '-' + Identity(e.Rule);
+        const QByteArray id = IcsDateValue(e.First) + '-' + Identity(e.Rule);
         r.Name = QStringLiteral("tarnevik-%1.ics").arg(QString::fromLatin1(id));
         r.Uid = id + "@tarnevik";
         QByteArray content;
         const auto line = [&content](const QByteArray &text) { content += IcsFoldLine(text); };
         line("UID:" + r.Uid);
-        line("DTSTART;VALUE=DATE:" + DateValue(e.First));
+        line("DTSTART;VALUE=DATE:" + IcsDateValue(e.First));
         // The last day of year 9999 has no following day to end on.
         if (e.Last < maxDay)
-            line("DTEND;VALUE=DATE:" + DateValue(e.Last + 1));
+            line("DTEND;VALUE=DATE:" + IcsDateValue(e.Last + 1));
         else
             line("DURATION:P" + QByteArray::number(qint64(e.Last - e.First + 1)) + 'D');
         line("SUMMARY:" + IcsEscapeText(THolidayCalendar::ShownName(e.Rule)).toUtf8());
-        line("CATEGORIES:" + IcsEscapeText(GroupName(e.Rule.HView)).toUtf8());
+        line("CATEGORIES:" + IcsEscapeText(HolidayViewCaption(e.Rule.HView)).toUtf8());
         line("TRANSP:TRANSPARENT");
         r.Hash = QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
         r.Body = IcsFoldLine("BEGIN:VCALENDAR") + IcsFoldLine("VERSION:2.0")

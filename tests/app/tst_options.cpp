@@ -211,6 +211,8 @@ void TestOptions::configZone_data()
     QTest::addRow("zone id wins over the German place") << koeln + "TimeZone=1\nDaylightSaving=1\nTimeZoneId=Europe/Paris\n"
                                                         << QByteArray("Europe/Paris");
     QTest::addRow("no path as a zone") << QByteArray("TimeZoneId=../../../etc/passwd\n") << QByteArray();
+    QTest::addRow("no zone chosen, German place: stays without") << koeln + "TimeZone=1\nDaylightSaving=1\nTimeZoneId=\n"
+                                                                 << QByteArray();
 }
 
 // The zone id read beside the older keys, and the one older case that means Germany's clock.

@@ -88,6 +88,7 @@ private slots:
     void addNewRules_data();
     void addNewRules();
     void federalStateChoosesMostOfAState();
+    void mergeKeepsBavariasAssumptionDay();
     void importAustriaBesideGermany();
     void moonPhaseEntries_data();
     void moonPhaseEntries();
@@ -1945,4 +1946,23 @@ void TestCalendar::importAustriaBesideGermany()
     // What was skipped is the same rule in the same group.
     for (const QString &name : skipped)
         QVERIFY2(IndexOf(c.Holidays().mid(0, before), name) >= 0, qPrintable(name));
+}
+
+void TestCalendar::mergeKeepsBavariasAssumptionDay()
+{
+    // A Bavarian of the version before years had "Mariä Himmelfahrt (BY, SL)" on. It becomes
+    // Saarland's rule, off for him, and the rule of Bavaria's communities comes on: his
+    // 15 August stays a holiday.
+    THolidayCalendar old(TPosInfo{}, 2026, QStringLiteral(TARNEVIK_TEST_DATA "/Holidays-before-years.ini"));
+    THolidayList rules = old.Holidays();
+    QVERIFY(ApplyFederalState(rules, "BY"));
+    int version = 0;
+    const QStringList changes = MergeShippedRules(rules, version, TIniFile(Shipped));
+    const QString told = changes.join(u'\n');
+    QVERIFY2(told.contains(QString::fromUtf8("„Mariä Himmelfahrt (BY, SL)“ heißt jetzt „Mariä Himmelfahrt (SL)“, ausgeschaltet")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QString::fromUtf8("Neu: Mariä Himmelfahrt (Orte in BY), in jedem Jahr, eingeschaltet")), qPrintable(told));
+    THolidayCalendar c = Calendar(2026, rules);
+    QCOMPARE(c.GetHolidayNames(D(2026, 8, 15), SetOf(htFix)), QString::fromUtf8(" Mariä Himmelfahrt (Orte in BY)"));
+    QCOMPARE(MatchingFederalState(rules), QString("BY"));
 }

@@ -118,7 +118,7 @@ public:
     // it waits for something that does not come), so that a failure shows no later on a loaded
     // machine than on an idle one. (The X server's time does not count: the waits' own queries
     // keep it busy.) A program busy for good gives up after capMs.
-    template <class F> bool WaitWhileBusy(F ready, const QProcess &app, int idleMs = 10000, int capMs = 300000) const
+    template <class F> bool WaitWhileBusy(F ready, const QProcess &app, int idleMs = 10000, int capMs = 120000) const
     {
         const auto used = [&] { return CpuTicks(app.processId()); };
         qint64 last = used();

@@ -209,12 +209,12 @@ class NotifyTest(unittest.TestCase):
                       ["Heute: Geburtstag Anna"], 30)
 
     def test_3_summer_time_night(self):
-        # An hour of the clock a real second: midnight, the clocks jump from 2:00 to 3:00, and
+        # Two hours of the clock a real second: midnight, the clocks jump from 2:00 to 3:00, and
         # the next midnight comes 23 hours on; each day's entry exactly once, and no third.
         self.midnight("2027-03-27 23:00:00",
                       [rule(0, "Sommerzeit", 28, 3), rule(1, "Montag nach der Umstellung", 29, 3),
                        rule(2, "Dienstag", 30, 3)],
-                      ["Heute: Sommerzeit", "Heute: Montag nach der Umstellung"], 60, speed=" x3600")
+                      ["Heute: Sommerzeit", "Heute: Montag nach der Umstellung"], 60, speed=" x7200")
 
     def test_4_no_service_a_box(self):
         # A bus without a notification service and no tray: the reminder in a box.

@@ -153,7 +153,12 @@ class SniTest(unittest.TestCase):
         self.start_session()
         # Struts are X11's: under Wayland the bar is an ordinary window.
         self.start_host("--no-strut", GDK_BACKEND="wayland")
-        app = self.start([BIN, "/auto"], QT_QPA_PLATFORM="wayland")
+        env = {}
+        if "ASAN_OPTIONS" in self.env:
+            # As in tst_wayland: a library Qt's Wayland plugin loads and unloads leaves an
+            # allocation without a name no suppression matches; the X11 run checks our leaks.
+            env["ASAN_OPTIONS"] = self.env["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
+        app = self.start([BIN, "/auto"], QT_QPA_PLATFORM="wayland", **env)
         name, path, entries = self.check_menu(app)
         os.remove(self.ini)
         # Headless weston has no pointer to click with: the click on "Beenden" as the host
