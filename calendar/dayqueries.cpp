@@ -1,0 +1,300 @@
+// The day look-ups of the calendar: the index of the days of both years, built from the date
+// table, and the queries that answer from it.
+
+#include "calendar/holidaycalendar.h"
+
+#include "calendar/autoentries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace {
+
+// A group that colours a day by itself; hidden and group-less entries count only without one.
+bool RealColour(int view)
+{
+    return view > hvNone && view <= hvMoon && view != hvHidden;
+}
+
+}  // namespace
+
+const THolidayCalendar::TYearIndex &THolidayCalendar::Index() const
+{
+    if (!FIndex.Valid)
+        BuildIndex();
+    return FIndex;
+}
+
+void THolidayCalendar::BuildIndex() const
+{
+    TYearIndex &ix = FIndex;
+    ix.FirstDay = dt::DaySerial(FYear, 1, 1);
+    ix.NextYearDay = dt::DaySerial(FYear + 1, 1, 1);
+    ix.Days = int(dt::DaySerial(FYear + 1, 12, 31) - ix.FirstDay + 1);
+    const int32_t rows = int32_t(FDates.size());
+    const int rules = FHolidays.size() + FAuto.size();
+
+    // The order of the days of one year: its own user rules first (a holiday of its own wins
+    // over a range that merely spills into it), then the other year's, the ranges of the year
+    // before, and the computed entries last, so that a moon phase never hides a range.
+    struct TBlock {
+        int32_t Begin, End;
+        bool Spill;
+    };
+    const TBlock ownFirst[] = {{0, FAutoRow[0], false}, {FNextYearRow, FAutoRow[1], false}, {0, int32_t(FSpillIn.size()), true},
+                               {FAutoRow[0], FNextYearRow, false}, {FAutoRow[1], rows, false}};
+    const TBlock ownSecond[] = {{FNextYearRow, FAutoRow[1], false}, {0, FAutoRow[0], false},
+                                {FAutoRow[1], rows, false}, {FAutoRow[0], FNextYearRow, false}};
+    const int64_t yearEnd[2] = {ix.NextYearDay - 1, ix.FirstDay + ix.Days - 1};
+
+    // Twice over the rows, counting and then filling, so that each day's codes lie together.
+    std::vector<int32_t> fill(size_t(ix.Days) + 1, 0);
+    const auto walk = [&](auto add) {
+        for (int half = 0; half < 2; ++half) {
+            const int64_t from = half == 0 ? ix.FirstDay : ix.NextYearDay;
+            const int64_t to = yearEnd[half];
+            const auto blocks = half == 0 ? std::span<const TBlock>(ownFirst) : std::span<const TBlock>(ownSecond);
+            for (const TBlock &block : blocks)
+                for (int32_t i = block.Begin; i < block.End; ++i) {
+                    const THolidayRef &row = block.Spill ? FSpillIn[i] : FDates[i];
+                    if (!ValidRuleIndex(row.Index))
+                        continue;
+                    const THoliday &h = *EntryRule(row.Index);
+                    if (!h.Active)
+                        continue;
+                    const int64_t t = dt::WholeDays(row.Date);
+                    const int32_t code = block.Spill ? rows + i : i;
+                    // A weekly row stays within its own year; a row of Year() + 1 ends there.
+                    const int64_t rowYearEnd = block.Spill ? ix.FirstDay - 1 : i < FNextYearRow ? yearEnd[0] : yearEnd[1];
+                    int64_t lo = h.HType == htWeek ? t : t + std::min<int64_t>(0, h.Mult);
+                    int64_t hi = h.HType == htWeek ? rowYearEnd : t + std::max<int64_t>(0, h.Mult);
+                    lo = std::max(lo, from);
+                    hi = std::min(hi, to);
+                    for (int64_t x = lo; x <= hi; ++x)
+                        if (Covers(h, t, x, rowYearEnd))
+                            add(int(x - ix.FirstDay), code);
+                }
+        }
+    };
+    walk([&](int day, int32_t) { ++fill[size_t(day) + 1]; });
+    for (int d = 0; d < ix.Days; ++d)
+        fill[size_t(d) + 1] += fill[size_t(d)];
+    ix.Begin = fill;
+    ix.Codes.assign(size_t(fill.back()), 0);
+    walk([&](int day, int32_t code) { ix.Codes[size_t(fill[size_t(day)]++)] = code; });
+
+    ix.View.assign(size_t(ix.Days), hvNone);
+    for (int d = 0; d < ix.Days; ++d) {
+        int view = hvNone;
+        for (int32_t k = ix.Begin[size_t(d)]; k < ix.Begin[size_t(d) + 1]; ++k) {
+            view = EntryRule(RowOfCode(ix.Codes[size_t(k)]).Index)->HView;
+            if (RealColour(view))
+                break;
+        }
+        // A group number outside the known ones colours nothing.
+        ix.View[size_t(d)] = uint8_t(view >= hvNone && view <= hvMoon ? view : hvNone);
+    }
+
+    ix.FirstRow.assign(size_t(rules), -1);
+    for (int32_t i = rows - 1; i >= 0; --i)
+        if (ValidRuleIndex(FDates[i].Index))
+            ix.FirstRow[size_t(FDates[i].Index)] = i;
+    ix.Valid = true;
+}
+
+void THolidayCalendar::EntryOf(int32_t code, int64_t day, TDayEntry &entry) const
+{
+    const bool spill = code >= FDates.size();
+    const THolidayRef &row = RowOfCode(code);
+    const THoliday &h = *EntryRule(row.Index);
+    const int64_t t = dt::WholeDays(row.Date);
+    entry.Rule = &h;
+    entry.Index = row.Index < FHolidays.size() ? row.Index : -1;
+    entry.Row = spill ? -1 : code;
+    entry.Year = spill ? FYear - 1 : code < FNextYearRow ? FYear : FYear + 1;
+    const int dayYear = day < dt::DaySerial(FYear + 1, 1, 1) ? FYear : FYear + 1;
+    entry.Source = entry.Year == dayYear ? esOwnYear : entry.Year > dayYear ? esNextYear : esYearBefore;
+    if (h.HType == htWeek) {
+        const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
+        entry.First = t + (day - t) / step * step;
+        entry.Last = std::min<int64_t>(entry.First + h.Mult, dt::DaySerial(entry.Year, 12, 31));
+    } else {
+        entry.First = h.Mult < 0 ? t + h.Mult : t;
+        entry.Last = h.Mult > 0 ? t + h.Mult : t;
+    }
+}
+
+TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) const
+{
+    return std::isfinite(date) ? EntriesOnDay(dt::WholeDays(date), views) : TDayEntries();
+}
+
+TDayEntries THolidayCalendar::EntriesOnDay(int64_t day, THolidayViews views) const
+{
+    TDayEntries entries;
+    const TYearIndex &ix = Index();
+    if (day < ix.FirstDay || day >= ix.FirstDay + ix.Days)
+        return entries;
+    const size_t d = size_t(day - ix.FirstDay);
+    for (int32_t k = ix.Begin[d]; k < ix.Begin[d + 1]; ++k) {
+        const int32_t code = ix.Codes[size_t(k)];
+        if (views != AnyHolidayView && !InSet(views, EntryRule(RowOfCode(code).Index)->HView))
+            continue;
+        TDayEntry e;
+        EntryOf(code, day, e);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
+{
+    for (const TDayEntry &e : entries)
+        if (RealColour(e.Rule->HView))
+            return &e;
+    return entries.isEmpty() ? nullptr : &entries.back();
+}
+
+void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const
+{
+    const int64_t first = dt::DaySerial(FYear, 1, 1);
+    const int64_t last = first + dt::DaysInYear(FYear) - 1;
+    for (int i = 0; i < FDates.size(); ++i) {
+        const THolidayRef &row = FDates[i];
+        const THoliday &h = *EntryRule(row.Index);
+        if (!h.Active || !InSet(views, h.HView))
+            continue;
+        const int64_t t = dt::WholeDays(row.Date);
+        if (h.HType == htWeek) {
+            // A weekly row covers days of its own year only, from its date on.
+            const int64_t step = int64_t(holiday_day::Period(h.Day)) * 7;
+            if (i >= FNextYearRow || step == 0 || h.Mult < 0)
+                continue;
+            for (int64_t x = t; x <= last; x += step) {
+                TDayEntry e;
+                EntryOf(i, x, e);
+                if (!visit(e))
+                    break;
+            }
+            continue;
+        }
+        const int64_t from = h.Mult < 0 ? t + h.Mult : t;
+        const int64_t to = h.Mult > 0 ? t + h.Mult : t;
+        if (to < first || from > last)
+            continue;
+        TDayEntry e;
+        EntryOf(i, std::clamp(from, first, last), e);
+        visit(e);
+    }
+}
+
+bool THolidayCalendar::Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
+{
+    if (h.HType == htWeek) {
+        const int64_t p = holiday_day::Period(h.Day);
+        if (p == 0 || x < t || x > yearEnd)
+            return false;
+        return (x - t) % (p * 7) <= h.Mult;
+    }
+    if (h.Mult == 0)
+        return x == t;
+    if (h.Mult > 0)
+        return t <= x && x <= t + h.Mult;
+    return t + h.Mult <= x && x <= t;
+}
+
+THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
+{
+    // Every painted cell asks: the index keeps each day's deciding group.
+    if (!std::isfinite(date))
+        return hvNone;
+    const TYearIndex &ix = Index();
+    const int64_t day = dt::WholeDays(date);
+    return day >= ix.FirstDay && day < ix.FirstDay + ix.Days ? THolidayView(ix.View[size_t(day - ix.FirstDay)]) : hvNone;
+}
+
+int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
+{
+    if (!std::isfinite(date) || first > FDates.size() - 1)
+        return -1;
+    const TYearIndex &ix = Index();
+    const int64_t day = dt::WholeDays(date);
+    if (day < ix.FirstDay || day >= ix.FirstDay + ix.Days)
+        return -1;
+    // The day's rows in table order: the smallest row from `first` on.
+    const size_t d = size_t(day - ix.FirstDay);
+    int found = -1;
+    for (int32_t k = ix.Begin[d]; k < ix.Begin[d + 1]; ++k) {
+        const int32_t code = ix.Codes[size_t(k)];
+        if (code >= FDates.size() || code < first || (found >= 0 && code >= found))
+            continue;
+        if (InSet(viewFilter, EntryRule(FDates[code].Index)->HView))
+            found = code;
+    }
+    return found;
+}
+
+int THolidayCalendar::GetHolidayIndex(int dateIndex) const
+{
+    if (dateIndex < 0 || dateIndex >= FDates.size())
+        return -1;
+    return FDates[dateIndex].Index;
+}
+
+int THolidayCalendar::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
+{
+    const TDayEntries entries = EntriesOn(date, viewFilter);
+    return entries.isEmpty() ? -1 : entries.front().Index;
+}
+
+int THolidayCalendar::FindDayEntry(TDateTime date, THolidayViews viewFilter) const
+{
+    const TDayEntries entries = EntriesOn(date, viewFilter);
+    return entries.isEmpty() ? -1 : entries.front().Row;
+}
+
+QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) const
+{
+    return GetHolidayNames(date, types, AllHolidayViews);
+}
+
+QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
+{
+    return NamesOf(EntriesOn(date, viewFilter), types);
+}
+
+QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes types)
+{
+    QString hidden;
+    QString others;
+    for (const TDayEntry &e : entries) {
+        const THoliday &h = *e.Rule;
+        if (!InSet(types, h.HType))
+            continue;
+        if (h.Mult == 0 && h.HType != htWeek && (h.Name.isEmpty() || h.Name.startsWith(u'#')))
+            continue;
+        QString &text = h.HView == hvHidden ? hidden : others;
+        // ", " for every kind: a weekly rule's name must not stick to the one before it.
+        text += QStringLiteral(", ") + ShownName(h);
+    }
+    return (others + hidden).mid(1);
+}
+
+TDateTime THolidayCalendar::GetHolidayDate(int index) const
+{
+    const TYearIndex &ix = Index();
+    if (index < 0 || size_t(index) >= ix.FirstRow.size() || ix.FirstRow[size_t(index)] < 0)
+        return 0;
+    return FDates[ix.FirstRow[size_t(index)]].Date;
+}
+
+int THolidayCalendar::GetMoonPhase(TDateTime date) const
+{
+    int result = -1;
+    for (const TDayEntry &e : EntriesOn(date, SetOf(hvMoon)))
+        if (const int phase = MoonPhaseOfEntry(*e.Rule); phase >= 0)
+            result = phase;
+    return result;
+}
