@@ -566,6 +566,8 @@ void TfrmTarnevik::FeedFinished(const TSubscription &s, const TFeedOutcome &outc
     if (outcome.Result == frUpdated) {
         LoadSubscriptionRules(*FHolidayCalendar, FSettings.Subscriptions);
         RepaintAll();
+        if (FSettings.Publish.Subscriptions)
+            FPublisher->Changed();
     } else if (outcome.Result == frFailed && outcome.Tell) {
         // Not modal: a refresh in the background must not stop the user.
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Abonnement nicht erneuert"),

@@ -50,5 +50,6 @@ inline constexpr QLatin1StringView CalDavGroups("Groups");
 inline constexpr QLatin1StringView CalDavYearsBack("YearsBack");
 inline constexpr QLatin1StringView CalDavYearsAhead("YearsAhead");
 inline constexpr QLatin1StringView CalDavTimeout("Timeout");
+inline constexpr QLatin1StringView CalDavSubscriptions("Subscriptions");
 
 }  // namespace inikey

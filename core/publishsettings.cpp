@@ -21,6 +21,7 @@ TPublishSettings ReadPublishSettings(const TIniFile &ini)
     s.YearsBack = std::clamp(ini.ReadInteger(section, inikey::CalDavYearsBack, s.YearsBack), 0, 10);
     s.YearsAhead = std::clamp(ini.ReadInteger(section, inikey::CalDavYearsAhead, s.YearsAhead), 0, 20);
     s.Timeout = std::clamp(ini.ReadInteger(section, inikey::CalDavTimeout, s.Timeout), 1, 600);
+    s.Subscriptions = ini.ReadBool(section, inikey::CalDavSubscriptions, s.Subscriptions);
     return s;
 }
 
@@ -35,4 +36,5 @@ void WritePublishSettings(TIniFile &ini, const TPublishSettings &settings)
     ini.WriteInteger(section, inikey::CalDavYearsBack, settings.YearsBack);
     ini.WriteInteger(section, inikey::CalDavYearsAhead, settings.YearsAhead);
     ini.WriteInteger(section, inikey::CalDavTimeout, settings.Timeout);
+    ini.WriteBool(section, inikey::CalDavSubscriptions, settings.Subscriptions);
 }

@@ -17,6 +17,9 @@ struct TPublishSettings {
     int YearsBack = 1;    // from this many years before the current one ...
     int YearsAhead = 5;   // ... to this many after it
     int Timeout = 30;     // seconds without an answer before a request counts as failed
+    // Subscribed calendars are other people's: published only when chosen, then whatever
+    // the groups say.
+    bool Subscriptions = false;
 
     bool operator==(const TPublishSettings &) const = default;
 };

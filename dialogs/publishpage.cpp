@@ -53,6 +53,10 @@ TPublishPage::TPublishPage(QWidget *parent) : QWidget(parent)
         groups->addWidget(c);
     groups->addStretch(1);
     what->addLayout(groups);
+    cbPublishSubscriptions = Named(new QCheckBox(QStringLiteral("Abonnierte Kalender"), gbWhat), "cbPublishSubscriptions");
+    cbPublishSubscriptions->setToolTip(QStringLiteral("Die Termine der Abonnements stammen aus Kalendern anderer; "
+                                                      "sie werden nur veröffentlicht, wenn dies gewählt ist."));
+    what->addWidget(cbPublishSubscriptions);
     auto *years = new QHBoxLayout;
     edYearsBack = Named(new QSpinBox(gbWhat), "edYearsBack");
     edYearsBack->setRange(0, 10);
@@ -125,6 +129,7 @@ void TPublishPage::Load(const TPublishSettings &settings)
     cbPublishOther->setChecked(InSet(settings.Groups, hvOther));
     cbPublishPrivate->setChecked(InSet(settings.Groups, hvPrivate));
     cbPublishHidden->setChecked(InSet(settings.Groups, hvHidden));
+    cbPublishSubscriptions->setChecked(settings.Subscriptions);
     edYearsBack->setValue(settings.YearsBack);
     edYearsAhead->setValue(settings.YearsAhead);
     ShowStatus(FPublisher ? FPublisher->LastResult() : QString());
@@ -143,6 +148,7 @@ TPublishSettings TPublishPage::Settings() const
             s.Groups |= SetOf(view);
     s.YearsBack = edYearsBack->value();
     s.YearsAhead = edYearsAhead->value();
+    s.Subscriptions = cbPublishSubscriptions->isChecked();
     return s;
 }
 

@@ -52,6 +52,7 @@ private:
     QCheckBox *cbPublishOther = nullptr;
     QCheckBox *cbPublishPrivate = nullptr;
     QCheckBox *cbPublishHidden = nullptr;
+    QCheckBox *cbPublishSubscriptions = nullptr;
     QSpinBox *edYearsBack = nullptr;
     QSpinBox *edYearsAhead = nullptr;
     QPushButton *btnCheckConnection = nullptr;

@@ -27,7 +27,7 @@ struct TEvent {
 }  // namespace
 
 QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int from, int to, THolidayViews groups,
-                                              const QDateTime &stamp)
+                                              bool subscriptions, const QDateTime &stamp)
 {
     const int64_t minDay = dt::DaySerial(dt::MinYear, 1, 1);
     const int64_t maxDay = dt::DaySerial(dt::MaxYear, 12, 31);
@@ -35,9 +35,16 @@ QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int fr
     to = std::min(to, int(dt::MaxYear));
     QVector<TEvent> events;
     QSet<QByteArray> seen;
+    THolidayViews visited = groups;
+    if (subscriptions)
+        for (const THoliday &h : calendar.Holidays())
+            if (!h.Feed.isEmpty())
+                visited |= SetOf(h.HView);
     for (int year = from; year <= to; ++year) {
         calendar.ChangeYear(year);
-        calendar.VisitYearEntries(groups, [&](const TDayEntry &e) {
+        calendar.VisitYearEntries(visited, [&](const TDayEntry &e) {
+            if (e.Rule->Feed.isEmpty() ? !InSet(groups, e.Rule->HView) : !subscriptions)
+                return true;
             const int64_t first = std::max(e.First, minDay);
             const QByteArray key = IcsDateValue(first) + Identity(*e.Rule);
             if (!seen.contains(key)) {

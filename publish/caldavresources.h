@@ -20,6 +20,7 @@ struct TCalDavResource {
 };
 
 // The entries of the years from ... to whose group is in groups, in date order; an entry that
-// two years list comes once. stamp is every event's DTSTAMP (UTC).
+// two years list comes once. Entries of subscriptions come all (whatever their group) with
+// subscriptions, none without. stamp is every event's DTSTAMP (UTC).
 QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int from, int to, THolidayViews groups,
-                                              const QDateTime &stamp);
+                                              bool subscriptions, const QDateTime &stamp);

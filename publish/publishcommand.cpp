@@ -15,7 +15,7 @@ QVector<TCalDavResource> PublishedResources(THolidayCalendar &calendar, const TP
                                             const QDateTime &stamp)
 {
     return BuildCalDavResources(calendar, current - settings.YearsBack, current + settings.YearsAhead, settings.Groups,
-                                stamp);
+                                settings.Subscriptions, stamp);
 }
 
 namespace {

@@ -61,7 +61,8 @@ class CalDavTest(unittest.TestCase):
         os.makedirs(os.path.join(self.home, ".config"))
         self.ini = os.path.join(self.home, ".config", "tarnevik.ini")
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                        XDG_STATE_HOME=os.path.join(self.home, "state"), TZ="UTC", LC_ALL="C.UTF-8")
+                        XDG_STATE_HOME=os.path.join(self.home, "state"),
+                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"), TZ="UTC", LC_ALL="C.UTF-8")
         # No keyring unless a test starts one: the password comes from standard input.
         self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.dir, "no-bus")
         self.env.pop("DISPLAY", None)
@@ -99,10 +100,17 @@ class CalDavTest(unittest.TestCase):
             server.kill()
             server.wait()
 
-    def write_ini(self, rules, groups=LISTED, back=0, ahead=1, timeout=30, url=None, user=USER):
+    def write_ini(self, rules, groups=LISTED, back=0, ahead=1, timeout=30, url=None, user=USER,
+                  subscriptions=None, feeds=()):
         lines = ["[CalDAV]", f"Url={url or self.url}", f"User={user}", f"Groups={groups}",
-                 f"YearsBack={back}", f"YearsAhead={ahead}", f"Timeout={timeout}", "",
-                 "[Holidays]", f"Count={len(rules)}", ""]
+                 f"YearsBack={back}", f"YearsAhead={ahead}", f"Timeout={timeout}"]
+        if subscriptions is not None:
+            lines.append(f"Subscriptions={subscriptions}")
+        lines += ["", "[Holidays]", f"Count={len(rules)}", ""]
+        if feeds:
+            lines += ["[Subscriptions]", f"Count={len(feeds)}", ""]
+            for i, (name, address) in enumerate(feeds):
+                lines += [f"[Subscription{i:03d}]", f"Name={name}", f"Url={address}", "Active=1", ""]
         for i, r in enumerate(rules):
             lines.append(f"[Holiday{i:03d}]")
             lines += [f"{k}={v}" for k, v in r.items()]
@@ -275,6 +283,40 @@ class CalDavTest(unittest.TestCase):
         self.assertIn("hat nicht innerhalb von 2 Sekunden geantwortet", p.stdout.decode())
         # Nothing published before, so nothing on the server changed.
         self.assertEqual(self.etags(), {})
+
+    def test_subscribed_events_are_published_only_when_chosen(self):
+        year = self.year
+        feed = ("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Schulamt//DE\nBEGIN:VEVENT\nUID:ferien-1\n"
+                f"DTSTART;VALUE=DATE:{year}0302\nDTEND;VALUE=DATE:{year}0305\nSUMMARY:Winterferien\n"
+                "END:VEVENT\nEND:VCALENDAR\n").encode()
+
+        class Feed(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/calendar")
+                self.send_header("Content-Length", str(len(feed)))
+                self.end_headers()
+                self.wfile.write(feed)
+
+            def log_message(self, *args):
+                pass
+
+        feeds = [("Ferien", f"http://127.0.0.1:{self.serve(Feed)}/ferien.ics")]
+        ferien = ("Winterferien", datetime.date(year, 3, 2), datetime.date(year, 3, 5))
+        # Sonstige (the subscription's group) is published: still the subscription is left out
+        # until it is chosen, and then it is published even without its group.
+        for what, groups, flag, published in [("nicht gewählt", LISTED, None, False),
+                                              ("gewählt", 2 | 8, 1, True),
+                                              ("abgewählt", LISTED, 0, False)]:
+            with self.subTest(what):
+                self.write_ini(RULES, groups=groups, subscriptions=flag, feeds=feeds)
+                p = subprocess.run([BIN, "abonnieren", feeds[0][1]], capture_output=True, env=self.env, timeout=60)
+                self.assertEqual(p.returncode, 0, p.stdout.decode() + p.stderr.decode())
+                self.assertIn(ferien, self.ics_events())
+                self.publish_ok()
+                self.assertEqual(ferien in self.server_events(), published)
+                # The own entries of an unchosen group stay off the server all the same.
+                self.assertNotIn("Urlaub" if groups == 2 | 8 else "Geheimes", {e[0] for e in self.server_events()})
 
     def serve(self, handler, tls=False):
         """A small server of the test's own on the loopback, in a thread: its port."""

@@ -55,15 +55,17 @@ private slots:
         QTest::addColumn<int>("back");
         QTest::addColumn<int>("ahead");
         QTest::addColumn<int>("timeout");
+        QTest::addColumn<bool>("subscriptions");
         const uint defaults = SetOf(hvHoliday) | SetOf(hvOther);
-        QTest::newRow("none") << QString() << QString() << defaults << 1 << 5 << 30;
-        QTest::newRow("all") << "Url= https://k.example/a/ \nUser=anna\nGroups=30\nYearsBack=2\nYearsAhead=7\nTimeout=5"
-                             << "https://k.example/a/" << 30u << 2 << 7 << 5;
+        QTest::newRow("none") << QString() << QString() << defaults << 1 << 5 << 30 << false;
+        QTest::newRow("all") << "Url= https://k.example/a/ \nUser=anna\nGroups=30\nYearsBack=2\nYearsAhead=7\nTimeout=5\n"
+                                "Subscriptions=1"
+                             << "https://k.example/a/" << 30u << 2 << 7 << 5 << true;
         // Moon phases and unknown groups are never published; years and the wait stay sane.
         QTest::newRow("out of range") << "Url=https://k.example/a/\nGroups=-1\nYearsBack=99\nYearsAhead=-3\nTimeout=0"
-                                      << "https://k.example/a/" << 30u << 10 << 0 << 1;
+                                      << "https://k.example/a/" << 30u << 10 << 0 << 1 << false;
         QTest::newRow("unreadable") << "Url=https://k.example/a/\nGroups=x\nYearsBack=zwei\nTimeout=1e3"
-                                    << "https://k.example/a/" << defaults << 1 << 5 << 30;
+                                    << "https://k.example/a/" << defaults << 1 << 5 << 30 << false;
     }
 
     void settingsRead()
@@ -74,6 +76,7 @@ private slots:
         QFETCH(int, back);
         QFETCH(int, ahead);
         QFETCH(int, timeout);
+        QFETCH(bool, subscriptions);
         TIniFile ini;
         ini.LoadFromText(section.isEmpty() ? QString() : QStringLiteral("[CalDAV]\n") + section);
         const TPublishSettings s = ReadPublishSettings(ini);
@@ -82,6 +85,7 @@ private slots:
         QCOMPARE(s.YearsBack, back);
         QCOMPARE(s.YearsAhead, ahead);
         QCOMPARE(s.Timeout, timeout);
+        QCOMPARE(s.Subscriptions, subscriptions);
         // Written and read again, the settings stay; a user who never set them up gets no section.
         TIniFile out;
         WritePublishSettings(out, s);
@@ -105,6 +109,7 @@ private slots:
             QCOMPARE(url->text(), settings.Publish.Url);
             QVERIFY(Control<QCheckBox>(*d, "cbPublishHolidays")->isChecked());
             QVERIFY(!Control<QCheckBox>(*d, "cbPublishPrivate")->isChecked());
+            QVERIFY(!Control<QCheckBox>(*d, "cbPublishSubscriptions")->isChecked());
             url->setText(QStringLiteral("https://anna:geheim@kalender.example.org/k/"));
             Control<QPushButton>(*d, "OKBtn")->click();
             stayedOpen = d->isVisible();
@@ -112,6 +117,7 @@ private slots:
             Control<QCheckBox>(*d, "cbPublishHolidays")->setChecked(false);
             Control<QCheckBox>(*d, "cbPublishPrivate")->setChecked(true);
             Control<QSpinBox>(*d, "edYearsAhead")->setValue(3);
+            Control<QCheckBox>(*d, "cbPublishSubscriptions")->setChecked(true);
             Control<QPushButton>(*d, "OKBtn")->click();
         });
         QVERIFY(dlg.Execute(settings, calendar));
@@ -123,6 +129,7 @@ private slots:
         QCOMPARE(uint(settings.Publish.Groups), uint(SetOf(hvOther) | SetOf(hvPrivate)));
         QCOMPARE(settings.Publish.YearsAhead, 3);
         QCOMPARE(settings.Publish.YearsBack, 1);
+        QVERIFY(settings.Publish.Subscriptions);
     }
 
     // The window asks once for the password where no keyring answers, publishes, and at close
