@@ -616,6 +616,7 @@ void TfrmTarnevik::Subscribe(const QString &url)
     TFeedFetcher first;
     const TFeedOutcome o = first.RefreshNow(s);
     if (o.Result == frFailed) {
+        RemoveFeedCache(s);  // no state of a subscription that never was
         ErrorDialog(QStringLiteral("„%1“ wurde nicht abonniert:\n%2").arg(s.Url, o.Error));
         return;
     }

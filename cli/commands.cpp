@@ -331,6 +331,8 @@ QString CliUsage()
         "                                     Feiertage und Termine im CalDAV-Kalender veröffentlichen\n"
         "  abonnieren ADRESSE [--name NAME] [--ini DATEI]\n"
         "                                     einen Kalender abonnieren (https://, http://, webcal://)\n"
+        "  abonnieren --entfernen NAME|ADRESSE [--ini DATEI]\n"
+        "                                     ein Abonnement und seine zwischengespeicherte Kopie entfernen\n"
         "ORT: --breite GRAD --laenge GRAD --zeitzone ZONE --ort NAME [--ini DATEI]\n"
         "     ZONE eine Zeitzone der Zeitzonendatenbank (Europe/Berlin), statt ihrer die Uhr von Hand:\n"
         "     --zone STUNDEN --sommerzeit ja|nein (EU-Regel)\n"

@@ -159,6 +159,18 @@ class ImportTest(unittest.TestCase):
                     self.assertEqual(f.read(), before)
         # The export includes the subscription's events.
         self.assertIn("SUMMARY:Herbstferien", self.cli_ok("ics", "2025", "--ini", target))
+        # Removed again, by a name that is not there (nothing changes), then by its own.
+        p = self.cli("abonnieren", "--entfernen", "Ferien2", "--ini", target)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("kein Abonnement „Ferien2“", p.stderr.decode("utf-8"))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(self.cli_ok("abonnieren", "--entfernen", "Ferien", "--ini", target),
+                         "Abonnement „Ferien“ entfernt.\n")
+        with open(target, encoding="utf-8") as f:
+            self.assertNotIn(url, f.read())
+        self.assertEqual(os.listdir(os.path.join(self.home, ".cache", "tarnevik", "abos")), [])
+        self.assertNotIn("Herbstferien", self.cli_ok("termine", "2025", "--ini", target))
 
     def test_running_window_keeps_the_file(self):
         target = self.empty_ini()
