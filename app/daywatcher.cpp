@@ -90,9 +90,9 @@ void TDayWatcher::ArmClockSet()
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + 10 * 366 * 86400;  // not meant to be reached
-    if (::timerfd_settime(FClockSetFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec far{};
+    far.it_value.tv_sec = now.tv_sec + 10 * 366 * 86400;  // not meant to be reached
+    if (::timerfd_settime(FClockSetFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0) {
         FClockSet->setEnabled(false);
         ::close(FClockSetFd);
         FClockSetFd = -1;
