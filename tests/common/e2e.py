@@ -46,3 +46,15 @@ def start_session_bus(env=None):
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return bus, bus.stdout.readline().decode().strip()
+
+
+def stop_processes(procs, grace=10):
+    """Ends the processes a test started, the last started first: politely, then by force."""
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(grace)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait(10)

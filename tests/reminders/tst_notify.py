@@ -18,7 +18,7 @@ import warnings
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import LATE, start_session_bus, start_xvfb, stays_away, wait_for  # noqa: E402
+from e2e import LATE, start_session_bus, start_xvfb, stays_away, stop_processes, wait_for  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -62,14 +62,7 @@ class NotifyTest(unittest.TestCase):
         self.addCleanup(self.stop_all)
 
     def stop_all(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait(10)
+        stop_processes(self.procs)
 
     def start(self, args, env=None, **kw):
         p = subprocess.Popen(args, env=env or self.env, stdout=kw.pop("stdout", subprocess.DEVNULL),

@@ -15,7 +15,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import start_session_bus, start_xvfb, wait_for  # noqa: E402
+from e2e import start_session_bus, start_xvfb, stop_processes, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 HOST = "gtk-sni-tray-standalone"
@@ -42,14 +42,7 @@ class SniTest(unittest.TestCase):
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=self.config, TZ="UTC", LC_ALL="C.UTF-8")
 
     def tearDown(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait(10)
+        stop_processes(self.procs)
 
     def start(self, args, **env):
         p = subprocess.Popen(args, env=dict(self.env, **env), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

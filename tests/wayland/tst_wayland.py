@@ -17,7 +17,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import start_session_bus, wait_for  # noqa: E402
+from e2e import start_session_bus, stop_processes, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 SOCKET = "tarnevik-wayland-test"
@@ -98,14 +98,7 @@ class WaylandTest(unittest.TestCase):
 
     @classmethod
     def stop_all(cls):
-        for p in reversed(cls.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(15)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait(10)
+        stop_processes(cls.procs, grace=15)
         cls.procs = []
 
     @classmethod
