@@ -121,11 +121,10 @@ private:
 };
 
 
-// A week row's header, "Kalenderwoche 51": the week-number column (shown or not) as the
-// row header a reader names when the row changes.
-class TWeekHeaderAccessible : public QAccessibleInterface {
+// A part of a grid without children of its own: a day's cell or a week's header.
+class TGridPartAccessible : public QAccessibleInterface {
 public:
-    TWeekHeaderAccessible(TQorCalendar *grid, int row) : FGrid(grid), FRow(row) {}
+    explicit TGridPartAccessible(TQorCalendar *grid) : FGrid(grid) {}
 
     bool isValid() const override { return FGrid; }
     QObject *object() const override { return nullptr; }
@@ -135,6 +134,17 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+protected:
+    QPointer<TQorCalendar> FGrid;
+};
+
+// A week row's header, "Kalenderwoche 51": the week-number column (shown or not) as the
+// row header a reader names when the row changes.
+class TWeekHeaderAccessible : public TGridPartAccessible {
+public:
+    TWeekHeaderAccessible(TQorCalendar *grid, int row) : TGridPartAccessible(grid), FRow(row) {}
+
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
@@ -154,7 +164,6 @@ public:
     }
 
 private:
-    QPointer<TQorCalendar> FGrid;
     int FRow;
 };
 
@@ -173,18 +182,13 @@ QString TWeekHeaderAccessible::text(QAccessible::Text t) const
     return table ? table->rowDescription(FRow) : QString();
 }
 
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface {
 public:
-    TGridCellAccessible(TQorCalendar *grid, int index) : FGrid(grid), FRow(index / Weekdays), FColumn(index % Weekdays) {}
+    TGridCellAccessible(TQorCalendar *grid, int index)
+        : TGridPartAccessible(grid), FRow(index / Weekdays), FColumn(index % Weekdays)
+    {
+    }
 
-    bool isValid() const override { return FGrid; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return FGrid ? FGrid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FGrid.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -246,7 +250,6 @@ private:
     int Col() const { return FGrid->FixedCols() + FColumn; }
     int Row() const { return 1 + FRow; }
 
-    QPointer<TQorCalendar> FGrid;
     int FRow;
     int FColumn;
 };
