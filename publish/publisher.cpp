@@ -12,6 +12,14 @@ namespace {
 constexpr int SoonMs = 10 * 1000;
 constexpr int DailyMs = 24 * 60 * 60 * 1000;
 
+// The keyring account of the settings' collection and user; empty, with error set, for an
+// address that cannot be used.
+QString AccountOf(const TPublishSettings &settings, QString &error)
+{
+    QUrl url;
+    return ParseCalDavUrl(settings.Url, url, error) ? keyring::Account(url.toString(), settings.User) : QString();
+}
+
 }  // namespace
 
 TPublisher::TPublisher(const THolidayCalendar *calendar, QObject *parent) : QObject(parent), FCalendar(calendar)
@@ -50,10 +58,9 @@ void TPublisher::SetSettings(const TPublishSettings &settings, bool publishSoon)
 
 bool TPublisher::KeepPassword(const TPublishSettings &settings, const QString &password, QString &why)
 {
-    QUrl url;
-    if (!ParseCalDavUrl(settings.Url, url, why))
+    const QString account = AccountOf(settings, why);
+    if (account.isEmpty())
         return false;
-    const QString account = keyring::Account(url.toString(), settings.User);
     FSessionAccount = account;
     FSessionPassword = password;
     if (keyring::WritePassword(account, password, why) == keyring::krOk)
@@ -64,13 +71,11 @@ bool TPublisher::KeepPassword(const TPublishSettings &settings, const QString &p
 
 bool TPublisher::HasPassword(const TPublishSettings &settings)
 {
-    QUrl url;
     QString error;
-    if (!ParseCalDavUrl(settings.Url, url, error))
-        return false;
-    const QString account = keyring::Account(url.toString(), settings.User);
+    const QString account = AccountOf(settings, error);
     QString password;
-    return account == FSessionAccount || keyring::ReadPassword(account, password, error) == keyring::krOk;
+    return !account.isEmpty()
+        && (account == FSessionAccount || keyring::ReadPassword(account, password, error) == keyring::krOk);
 }
 
 bool TPublisher::Password(const TPublishSettings &settings, const QString &given, bool mayAsk, TCalDavLogin &login,
