@@ -2,7 +2,6 @@
 """tarnevik-cli importieren: the way round through `ics` gives the same year lists, a refused
 file leaves the INI file as it was, and a running window keeps the command off its file."""
 
-import datetime
 import os
 import re
 import shutil
@@ -13,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from e2e import wait_for  # noqa: E402
+from yearlist import entries  # noqa: E402
 
 BIN_DIR = os.environ["TARNEVIK_BIN_DIR"]
 CLI = os.path.join(BIN_DIR, "tarnevik-cli")
@@ -21,29 +21,6 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 # A file with one inactive rule: it replaces the shipped rules, so the list shows only what
 # comes in.
 EMPTY_INI = "[Holidays]\nCount=1\nDataVersion=999\n[Holiday000]\nName=Platzhalter\nActive=0\nView=3\nType=0\nMult=0\nDay=257\n"
-
-
-def entries(text, year):
-    """(name, first day, last day) of every entry a year list names, weekly rules spelt out."""
-    out = []
-    for line in text.splitlines():
-        name, when = line.rsplit(":  ", 1)
-        m = re.fullmatch(r"(\d+)\.(\d+)\.(?:([-/])(\d+)\.(\d+)\.)?(?: \((\d+) W\))?", when)
-        assert m, line
-        first = datetime.date(year, int(m[2]), int(m[1]))
-        last = first
-        if m[3]:
-            last = datetime.date(year, int(m[5]), int(m[4]))
-            if last < first:
-                last = last.replace(year=year + 1)
-        if m[6]:
-            day = first
-            while day.year == year:
-                out.append((name, day, min(day + (last - first), datetime.date(year, 12, 31))))
-                day += datetime.timedelta(weeks=int(m[6]))
-        else:
-            out.append((name, first, last))
-    return sorted(out)
 
 
 class ImportTest(unittest.TestCase):

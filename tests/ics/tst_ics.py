@@ -12,6 +12,9 @@ import unittest
 
 import icalendar
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import yearlist  # noqa: E402
+
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik-cli")
 ICALCHECK = os.environ["TARNEVIK_ICALCHECK"]
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
@@ -35,28 +38,7 @@ class IcsTest(unittest.TestCase):
 
     def expected_from_termine(self, year, *options):
         """(name, first day, last day inclusive, group unknown) from the year list's texts."""
-        text = self.cli_ok("termine", str(year), *options).decode("utf-8")
-        expected = []
-        for line in text.splitlines():
-            name, when = line.rsplit(":  ", 1)
-            m = re.fullmatch(r"(\d+)\.(\d+)\.(?:([-/])(\d+)\.(\d+)\.)?(?: \((\d+) W\))?", when)
-            self.assertIsNotNone(m, line)
-            first = datetime.date(year, int(m[2]), int(m[1]))
-            last = first
-            if m[3]:
-                last = datetime.date(year, int(m[5]), int(m[4]))
-                if last < first:
-                    last = last.replace(year=year + 1)
-            if m[6]:
-                # A weekly rule: every occurrence of its year, each with its following days.
-                step = datetime.timedelta(weeks=int(m[6]))
-                day = first
-                while day.year == year:
-                    expected.append((name, day, min(day + (last - first), datetime.date(year, 12, 31))))
-                    day += step
-            else:
-                expected.append((name, first, last))
-        return sorted(expected)
+        return yearlist.entries(self.cli_ok("termine", str(year), *options).decode("utf-8"), year)
 
     def parse(self, raw):
         # Wire format first: CRLF everywhere, no line over 75 octets, no split UTF-8 sequence.
