@@ -2,7 +2,9 @@
 one stays away, and a private X server and session bus."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 # How long a check that nothing appears watches: a window or menu that comes at all comes well
@@ -58,3 +60,15 @@ def stop_processes(procs, grace=10):
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait(10)
+
+
+def private_home(test, prefix):
+    """A fresh HOME for one test, removed after it: the folder, its runtime folder (0700), its
+    configuration folder and the program INI file's name there."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, home, True)
+    run = os.path.join(home, "run")
+    os.mkdir(run, 0o700)
+    config = os.path.join(home, ".config")
+    os.mkdir(config)
+    return home, run, config, os.path.join(config, "tarnevik.ini")

@@ -8,17 +8,15 @@ reminder comes in a box."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import warnings
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import LATE, start_session_bus, start_xvfb, stays_away, stop_processes, wait_for  # noqa: E402
+from e2e import LATE, private_home, start_session_bus, start_xvfb, stays_away, stop_processes, wait_for  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -46,13 +44,7 @@ class NotifyTest(unittest.TestCase):
         cls.xvfb.wait(10)
 
     def setUp(self):
-        self.home = tempfile.mkdtemp(prefix="tarnevik-notify-")
-        self.addCleanup(shutil.rmtree, self.home, True)
-        run = os.path.join(self.home, "run")
-        os.mkdir(run, 0o700)
-        self.config = os.path.join(self.home, ".config")
-        os.mkdir(self.config)
-        self.ini = os.path.join(self.config, "tarnevik.ini")
+        self.home, run, self.config, self.ini = private_home(self, "tarnevik-notify-")
         self.env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=self.config,
                         DISPLAY=self.display, QT_QPA_PLATFORM="xcb", TZ="Europe/Berlin", LC_ALL="C.UTF-8")
         for key in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "AT_SPI_BUS_ADDRESS",

@@ -10,12 +10,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import start_session_bus, start_xvfb, stop_processes, wait_for  # noqa: E402
+from e2e import private_home, start_session_bus, start_xvfb, stop_processes, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 HOST = "gtk-sni-tray-standalone"
@@ -26,13 +25,7 @@ class SniTest(unittest.TestCase):
     def setUp(self):
         if shutil.which(HOST) is None:
             self.fail(HOST + " fehlt (scripts/install-deps.sh installiert haskell-gtk-sni-tray-utils)")
-        self.home = tempfile.mkdtemp(prefix="tarnevik-sni-")
-        self.addCleanup(shutil.rmtree, self.home, True)
-        run = os.path.join(self.home, "run")
-        os.mkdir(run, 0o700)
-        self.config = os.path.join(self.home, ".config")
-        os.mkdir(self.config)
-        self.ini = os.path.join(self.config, "tarnevik.ini")
+        self.home, run, self.config, self.ini = private_home(self, "tarnevik-sni-")
         with open(self.ini, "w", encoding="utf-8") as f:
             f.write("[Config]\nOptions=2\nLeft=100\nTop=100\n")  # into the tray at logon
         self.procs = []

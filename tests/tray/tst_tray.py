@@ -5,16 +5,14 @@ settings written, a second start brings back the hidden window."""
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from e2e import LATE, start_xvfb, stays_away, wait_for  # noqa: E402
+from e2e import LATE, private_home, start_xvfb, stays_away, wait_for  # noqa: E402
 
 BIN = os.path.join(os.environ["TARNEVIK_BIN_DIR"], "tarnevik")
 # The exit button's middle in window coordinates (btnExit at 560, 460, 46 × 46).
@@ -32,13 +30,7 @@ class TrayTest(unittest.TestCase):
         cls.xvfb.wait(10)
 
     def setUp(self):
-        self.home = tempfile.mkdtemp(prefix="tarnevik-tray-")
-        self.addCleanup(shutil.rmtree, self.home, True)
-        run = os.path.join(self.home, "run")
-        os.mkdir(run, 0o700)
-        self.config = os.path.join(self.home, ".config")
-        os.mkdir(self.config)
-        self.ini = os.path.join(self.config, "tarnevik.ini")
+        self.home, run, self.config, self.ini = private_home(self, "tarnevik-tray-")
         self.env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=self.config,
                         DISPLAY=self.display, QT_QPA_PLATFORM="xcb", TZ="UTC", LC_ALL="C.UTF-8")
         for key in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR"):
