@@ -252,20 +252,12 @@ void TCalDavClient::Plan(const QHash<QString, QByteArray> &onServer)
         const auto server = onServer.constFind(r.Name);
         const bool there = server != onServer.constEnd();
         const auto known = state.find(r.Name);
-        if (known == state.end()) {
-            // Someone else's resource of the same name stays theirs.
-            if (there)
-                FResult.Conflicts += r.Name;
-            else
-                FQueue.enqueue({TOperation::okCreate, r.Name, {}, r.Body, r.Hash});
-            continue;
-        }
-        if (known->Conflict && there) {
-            FResult.Conflicts += r.Name;
-            continue;
-        }
         if (!there) {
-            FQueue.enqueue({known->Pending ? TOperation::okCreate : TOperation::okRecreate, r.Name, {}, r.Body, r.Hash});
+            // New, or gone from the server since.
+            FQueue.enqueue({TOperation::okCreate, r.Name, {}, r.Body, r.Hash});
+        } else if (known == state.end() || known->Conflict) {
+            // Someone else's resource of the same name, or one changed by someone else, stays theirs.
+            FResult.Conflicts += r.Name;
         } else if (known->Pending) {
             // A create whose answer was lost last time: it is there, and it is ours.
             FQueue.enqueue({TOperation::okCreate, r.Name, *server, r.Body, r.Hash});
@@ -297,7 +289,7 @@ void TCalDavClient::Plan(const QHash<QString, QByteArray> &onServer)
     }
     // What is about to be created is ours even if its answer never arrives.
     for (const TOperation &op : std::as_const(FQueue)) {
-        if (op.Kind == TOperation::okCreate || op.Kind == TOperation::okRecreate) {
+        if (op.Kind == TOperation::okCreate) {
             TPublishedResource &r = state[op.Name];
             r.Pending = true;
             r.Hash = op.Hash;

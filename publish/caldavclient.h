@@ -65,7 +65,7 @@ signals:
 
 private:
     struct TOperation {
-        enum TKind { okCreate, okRecreate, okChange, okRemove } Kind;
+        enum TKind { okCreate, okChange, okRemove } Kind;
         QString Name;
         QByteArray IfMatch;  // empty: If-None-Match: * for a put
         QByteArray Body;
