@@ -82,7 +82,7 @@ void BM_PaintSixGrids(benchmark::State &state)
 {
     THolidayCalendar calendar(TPosInfo{}, 2024, QString());
     calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
-    TSixGrids grids([&](TDateTime d) { return calendar.GetHolidayView(d); });
+    TSixGrids grids([&](TDateTime d) { return calendar.Days().GetHolidayView(d); });
     TSixGrids bare([](TDateTime) { return hvNone; });
     const double floor = SecondsPer([&](int) { bare.Paint(); });
     const auto start = TClock::now();
@@ -105,7 +105,7 @@ void BM_LookUpSixGrids(benchmark::State &state)
     for (auto _ : state) {
         int sum = 0;
         for (int d = 0; d < 6 * 42; ++d)
-            sum += calendar.GetHolidayView(first + d);
+            sum += calendar.Days().GetHolidayView(first + d);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -119,7 +119,7 @@ void BM_BuildYearIndex(benchmark::State &state)
     const double day = double(dt::DaySerial(2024, 3, 1));
     for (auto _ : state) {
         calendar.Update();
-        benchmark::DoNotOptimize(calendar.GetHolidayView(day));
+        benchmark::DoNotOptimize(calendar.Days().GetHolidayView(day));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -85,7 +85,7 @@ bool THolidayCalendar::InitData(const TIniFile &ini, bool showSeasons, bool show
     if (iniName.isEmpty() || ini.Missing())
         return true;
     const bool read = ReadHolidayFile(ini, true, defaultView, error);
-    ComputeDates(FYear);
+    ComputeDates(Year());
     return read;
 }
 
@@ -115,7 +115,7 @@ bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultV
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
     const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error, skipped);
-    ComputeDates(FYear);
+    ComputeDates(Year());
     return read;
 }
 
@@ -145,11 +145,11 @@ void THolidayCalendar::DeleteData(THolidayView view)
 {
     // A subscription's entries are its own; they go only with the subscription.
     FHolidays.removeIf([view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); });
-    ComputeDates(FYear);
+    ComputeDates(Year());
 }
 
 void THolidayCalendar::DeleteData(THolidayType type)
 {
     FHolidays.removeIf([type](const THoliday &h) { return h.HType == type && h.Feed.isEmpty(); });
-    ComputeDates(FYear);
+    ComputeDates(Year());
 }

@@ -110,9 +110,9 @@ TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateT
     if (inTable != 0)
         return inTable;
     if (h.FromYear > calendar.Year() + 1)
-        return calendar.RuleDateIn(h, h.FromYear);
+        return calendar.Days().RuleDateIn(h, h.FromYear);
     if (h.ToYear > 0 && h.ToYear < calendar.Year())
-        return calendar.RuleDateIn(h, h.ToYear);
+        return calendar.Days().RuleDateIn(h, h.ToYear);
     return 0;
 }
 
@@ -121,7 +121,7 @@ TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateT
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
     const THoliday h = calendar.Holiday(index);
-    return HolidayDateText(h, ListedDate(calendar, h, calendar.GetHolidayDate(index)));
+    return HolidayDateText(h, ListedDate(calendar, h, calendar.Days().GetHolidayDate(index)));
 }
 
 QString HolidayDateText(const THoliday &h, TDateTime d)
@@ -451,7 +451,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
     // Each rule's first date in one pass over the table (asking for each rule would walk the
     // table once per rule).
     QVector<TDateTime> firstDate(cal.HolidayCount(), 0);
-    for (const THolidayRef &row : cal.Dates())
+    for (const THolidayRef &row : cal.Days().Dates())
         if (row.Index >= 0 && row.Index < firstDate.size() && firstDate[row.Index] == 0)
             firstDate[row.Index] = row.Date;
     static const QIcon icons[] = {GroupIcon(hvHoliday), GroupIcon(hvOther), GroupIcon(hvPrivate), GroupIcon(hvHidden)};

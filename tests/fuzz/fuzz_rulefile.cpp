@@ -23,18 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int days = dt::DaysInYear(year);
     for (int i = -1; i <= days; ++i) {
         const double day = first + i;
-        c.GetHolidayView(day);
-        c.GetHolidayNames(day, AllHolidayTypes);
-        c.GetHolidayNames(day, WeeklyOnly, ListedViews);
-        c.GetMoonPhase(day);
-        const int row = c.FindNextMatchingHoliday(day, 0, AllHolidayViews);
-        if (row >= c.Dates().size())
+        c.Days().GetHolidayView(day);
+        c.Days().GetHolidayNames(day, AllHolidayTypes);
+        c.Days().GetHolidayNames(day, WeeklyOnly, ListedViews);
+        c.Days().GetMoonPhase(day);
+        const int row = c.Days().FindNextMatchingHoliday(day, 0, AllHolidayViews);
+        if (row >= c.Days().Dates().size())
             fuzz::Fail("row");
-        const int index = c.GetHolidayIndex(day, AllHolidayViews);
+        const int index = c.Days().GetHolidayIndex(day, AllHolidayViews);
         if (index >= c.HolidayCount())
             fuzz::Fail("rule index");
         if (index >= 0)
-            c.GetHolidayDate(index);
+            c.Days().GetHolidayDate(index);
     }
     for (const TYearListItem &item : BuildYearList(c, year))
         if (item.DaySerial < int64_t(first) || item.DaySerial >= int64_t(first) + days)
