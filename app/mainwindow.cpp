@@ -12,6 +12,7 @@
 #include "app/holidaylistbox.h"
 #include "astro/placeclock.h"
 #include "astro/yearevents.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
@@ -501,7 +502,7 @@ void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
     const TTarnevikOptions options = FSettings.Config.Options;
-    FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
+    rulefile::InitData(*FHolidayCalendar, FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
                                hvHoliday);
     // The window writes its rules with every write of the file: it need not hold them twice.
     FSettingsFile->DropRuleSections();

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "controls/monthgrid.h"
 
 #include <benchmark/benchmark.h>
@@ -138,7 +139,7 @@ QString WriteIni(const QTemporaryDir &dir, int count)
         int k = 0;
         for (const THoliday &h : RulesInSpring(count))
             f.write(QStringLiteral("[%1]\nName=%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
-                        .arg(THolidayCalendar::SectionName(k++), h.Name)
+                        .arg(rulefile::SectionName(k++), h.Name)
                         .arg(h.Day)
                         .toUtf8());
     }

@@ -103,6 +103,18 @@ void THolidayCalendar::AssignHolidayList(const THolidayList &list)
     ComputeDates(Year());
 }
 
+void THolidayCalendar::AssignHolidayList(THolidayList &&list)
+{
+    FHolidays = std::move(list);
+    ComputeDates(Year());
+}
+
+void THolidayCalendar::AppendHolidays(THolidayList &&rules)
+{
+    FHolidays.append(std::move(rules));
+    ComputeDates(Year());
+}
+
 void THolidayCalendar::SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds)
 {
     FPosInfo = TPosInfo{name, lat, lon, tz, ds};

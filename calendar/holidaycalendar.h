@@ -37,7 +37,10 @@ public:
     virtual ~THolidayCalendar();
 
     void Assign(const THolidayCalendar &other);
+    // These replace or extend the rules and rebuild the table.
     void AssignHolidayList(const THolidayList &list);
+    void AssignHolidayList(THolidayList &&list);
+    void AppendHolidays(THolidayList &&rules);
 
     void SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds);
     void SetPosInfo(const TPosInfo &posInfo) { FPosInfo = posInfo; }
@@ -58,7 +61,9 @@ public:
     // The dates of the rules and the computed entries in Year() and Year() + 1, with the
     // queries of a day; rebuilt by Update, ChangeYear and every change of the rules.
     const TDateTable &Days() const { return FDays; }
+    // The program INI file the rules are read from and saved to (rulefile::InitData, SaveData).
     const QString &IniName() const { return FIniName; }
+    void SetIniName(const QString &iniName) { FIniName = iniName; }
     // The data version of the shipped rules the list was last brought in line with: read from
     // "DataVersion" of section "Holidays" (0 when absent), written by SaveData.
     int DataVersion() const { return FDataVersion; }
@@ -68,41 +73,8 @@ public:
     // Rebuilds only when the year differs; years are kept within 1 ... 9999.
     void ChangeYear(int year);
 
-    // Rule files. A file that is no regular file or larger than 64 MB is not read: the reader
-    // returns false with error naming the file, and the rules stay as they were.
-    bool InitData(const QString &iniName, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
-                  QString *error = nullptr);
-    // The same from the program INI file already read (its FileName() is the IniName()).
-    bool InitData(const TIniFile &ini, bool showSeasons, bool showMoonCycles, THolidayView defaultView,
-                  QString *error = nullptr);
-    // Writes the rules into IniName(). False (and error set) when the file could not be
-    // written; the old file then stays whole. Nothing to do for an empty IniName() is success.
-    bool SaveData(QString *error = nullptr) const;
-    // Puts the rules (not the computed ones) into ini as SaveData stores them, without saving.
-    void WriteRules(TIniFile &ini) const;
-    // Adds the file's rules; skipped gets the names of those left out as already in the list.
-    bool ImportData(const QString &fileName, THolidayView defaultView, QString *error = nullptr,
-                    QStringList *skipped = nullptr);
-    // False (and error set) when the file could not be written; a group without stored rules
-    // writes nothing and succeeds.
-    bool ExportData(const QString &fileName, THolidayView view, QString *error = nullptr) const;
-    void DeleteData(THolidayView view);
-    void DeleteData(THolidayType type);
-
-    // The name of rule section `index` ("Holiday" and at least three digits).
-    static QString SectionName(int index);
-    // Whether two rules are the same rule for the readers: name ignoring case, group, kind,
-    // extent, day or offset, and first and last year. The same day in another group (a public
-    // holiday abroad, a church day at home) is another rule.
-    static bool IsDuplicate(const THoliday &a, const THoliday &b);
-    // The definition of a shipped rule as kept in THoliday::Origin: kind, extent, day or
-    // offset, first and last year, name.
-    static QString ShippedOrigin(const THoliday &h);
-
 private:
     void ComputeDates(int year);
-    bool ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
-                         QStringList *skipped = nullptr);
 
     TPosInfo FPosInfo;
     THolidayList FHolidays;

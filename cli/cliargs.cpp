@@ -1,6 +1,7 @@
 #include "cli/cliargs.h"
 
 #include "astro/placeclock.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
 #include "core/subscriptions.h"
 #include "core/localityfile.h"
@@ -88,7 +89,7 @@ TConfig CliConfig(const TIniFile &ini, TPlaceValues place)
 void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config)
 {
     QString error;
-    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
+    if (!rulefile::InitData(calendar, ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
                            hvHoliday, &error))
         throw ECliError(error);
     // As the window does at its start; the window saves the result and tells the user.

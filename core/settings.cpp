@@ -126,7 +126,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WritePublishSettings(FIni, settings.Publish);
         WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)
-            rules->WriteRules(FIni);
+            rulefile::WriteRules(FIni, rules->Holidays(), rules->DataVersion());
         if (Commit(FIni, why))
             return true;
     }

@@ -4,6 +4,7 @@
 #include "astro/placeclock.h"
 
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "controls/numedit.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
@@ -639,7 +640,7 @@ void TTarnevikSettingsDialog::btnImportClick()
     const int before = FHolidayCalendar->HolidayCount();
     QString error;
     QStringList skipped;
-    if (!FHolidayCalendar->ImportData(file, hvPrivate, &error, &skipped)) {
+    if (!rulefile::ImportData(*FHolidayCalendar, file, hvPrivate, &error, &skipped)) {
         ErrorDialog(error);  // changed into a FIFO or grown since the checks above
         return;
     }
@@ -680,7 +681,7 @@ void TTarnevikSettingsDialog::btnExportClick()
         return;
     }
     QString error;
-    if (!FHolidayCalendar->ExportData(file, FSelView, &error))
+    if (!rulefile::ExportData(FHolidayCalendar->Holidays(), file, FSelView, &error))
         ErrorDialog(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden:\n%2")
                         .arg(QDir::toNativeSeparators(file), error));
 }
@@ -689,7 +690,7 @@ void TTarnevikSettingsDialog::btnDeleteClick()
 {
     if (!ConfirmDialogDefault(DeleteQuestion(), QMessageBox::Yes))
         return;
-    FHolidayCalendar->DeleteData(FSelView);
+    rulefile::DeleteData(*FHolidayCalendar, FSelView);
     FillHolidayList();
 }
 

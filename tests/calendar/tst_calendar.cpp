@@ -550,7 +550,7 @@ void TestCalendar::copyAndAssign()
 {
     THolidayCalendar a = Calendar(2024, {Rule("A").Fix(1, 1)});
     a.SetPosInfo("Berlin", 52.52, 13.4, 1, true);
-    a.InitData("/nonexistent/x.ini", false, false, hvHoliday);
+    rulefile::InitData(a, "/nonexistent/x.ini", false, false, hvHoliday);
     THolidayCalendar b(a);
     b.SetHoliday(0, Rule("B").Fix(2, 1));
     QCOMPARE(a.Holiday(0).Name, QString("A"));
@@ -601,7 +601,7 @@ void TestCalendar::initDataReplacesShippedRules()
         "[Holiday003]\nName=B\nActive=0\nView=1\nType=0\nMult=0\nDay=600\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
     QCOMPARE(c.HolidayCount(), 2);
-    c.InitData(user, false, false, hvHoliday);
+    rulefile::InitData(c, user, false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 3);
     QCOMPARE(c.Holiday(0), Rule("B").Day(600).View(hvPrivate).Build());
     QCOMPARE(c.Holiday(1), Rule("a").Day(257).View(hvOther).Active(false).Build());
@@ -617,10 +617,10 @@ void TestCalendar::initDataCountZeroKeepsShipped()
     const QString user = WriteFile(tmp, "user.ini",
         "[Config]\nTop=1\n[Holidays]\nCount=0\n[Holiday000]\nName=Alt\nActive=1\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
-    c.InitData(user, false, false, hvHoliday);
+    rulefile::InitData(c, user, false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(0).Name, QString("A"));
-    c.InitData(tmp.filePath("missing.ini"), false, false, hvHoliday);
+    rulefile::InitData(c, tmp.filePath("missing.ini"), false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 1);
 }
 
@@ -649,12 +649,12 @@ void TestCalendar::initDataDamagedCountKeepsRules()
               "[Holiday001]\nName=Zweiter\nActive=0\nView=3\nType=0\nMult=0\nDay=1031\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
     QString error;
-    QVERIFY(c.InitData(user, false, false, hvHoliday, &error));
+    QVERIFY(rulefile::InitData(c, user, false, false, hvHoliday, &error));
     QCOMPARE(error, QString());
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("Mein Termin"));
     QCOMPARE(c.Holiday(1).Name, QString("Zweiter"));
-    QVERIFY(c.SaveData(&error));
+    QVERIFY(rulefile::SaveData(c, &error));
     const TIniFile saved(user);
     QCOMPARE(saved.ReadString("Holidays", "Count", ""), QString("2"));
     QCOMPARE(saved.ReadString("Holiday000", "Name", ""), QString("Mein Termin"));
@@ -690,7 +690,7 @@ void TestCalendar::exportOntoNoFile()
         QVERIFY(QDir().mkdir(name));
     const THolidayCalendar c = Calendar(2024, {Rule("Mein Termin").Day(1030).View(hvPrivate).Build()});
     QString why;
-    QVERIFY(!c.ExportData(name, hvPrivate, &why));
+    QVERIFY(!rulefile::ExportData(c.Holidays(), name, hvPrivate, &why));
     QCOMPARE(why, error);
 }
 
@@ -706,7 +706,7 @@ void TestCalendar::importSkipsDuplicates()
         "[Holiday002]\nName=Neu\nActive=1\nType=0\nMult=0\nDay=1028\n"
         "[Holiday003]\nName=neu\nActive=1\nType=0\nMult=0\nDay=1028\n");  // twice in the file
     QStringList skipped;
-    QVERIFY(c.ImportData(f, hvPrivate, nullptr, &skipped));
+    QVERIFY(rulefile::ImportData(c, f, hvPrivate, nullptr, &skipped));
     QCOMPARE(skipped, QStringList({"GEBURTSTAG", "neu"}));
     QCOMPARE(c.HolidayCount(), 4);
     QCOMPARE(c.Holiday(2), Rule("ostern").Kind(htEaster).Day(257).Build());
@@ -714,7 +714,7 @@ void TestCalendar::importSkipsDuplicates()
     QCOMPARE(c.Holiday(3).HView, int(hvPrivate));
     QCOMPARE(c.Days().GetHolidayView(D(2024, 4, 4)), hvPrivate);
     QCOMPARE(c.Holiday(c.Days().GetHolidayIndex(D(2024, 3, 31), SetOf(hvHoliday))).Name, QString("ostern"));
-    c.ImportData(tmp.filePath("none.trv"), hvPrivate);
+    rulefile::ImportData(c, tmp.filePath("none.trv"), hvPrivate);
     QCOMPARE(c.HolidayCount(), 4);
 
     // Σ and final ς are one letter ignoring case (lower-casing keeps them apart); the reader and
@@ -722,13 +722,13 @@ void TestCalendar::importSkipsDuplicates()
     const QString sigma = WriteFile(tmp, "s.trv",
         "[Holidays]\nCount=2\n[Holiday000]\nName=ΟΔΟΣ\nType=0\nDay=1028\n"
         "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
-    c.ImportData(sigma, hvPrivate);
+    rulefile::ImportData(c, sigma, hvPrivate);
     QCOMPARE(c.HolidayCount(), 5);
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Offset(2).View(hvOther).Build(), Rule("A").Kind(htEaster).Offset(2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
+    QVERIFY(rulefile::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
+    QVERIFY(rulefile::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Kind(htEaster).Offset(2).View(hvOther).Build(), Rule("A").Kind(htEaster).Offset(2)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
 }
 
 void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
@@ -740,11 +740,11 @@ void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
         rules << Rule(QString("R%1").arg(i)).Fix(i + 1, 1).Build();
     rules << Rule("Frühlingsanfang").Kind(htAuto).Day(holiday_day::Fix(20, 3)).Offset(2024).View(hvOther).Build();
     THolidayCalendar c = Calendar(2024, rules);
-    c.InitData(ini, false, false, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, ini, false, false, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     rules.remove(10, 3);
     c.AssignHolidayList(rules);
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::SaveData(c));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Holidays", "Count", -1), 10);
     QVERIFY(f.SectionExists("Holiday010"));
@@ -760,11 +760,11 @@ void TestCalendar::saveFailureReported()
     QTemporaryDir tmp;
     const QString blocker = WriteFile(tmp, "file", "x");
     THolidayCalendar c = Calendar(2024, {Rule("A").Day(257)});
-    c.InitData(blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
+    rulefile::InitData(c, blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
     QString error;
-    QVERIFY(!c.SaveData(&error));
+    QVERIFY(!rulefile::SaveData(c, &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!c.ExportData(blocker + "/e.trv", hvHoliday, &error));
+    QVERIFY(!rulefile::ExportData(c.Holidays(), blocker + "/e.trv", hvHoliday, &error));
 }
 
 void TestCalendar::exportKeepsOtherContent()
@@ -774,7 +774,7 @@ void TestCalendar::exportKeepsOtherContent()
     const THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
                                                Rule("B").Day(258),
                                                Rule("C").Kind(htEaster).Day(257).Offset(3).View(hvPrivate)});
-    QVERIFY(c.ExportData(ini, hvPrivate));
+    QVERIFY(rulefile::ExportData(c.Holidays(), ini, hvPrivate));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Config", "Top", 0), 5);
     QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 2);
@@ -782,9 +782,9 @@ void TestCalendar::exportKeepsOtherContent()
     QCOMPARE(f.ReadInteger("Holiday001", "Day", 0), 3);
 
     const QByteArray before = ReadBytes(ini);
-    QVERIFY(c.ExportData(ini, hvHidden));
+    QVERIFY(rulefile::ExportData(c.Holidays(), ini, hvHidden));
     QCOMPARE(ReadBytes(ini), before);
-    QVERIFY(c.ExportData(tmp.filePath("none.trv"), hvOther));
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("none.trv"), hvOther));
     QVERIFY(!QFile::exists(tmp.filePath("none.trv")));
 }
 
@@ -823,11 +823,11 @@ void TestCalendar::deleteByGroupAndKind()
                                          Rule("B").Kind(htEaster).Day(257),
                                          Rule("C").Day(258).View(hvPrivate),
                                          Rule("D").Kind(htEaster).Day(257).Offset(1).View(hvOther)});
-    c.DeleteData(hvPrivate);
+    rulefile::DeleteData(c, hvPrivate);
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
     QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 1)), hvNone);
-    c.DeleteData(htEaster);
+    rulefile::DeleteData(c, htEaster);
     QCOMPARE(c.HolidayCount(), 0);
     QVERIFY(c.Days().Dates().isEmpty());
 }
@@ -838,10 +838,10 @@ void TestCalendar::umlautRoundTrip()
     const QString ini = tmp.filePath("u.ini");
     const QString name = QString::fromUtf8("Mariä Himmelfahrt – Grüße");
     THolidayCalendar c = Calendar(2024, {Rule(name).Fix(15, 8)});
-    c.InitData(ini, false, false, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, ini, false, false, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     THolidayCalendar d = Calendar(2024, {});
-    d.InitData(ini, false, false, hvHoliday);
+    rulefile::InitData(d, ini, false, false, hvHoliday);
     QCOMPARE(d.Holiday(0).Name, name);
 }
 
@@ -888,8 +888,8 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
 
     // Automatic entries are never written.
     QTemporaryDir tmp;
-    c.InitData(tmp.filePath("p.ini"), true, true, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, tmp.filePath("p.ini"), true, true, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     const TIniFile f(tmp.filePath("p.ini"));
     QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 1);
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("#"));
@@ -899,12 +899,12 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     c.AssignHolidayList({Rule("Neujahr").Day(257), Rule("Markt").Day(258).View(hvOther)});
     QCOMPARE(c.HolidayCount(), 2);
     QVERIFY(!c.Days().AutoEntries().isEmpty());
-    QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("o.trv"), hvOther));
     const TIniFile o(tmp.filePath("o.trv"));
     QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);
     QCOMPARE(o.ReadString("Holiday000", "Name", ""), QString("Markt"));
     QVERIFY(!ReadBytes(tmp.filePath("o.trv")).contains("anfang"));
-    QVERIFY(c.ExportData(tmp.filePath("m.trv"), hvMoon));
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("m.trv"), hvMoon));
     QVERIFY(!QFile::exists(tmp.filePath("m.trv")));
 }
 
@@ -1128,13 +1128,13 @@ void TestCalendar::refusedRuleFilesKeepTheRules()
     THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate)});
     for (const QString &name : {fifo, zero}) {
         QString error;
-        QVERIFY(!c.ImportData(name, hvPrivate, &error));
+        QVERIFY(!rulefile::ImportData(c, name, hvPrivate, &error));
         QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
-        QVERIFY(!c.InitData(name, false, false, hvHoliday, &error));
+        QVERIFY(!rulefile::InitData(c, name, false, false, hvHoliday, &error));
         QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
         QCOMPARE(c.HolidayCount(), 1);
         QCOMPARE(c.Days().GetHolidayView(D(2024, 4, 3)), hvPrivate);
-        QVERIFY(!c.SaveData(&error));
+        QVERIFY(!rulefile::SaveData(c, &error));
     }
     QVERIFY(!QFileInfo(fifo).isFile());
     QVERIFY(QFileInfo(zero).isSymLink());
@@ -1231,32 +1231,32 @@ void TestCalendar::yearsInFiles()
     again.FromYear = again.ToYear = 2025;
     THoliday plain = Rule("Neujahr").Day(257);
     plain.Key = QStringLiteral("neujahr");
-    plain.Origin = THolidayCalendar::ShippedOrigin(plain);
+    plain.Origin = rulefile::ShippedOrigin(plain);
     THolidayCalendar c = Calendar(2025, {range, once, again, plain});
     QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 2)), hvPrivate);
     QCOMPARE(c.Days().GetHolidayView(D(2025, 12, 31)), hvNone);
-    QVERIFY(!THolidayCalendar::IsDuplicate(once, again));
+    QVERIFY(!rulefile::IsDuplicate(once, again));
 
     // Years are written only when set; the key and origin only into the program INI file.
     const QString iniName = dir.filePath("user.ini");
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::SaveData(c));
     const QByteArray saved = ReadBytes(iniName);
     QVERIFY(saved.contains("Day=3102\nFromYear=2024\nToYear=2024\n"));
     QVERIFY(saved.contains("Name=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\nKey=neujahr\nOrigin="));
     THolidayCalendar back(TPosInfo{}, 2025, QString());
-    QVERIFY(back.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(back, iniName, false, false, hvHoliday));
     QCOMPARE(back.Holidays(), c.Holidays());
 
     const QString exported = dir.filePath("export.trv");
-    QVERIFY(c.ExportData(exported, hvHoliday));
+    QVERIFY(rulefile::ExportData(c.Holidays(), exported, hvHoliday));
     const QByteArray text = ReadBytes(exported);
     QVERIFY(!text.contains("Key=") && !text.contains("Origin="));
     QVERIFY(text.contains("FromYear=2017\nToYear=2017\n") && text.contains("FromYear=2025\nToYear=2025\n"));
     // Importing into a list that has the 2017 day adds the 2025 one only; imported rules are the
     // user's own, without a key.
     THolidayCalendar target = Calendar(2025, {once});
-    QVERIFY(target.ImportData(exported, hvPrivate));
+    QVERIFY(rulefile::ImportData(target, exported, hvPrivate));
     QCOMPARE(target.HolidayCount(), 3);
     QCOMPARE(target.Holiday(1).FromYear, 2025);
     QVERIFY(target.Holiday(2).Key.isEmpty());
@@ -1397,8 +1397,8 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
         list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
         old.AssignHolidayList(list);
-        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
-        QVERIFY(old.SaveData());
+        QVERIFY(rulefile::InitData(old, iniName, false, false, hvHoliday));
+        QVERIFY(rulefile::SaveData(old));
         TIniFile ini(iniName);
         ini.DeleteKey(QStringLiteral("Holidays"), QStringLiteral("DataVersion"));  // the old version wrote none
         QVERIFY(ini.UpdateFile());
@@ -1406,7 +1406,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     }
     const auto start = [&](int year, QStringList *changes) {
         auto c = std::make_unique<THolidayCalendar>(TPosInfo{}, year, Shipped);
-        c->InitData(iniName, false, false, hvHoliday);
+        rulefile::InitData(*c, iniName, false, false, hvHoliday);
         *changes = MergeShippedRules(*c, Shipped);
         return c;
     };
@@ -1441,7 +1441,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     QCOMPARE(rules[IndexOf(rules, "Buß- und Bettag (SN)")].FromYear, 1995);
     c->ChangeYear(1994);
     QCOMPARE(c->Days().GetHolidayNames(D(1994, 11, 16), AllHolidayTypes), QString::fromUtf8(" Buß- und Bettag"));
-    QVERIFY(c->SaveData());
+    QVERIFY(rulefile::SaveData(*c));
 
     // The next start has nothing to tell and changes nothing.
     const THolidayList merged = c->Holidays();
@@ -1589,7 +1589,7 @@ void TestCalendar::mergeLeavesAnOwnListAlone()
                                                            "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
     const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
     THolidayCalendar c(TPosInfo{}, 2026, shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     QCOMPARE(c.DataVersion(), 0);
     QCOMPARE(MergeShippedRules(c, shipped), QStringList());
     QCOMPARE(c.HolidayCount(), 2);
@@ -1609,7 +1609,7 @@ void TestCalendar::mergeLeavesOwnRulesOfShippedDays()
     text += "[Holiday007]\nName=Feier 31\nActive=1\nView=1\nType=0\nMult=0\nDay=2591\n";
     const QString iniName = WriteFile(dir, "that.ini", text);
     THolidayCalendar c(TPosInfo{}, 1912, Shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     const THolidayList before = c.Holidays();
     QCOMPARE(MergeShippedRules(c, Shipped), QStringList());
     QCOMPARE(c.Holidays(), before);
@@ -1627,7 +1627,7 @@ void TestCalendar::mergeKeepsARenameWithoutOrigin()
     text.replace(QStringLiteral("\nName=Martinstag\n"), QStringLiteral("\nName=St. Martin\n"));
     const QString iniName = WriteFile(dir, "m.ini", text.toUtf8());
     THolidayCalendar c(TPosInfo{}, 2026, Shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     QCOMPARE(c.DataVersion(), 0);
     const QStringList changes = MergeShippedRules(c, Shipped);
     QVERIFY2(!changes.join(u'\n').contains(QStringLiteral("Martin")), qPrintable(changes.join(u'\n')));
@@ -1635,9 +1635,9 @@ void TestCalendar::mergeKeepsARenameWithoutOrigin()
     QCOMPARE(IndexOf(c.Holidays(), "Martinstag"), -1);
     QCOMPARE(c.Days().GetHolidayNames(D(2026, 11, 11), AllHolidayTypes), QString(" St. Martin"));
     // Saved and read again, the next start has nothing to change.
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::SaveData(c));
     THolidayCalendar again(TPosInfo{}, 2026, Shipped);
-    QVERIFY(again.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(again, iniName, false, false, hvHoliday));
     QCOMPARE(MergeShippedRules(again, Shipped), QStringList());
     QCOMPARE(again.Holidays(), c.Holidays());
 }
@@ -1663,7 +1663,7 @@ shipped_merge::TShippedData ShippedV2()
 THoliday Keyed(THoliday h, const QString &key)
 {
     h.Key = key;
-    h.Origin = THolidayCalendar::ShippedOrigin(h);
+    h.Origin = rulefile::ShippedOrigin(h);
     return h;
 }
 
@@ -1695,7 +1695,7 @@ void TestCalendar::readShipped()
     QCOMPARE(d.Info.value("ref").Added, 0);
     QCOMPARE(d.Info.value("neu").Added, 2);
     // The shipped rules are their own origin.
-    QCOMPARE(d.Rules[1].Origin, THolidayCalendar::ShippedOrigin(d.Rules[1]));
+    QCOMPARE(d.Rules[1].Origin, rulefile::ShippedOrigin(d.Rules[1]));
 }
 
 void TestCalendar::adoptUnkeyedRules_data()
@@ -1745,7 +1745,7 @@ void TestCalendar::adoptUnkeyedRules()
     // The origin is the old shipped rule: its old name, without years.
     const int ref = int(keys.indexOf("ref"));
     if (ref >= 0 && rules[ref].Key.isEmpty())
-        QCOMPARE(adopted[ref].Origin, THolidayCalendar::ShippedOrigin(Rule("Reformationstag (NI)").Fix(31, 10)));
+        QCOMPARE(adopted[ref].Origin, rulefile::ShippedOrigin(Rule("Reformationstag (NI)").Fix(31, 10)));
 }
 
 void TestCalendar::takesNewRules_data()
@@ -1932,7 +1932,7 @@ void TestCalendar::importAustriaBesideGermany()
     THolidayCalendar c(TPosInfo{}, 2026, Shipped);
     const int before = c.HolidayCount();
     QStringList skipped;
-    QVERIFY(c.ImportData(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), hvPrivate, nullptr, &skipped));
+    QVERIFY(rulefile::ImportData(c, QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), hvPrivate, nullptr, &skipped));
     QVERIFY2(!skipped.contains("Ostersonntag") && !skipped.contains("Pfingstsonntag"), qPrintable(skipped.join(", ")));
     const THolidayList added = c.Holidays().mid(before);
     QCOMPARE(added.size() + skipped.size(), 15);

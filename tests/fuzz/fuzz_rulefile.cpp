@@ -3,6 +3,7 @@
 // moon phases, slow to compute, for one value in sixteen each).
 
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = fuzz::WriteFile(QStringLiteral("rules.ini"),
                                          QByteArray(reinterpret_cast<const char *>(data) + 3, qsizetype(size - 3)));
     THolidayCalendar c(TPosInfo{}, year, QString());
-    c.InitData(file, seasons, moon, hvHoliday);
+    rulefile::InitData(c, file, seasons, moon, hvHoliday);
     if (c.Year() != year)
         fuzz::Fail("year");
     const double first = double(dt::DaySerial(year, 1, 1));

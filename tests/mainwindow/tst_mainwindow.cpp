@@ -5,6 +5,7 @@
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -1980,8 +1981,8 @@ void TestMainWindow::newerShippedHolidaysToldOnce()
         own.Day = holiday_day::Fix(12, 4);
         list.push_back(own);
         old.AssignHolidayList(list);
-        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
-        QVERIFY(old.SaveData());
+        QVERIFY(rulefile::InitData(old, iniName, false, false, hvHoliday));
+        QVERIFY(rulefile::SaveData(old));
         TIniFile ini(iniName);
         ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
         QVERIFY(ini.UpdateFile());
