@@ -106,9 +106,9 @@ void THolidayCalendar::Assign(const THolidayCalendar &other)
     ComputeDates(other.FYear);
 }
 
-void THolidayCalendar::AssignHolidayList(const THolidayList &list)
+void THolidayCalendar::AssignHolidayList(THolidayList list)
 {
-    FHolidays = list;
+    FHolidays = std::move(list);
     ComputeDates(FYear);
 }
 
@@ -262,7 +262,8 @@ void THolidayCalendar::ComputeDates(int year)
     FSpillIn.clear();
     const double newYear = double(dt::DaySerial(FYear, 1, 1));
     for (int i = 0; FYear > dt::MinYear && i < FHolidays.size(); ++i) {
-        const THoliday &h = FHolidays[i];
+        // at(): operator[] would copy a list still shared with the caller's.
+        const THoliday &h = FHolidays.at(i);
         TDateTime date = 0;
         if (h.Mult > 0 && h.HType != htWeek && RuleDate(h, FYear - 1, date) && date + h.Mult >= newYear)
             FSpillIn.push_back(THolidayRef{date, i});

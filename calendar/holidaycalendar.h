@@ -54,7 +54,7 @@ public:
     virtual ~THolidayCalendar();
 
     void Assign(const THolidayCalendar &other);
-    void AssignHolidayList(const THolidayList &list);
+    void AssignHolidayList(THolidayList list);
 
     void SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds);
     void SetPosInfo(const TPosInfo &posInfo) { FPosInfo = posInfo; }
