@@ -12,6 +12,7 @@
 #include "app/holidaylistbox.h"
 #include "astro/placeclock.h"
 #include "astro/yearevents.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
@@ -197,7 +198,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     gridFont.setBold(true);
     for (TQorCalendar *grid : QorCalendar) {
         grid->SetToday(double(FDayWatcher->Today()));
-        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
+        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->Days().GetHolidayView(d); });
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
@@ -501,7 +502,7 @@ void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
     const TTarnevikOptions options = FSettings.Config.Options;
-    FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
+    rulefile::InitData(*FHolidayCalendar, FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
                                hvHoliday);
     // The window writes its rules with every write of the file: it need not hold them twice.
     FSettingsFile->DropRuleSections();
@@ -906,12 +907,12 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
     // belong to another date (Karfreitag of the next year), and a range of the year before
     // has no entry of its own here.
     int found = -1;
-    const TDayEntries entries = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->EntriesOn(date, ListedViews) : TDayEntries();
+    const TDayEntries entries = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->Days().EntriesOn(date, ListedViews) : TDayEntries();
     if (!entries.isEmpty() && entries.front().Year == FListTag) {
         const TDayEntry &e = entries.front();
         // The list names a range on the first of its days within the year, a weekly rule on
         // its first day.
-        int64_t listed = e.Row >= 0 ? dt::WholeDays(FHolidayCalendar->Dates()[e.Row].Date) : e.First;
+        int64_t listed = e.Row >= 0 ? dt::WholeDays(FHolidayCalendar->Days().Dates()[e.Row].Date) : e.First;
         if (e.Rule->Mult < 0 && e.Rule->HType != htWeek)
             listed = std::max(e.First, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
@@ -971,7 +972,7 @@ void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
             if (!FMarkHint.isEmpty() && grid->MarkDate() != 0 && dt::WholeDays(date) == dt::WholeDays(grid->MarkDate()))
                 text = FMarkHint;
             else
-                text = FHolidayCalendar->GetHolidayNames(date, AllHolidayTypes).trimmed();
+                text = FHolidayCalendar->Days().GetHolidayNames(date, AllHolidayTypes).trimmed();
         }
     }
     if (text.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "controls/monthgrid.h"
 
 #include <benchmark/benchmark.h>
@@ -82,7 +83,7 @@ void BM_PaintSixGrids(benchmark::State &state)
 {
     THolidayCalendar calendar(TPosInfo{}, 2024, QString());
     calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
-    TSixGrids grids([&](TDateTime d) { return calendar.GetHolidayView(d); });
+    TSixGrids grids([&](TDateTime d) { return calendar.Days().GetHolidayView(d); });
     TSixGrids bare([](TDateTime) { return hvNone; });
     const double floor = SecondsPer([&](int) { bare.Paint(); });
     const auto start = TClock::now();
@@ -105,7 +106,7 @@ void BM_LookUpSixGrids(benchmark::State &state)
     for (auto _ : state) {
         int sum = 0;
         for (int d = 0; d < 6 * 42; ++d)
-            sum += calendar.GetHolidayView(first + d);
+            sum += calendar.Days().GetHolidayView(first + d);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -119,7 +120,7 @@ void BM_BuildYearIndex(benchmark::State &state)
     const double day = double(dt::DaySerial(2024, 3, 1));
     for (auto _ : state) {
         calendar.Update();
-        benchmark::DoNotOptimize(calendar.GetHolidayView(day));
+        benchmark::DoNotOptimize(calendar.Days().GetHolidayView(day));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -138,7 +139,7 @@ QString WriteIni(const QTemporaryDir &dir, int count)
         int k = 0;
         for (const THoliday &h : RulesInSpring(count))
             f.write(QStringLiteral("[%1]\nName=%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
-                        .arg(THolidayCalendar::SectionName(k++), h.Name)
+                        .arg(rulefile::SectionName(k++), h.Name)
                         .arg(h.Day)
                         .toUtf8());
     }

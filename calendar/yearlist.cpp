@@ -39,9 +39,9 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     std::vector<TItem> items;
     // Ranges and weekly rules: listed once, on the first day any of their rows covers.
     QHash<int, TItem> once;
-    calendar.VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
+    calendar.Days().VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
         const int64_t from = std::max(e.First, first);
-        const int index = calendar.Dates()[e.Row].Index;
+        const int index = calendar.Days().Dates()[e.Row].Index;
         if (e.Rule->Mult == 0 && e.Rule->HType != htWeek) {
             items.push_back({from, e.Last, e.Row, index});
             return true;
@@ -59,8 +59,8 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     QVector<TYearListItem> result;
     result.reserve(int(items.size()));
     for (const TItem &item : items) {
-        const THoliday &h = *calendar.EntryRule(item.Rule);
-        result.push_back(TYearListItem{THolidayCalendar::ShownName(h) + QStringLiteral(":  ") + DateText(h, double(item.Day), double(item.Last)),
+        const THoliday &h = *calendar.Days().EntryRule(item.Rule);
+        result.push_back(TYearListItem{TDateTable::ShownName(h) + QStringLiteral(":  ") + DateText(h, double(item.Day), double(item.Last)),
                                        item.Day, item.Rule < calendar.HolidayCount() ? item.Rule : -1});
     }
     return result;

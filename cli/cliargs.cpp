@@ -1,6 +1,7 @@
 #include "cli/cliargs.h"
 
 #include "astro/placeclock.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
 #include "core/settings.h"
 #include "core/subscriptions.h"
@@ -89,7 +90,7 @@ TConfig CliConfig(const TIniFile &ini, TPlaceValues place)
 void CliInitRules(THolidayCalendar &calendar, TIniFile &ini, const TConfig &config)
 {
     QString error;
-    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
+    if (!rulefile::InitData(calendar, ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
                            hvHoliday, &error))
         throw ECliError(error);
     // Read into the calendar: the merge below need not find them twice in memory.

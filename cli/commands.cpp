@@ -3,6 +3,7 @@
 #include "astro/yearevents.h"
 #include "calendar/federalstates.h"
 #include "calendar/icalimport.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -143,10 +144,10 @@ int Importieren(const QStringList &args, QTextStream &out)
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, dt::YearOf(dt::Today()));
     QString error;
-    if (!calendar.InitData(ini, false, false, hvHoliday, &error))
+    if (!rulefile::InitData(calendar, ini, false, false, hvHoliday, &error))
         throw ECliError(error);
     const TIcsImportCount count = ApplyIcsImport(calendar, read);
-    calendar.WriteRules(ini);
+    rulefile::WriteRules(ini, calendar.Holidays(), calendar.DataVersion());
     if (!ini.UpdateFile())
         throw ECliError(QStringLiteral("„%1“ konnte nicht geschrieben werden: %2").arg(iniName, ini.ErrorString()));
     out << IcsImportReport(read, count) << '\n';

@@ -132,7 +132,7 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WritePublishSettings(FIni, settings.Publish);
         WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)
-            rules->WriteRules(FIni);
+            rulefile::WriteRules(FIni, rules->Holidays(), rules->DataVersion());
         if (Commit(FIni, why)) {
             // Put back only for the write; a failed one keeps them for WriteCopy.
             if (rules && FRulesDropped)

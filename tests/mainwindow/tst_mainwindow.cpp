@@ -5,6 +5,7 @@
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -412,8 +413,8 @@ void TestMainWindow::rangeAndWeeklyEntriesListedOnce()
         texts << f.List()->Item(i).Text;
     QCOMPARE(texts, QStringList({"Chor:  3.1. (2 W)", "Ferien:  24.12.-26.12."}));
     // Every second Wednesday is coloured, the range all three days.
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2024, 1, 17)), hvPrivate);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2024, 12, 26)), hvPrivate);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2024, 1, 17)), hvPrivate);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2024, 12, 26)), hvPrivate);
 }
 
 void TestMainWindow::selectingDaysFillsPanel()
@@ -653,15 +654,15 @@ void TestMainWindow::occurrenceQueryAsTheWindowShows()
 
     // The query.
     const THolidayCalendar &cal = f.Window->HolidayCalendar();
-    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    const TDayEntries found = cal.Days().EntriesOn(date, AllHolidayViews);
     static const char *const Sources[] = {"own", "next", "before"};
     const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
     QStringList got;
     for (const TDayEntry &e : found)
-        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+        got << QStringLiteral("%1 %2-%3 %4").arg(TDateTable::ShownName(*e.Rule), text(e.First), text(e.Last),
                                                   QLatin1String(Sources[e.Source]));
     QCOMPARE(got.join(u'|'), entries);
-    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    const TDayEntry *deciding = TDateTable::DecidingEntry(found);
     QVERIFY(deciding);
     QCOMPARE(deciding->Rule->HView, view);
 
@@ -1725,7 +1726,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
     QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
@@ -1777,7 +1778,7 @@ void TestMainWindow::ctrlClickEditsTheRule()
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  1.1."), -1);
     QCOMPARE(f.List()->ItemIndex(), -1);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 1, 2)), hvHoliday);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2026, 1, 2)), hvHoliday);
 
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
@@ -1980,8 +1981,8 @@ void TestMainWindow::newerShippedHolidaysToldOnce()
         own.Day = holiday_day::Fix(12, 4);
         list.push_back(own);
         old.AssignHolidayList(list);
-        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
-        QVERIFY(old.SaveData());
+        QVERIFY(rulefile::InitData(old, iniName, false, false, hvHoliday));
+        QVERIFY(rulefile::SaveData(old));
         TIniFile ini(iniName);
         ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
         QVERIFY(ini.UpdateFile());
