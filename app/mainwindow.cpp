@@ -1146,7 +1146,12 @@ bool TfrmTarnevik::WriteSettings(QString *error)
         FSettings.Config.Top = pos().y();
         FSettings.Config.Left = pos().x();
     }
-    return FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
+    const bool written = FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
+#if defined(__GLIBC__)
+    // The rule sections written and let go again leave their blocks freed inside the heap.
+    malloc_trim(0);
+#endif
+    return written;
 }
 
 bool TfrmTarnevik::FormClose()

@@ -372,7 +372,7 @@ QStringList MergeShippedRules(THolidayCalendar &calendar, const QString &shipped
     int version = calendar.DataVersion();
     const QStringList changes = MergeShippedRules(rules, version, TIniFile(shippedFile));
     if (version != calendar.DataVersion()) {
-        calendar.AssignHolidayList(rules);
+        calendar.AssignHolidayList(std::move(rules));
         calendar.SetDataVersion(version);
     }
     return changes;

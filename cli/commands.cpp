@@ -36,7 +36,7 @@ const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral(
 THolidayCalendar ListCalendar(const TCliArgs &a, int year)
 {
     // Read once: its "Config" section and its rules.
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
     CliInitRules(calendar, ini, config);
@@ -69,7 +69,7 @@ int Erinnerungen(const QStringList &args, QTextStream &out)
             throw ECliError(QStringLiteral("--tage erwartet eine Zahl von 0 bis %1: %2").arg(MaxRemindDays).arg(*tage));
     }
     const int64_t today = dt::WholeDays(dt::Today());
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, dt::YearOf(double(today)));
     CliInitRules(calendar, ini, config);

@@ -291,6 +291,9 @@ void TestOptions::droppedRuleSectionsComeBackWithTheRules()
     QVERIFY(!file.Ini().SectionExists("Holiday000"));
     QCOMPARE(file.Ini().ReadString("Holiday002", "Name", ""), QString("alt"));  // past Count: not the reader's
     QVERIFY(file.Write(file.Read("/x/"), &calendar));
+    // Written, they are let go again; the next write still brings them back.
+    QVERIFY(!file.Ini().SectionExists("Holiday001"));
+    QVERIFY(file.Write(file.Read("/x/"), &calendar));
     const TIniFile ini(name);
     QStringList order = ini.ReadSections();
     order.removeIf([](const QString &s) { return !s.startsWith("Holiday") && s != "Printer"; });
@@ -302,6 +305,21 @@ void TestOptions::droppedRuleSectionsComeBackWithTheRules()
     THolidayCalendar back(TPosInfo{}, 2024, QString());
     QVERIFY(rulefile::InitData(back, ini, false, false, hvHoliday));
     QCOMPARE(back.Holidays(), calendar.Holidays());
+
+    // A write that fails keeps them, for the copy written instead.
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    TSettingsFile::Commit = [](TIniFile &, QString &error) {
+        error = QStringLiteral("voll");
+        return false;
+    };
+    const bool failed = !file.Write(file.Read("/x/"), &calendar);
+    TSettingsFile::Commit = oldCommit;
+    QVERIFY(failed);
+    const QString copy = tmp.filePath("kopie.ini");
+    QVERIFY(file.WriteCopy(copy));
+    THolidayCalendar fromCopy(TPosInfo{}, 2024, QString());
+    QVERIFY(rulefile::InitData(fromCopy, TIniFile(copy), false, false, hvHoliday));
+    QCOMPARE(fromCopy.Holidays(), calendar.Holidays());
 }
 
 void TestOptions::versionTexts()
