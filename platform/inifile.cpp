@@ -312,20 +312,16 @@ TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
     // Writers put several keys into one section in a row, often right after erasing it.
     if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName) {
         TSection &s = FSections[FLastSection];
-        if (s.Erased) {
-            s.Erased = false;
-            s.Name = section;
-        }
+        if (s.Erased)
+            Revive(s, section);
         return s;
     }
     const QString lower = Lower(section);
     const auto it = FIndex.constFind(lower);
     if (it != FIndex.constEnd()) {
         TSection &s = FSections[*it];
-        if (s.Erased) {
-            s.Erased = false;
-            s.Name = section;
-        }
+        if (s.Erased)
+            Revive(s, section);
         FLastName = section;
         FLastSection = *it;
         return s;
@@ -335,6 +331,15 @@ TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
     FLastName = section;
     FLastSection = FSections.size() - 1;
     return FSections.back();
+}
+
+void TIniFile::Revive(TSection &s, const QString &name)
+{
+    s.Erased = false;
+    // The same spelling keeps its text: a new one for each of many sections rewritten would
+    // stay behind in the heap between what the write frees.
+    if (s.Name != name)
+        s.Name = name;
 }
 
 void TIniFile::Reindex(TSection &s)

@@ -98,6 +98,8 @@ private:
     const TSection *Find(const QString &section) const;
     TSection &FindOrAdd(const QString &section);
     static void Reindex(TSection &s);
+    // An erased section written to again, under the spelling of the writer.
+    static void Revive(TSection &s, const QString &name);
     // The line of the key (compared without case), or -1.
     static int KeyLine(const TSection &s, QStringView key);
 
