@@ -60,6 +60,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 
 #if defined(__GLIBC__)
@@ -732,16 +733,16 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         return;
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
-    const QVector<TYearListItem> list = BuildYearList(*FHolidayCalendar, year);
-    QVector<THolidayListBox::TItem> items;
-    items.reserve(list.size());
+    auto entries = std::make_shared<const QVector<TYearListEntry>>(BuildYearEntries(*FHolidayCalendar, year));
+    QVector<int64_t> days;
+    days.reserve(entries->size());
     FListRules.clear();
-    FListRules.reserve(list.size());
-    for (const TYearListItem &item : list) {
-        items.push_back({item.Text, item.DaySerial});
-        FListRules.push_back(item.Rule);
+    FListRules.reserve(entries->size());
+    for (const TYearListEntry &e : *entries) {
+        days.push_back(e.DaySerial);
+        FListRules.push_back(e.Rule);
     }
-    lbxHolidays->SetItems(std::move(items));
+    lbxHolidays->SetItems(std::move(days), [entries](int i) { return YearListText((*entries)[i]); });
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -755,7 +756,7 @@ void TfrmTarnevik::ScrollListToShownMonth()
     int lo = 0, hi = lbxHolidays->Count();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (lbxHolidays->Item(mid).Object > first)
+        if (lbxHolidays->Object(mid) > first)
             hi = mid;
         else
             lo = mid + 1;
@@ -916,9 +917,9 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
         if (e.Rule->Mult < 0 && e.Rule->HType != htWeek)
             listed = std::max(e.First, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
-            if (lbxHolidays->Item(i).Object == listed && i < FListRules.size()
+            if (lbxHolidays->Object(i) == listed && i < FListRules.size()
                 && (e.Index >= 0 ? FListRules[i] == e.Index
-                                 : FListRules[i] < 0 && lbxHolidays->Item(i).Text.startsWith(e.Rule->Name + QStringLiteral(":  ")))) {
+                                 : FListRules[i] < 0 && lbxHolidays->Text(i).startsWith(e.Rule->Name + QStringLiteral(":  ")))) {
                 found = i;
                 break;
             }
@@ -1022,7 +1023,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(0);
         ShowHalfYear(FFirstMonth, FYear);
     } else {
-        const int64_t d = lbxHolidays->Item(i).Object;
+        const int64_t d = lbxHolidays->Object(i);
         const int m = dt::MonthOf(double(d));
         if (m < FFirstMonth || m > FFirstMonth + 5)
             FFirstMonth = (m - 1) / 3 * 3 + 1;
@@ -1033,7 +1034,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
     if (i >= 0 && (modifiers & Qt::ControlModifier)) {
         // The list shows names without their state codes; the editor knows the rule by its own.
         const int rule = i < FListRules.size() ? FListRules[i] : -1;
-        QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Item(i).Text.section(u':', 0, 0);
+        QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Text(i).section(u':', 0, 0);
         if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
             FPublisher->Changed();
             lbxHolidays->SetItemIndex(-1);

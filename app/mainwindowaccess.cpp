@@ -55,7 +55,7 @@ public:
     {
         if (!isValid() || t != QAccessible::Name)
             return QString();
-        return SpokenHolidayEntry(FList->Item(FIndex).Text, double(FList->Item(FIndex).Object));
+        return SpokenHolidayEntry(FList->Text(FIndex), double(FList->Object(FIndex)));
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override

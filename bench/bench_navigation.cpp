@@ -9,12 +9,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef TARNEVIK_BENCH_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include <chrono>
 #include <memory>
@@ -146,12 +152,24 @@ QString WriteIni(const QTemporaryDir &dir, int count)
     return name;
 }
 
-// Until the window has painted what the step changed.
+// Until the window has painted what the step changed: posted events, zero timers and what
+// they post in turn. On X11 a round trip to the server follows, so that the pictures sent
+// have been taken in too.
 void Settle()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 100; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (!QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+#ifdef TARNEVIK_BENCH_XCB
+    static xcb_connection_t *const c = [] {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return QGuiApplication::platformName() == u"xcb" && x11 ? x11->connection() : nullptr;
+    }();
+    if (c)
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
 }
 
 // The floor: a bare window of the same size repainting all of itself.
@@ -164,8 +182,17 @@ protected:
     }
 };
 
-// One PageDown (eight down, then eight up, to stay in range) in the real window, until it settles; the
-// argument is the number of the user's own rules besides the shipped ones.
+// Apart, so that a profiler can count one step alone (callgrind --toggle-collect).
+[[gnu::noinline]] void PageDownOnce(QWidget *window)
+{
+    QTest::keyClick(window, Qt::Key_PageDown);
+    Settle();
+}
+
+// One PageDown in the real window, until it settles; the argument is the number of the
+// user's own rules besides the shipped ones. The walk goes forward, a year every fourth step,
+// and after a century jumps far away, so that no step shows a half year shown shortly
+// before and nothing kept from an earlier step can make it look fast.
 void BM_PageDownStep(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -192,16 +219,27 @@ void BM_PageDownStep(benchmark::State &state)
     bare.hide();
     window->activateWindow();
     Settle();
-    const auto start = TClock::now();
+    constexpr int century = 400;  // steps
+    int start = 1200;
+    window->ShowHalfYear(1, start);
+    Settle();
+    double seconds = 0;
     int64_t n = 0;
     for (auto _ : state) {
-        QTest::keyClick(window.get(), n % 16 < 8 ? Qt::Key_PageDown : Qt::Key_PageUp);
-        Settle();
+        if (n > 0 && n % century == 0) {
+            start = 1200 + int(n / century * 1700 % 7000);
+            window->ShowHalfYear(1, start);
+            Settle();
+        }
+        const auto from = TClock::now();
+        PageDownOnce(window.get());
+        seconds += std::chrono::duration<double>(TClock::now() - from).count();
         ++n;
     }
-    const double own = std::chrono::duration<double>(TClock::now() - start).count() / double(std::max<int64_t>(n, 1));
-    state.counters["xFloor"] = own / floor;
+    const double own = seconds / double(std::max<int64_t>(n, 1));
+    state.counters["own_us"] = own * 1e6;
     state.counters["floor_us"] = floor * 1e6;
+    state.counters["xFloor"] = own / floor;
 }
 BENCHMARK(BM_PageDownStep)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -53,7 +53,8 @@ public:
     int HolidayCount() const { return FHolidays.size(); }
     // New rules are empty: no name, inactive, hvNone, htFix, all numbers 0.
     void SetHolidayCount(int count);
-    // An index outside the list gives an empty rule on reading and is ignored on writing.
+    // An index outside the list gives an empty rule on reading and is ignored on writing. The
+    // rows of Days() keep their dates until the next Update.
     THoliday Holiday(int n) const;
     void SetHoliday(int n, const THoliday &holiday);
     const THolidayList &Holidays() const { return FHolidays; }

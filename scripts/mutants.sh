@@ -26,9 +26,9 @@ src, out = os.path.join(work, "src"), os.path.join(work, "build")
 MUTANTS = [
     # calendar core
     ("list text of a range of -2 days", "calendar/yearlist.cpp", "tst_calendar",
-     "if (h.Mult < -1 || h.Mult >= 2)", "if (h.Mult < -2 || h.Mult >= 2)"),
+     "if (e.Mult < -1 || e.Mult >= 2)", "if (e.Mult < -2 || e.Mult >= 2)"),
     ("list text drops the day before", "calendar/yearlist.cpp", "tst_calendar",
-     "else if (h.Mult == 1 || h.Mult == -1)", "else if (h.Mult == 1)"),
+     "else if (e.Mult == 1 || e.Mult == -1)", "else if (e.Mult == 1)"),
     ("Easter a day late", "calendar/holidaycalendar.cpp", "tst_calendar",
      "const int og = 21 + d - r;", "const int og = 22 + d - r;"),
     ("first Advent a day early", "calendar/holidaycalendar.cpp", "tst_calendar",

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <random>
 
 Q_DECLARE_METATYPE(TPosInfo)
@@ -553,9 +554,24 @@ void TestCalendar::copyAndAssign()
     rulefile::InitData(a, "/nonexistent/x.ini", false, false, hvHoliday);
     THolidayCalendar b(a);
     b.SetHoliday(0, Rule("B").Fix(2, 1));
+    b.Update();
     QCOMPARE(a.Holiday(0).Name, QString("A"));
     QCOMPARE(b.PosInfo().LocName, QString("Berlin"));
     QCOMPARE(b.IniName(), QString("/nonexistent/x.ini"));
+    // Each calendar's date table reads its own rules, also once the one copied from is gone.
+    QCOMPARE(a.Days().GetHolidayNames(D(2024, 1, 1), AllHolidayTypes).trimmed(), QString("A"));
+    QCOMPARE(b.Days().GetHolidayNames(D(2024, 1, 2), AllHolidayTypes).trimmed(), QString("B"));
+    QCOMPARE(b.Days().GetHolidayView(D(2024, 1, 1)), hvNone);
+    auto source = std::make_unique<THolidayCalendar>(b);
+    THolidayCalendar copied(*source);
+    THolidayCalendar assigned = Calendar(2030, {Rule("C").Fix(3, 1)});
+    assigned = *source;
+    source.reset();
+    for (const THolidayCalendar *c : {&copied, &assigned}) {
+        QCOMPARE(c->Year(), 2024);
+        QCOMPARE(c->Days().GetHolidayNames(D(2024, 1, 2), AllHolidayTypes).trimmed(), QString("B"));
+        QCOMPARE(c->Days().EntriesOn(D(2024, 1, 2), AnyHolidayView).front().Rule, &c->Holidays()[0]);
+    }
     a.Assign(b);
     QCOMPARE(a.Days().GetHolidayView(D(2024, 1, 2)), hvHoliday);
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@
 #include "../common/queries.h"
 #include "../common/programs.h"
 
+#include <numeric>
 #include <sys/stat.h>
 
 namespace {
@@ -214,6 +216,7 @@ private slots:
     void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
+    void listMakesTextsOnlyForShownEntries();
     void cutEntriesKeepTheirDates_data();
     void cutEntriesKeepTheirDates();
     void moonPictureWithoutKeyColour();
@@ -752,6 +755,38 @@ void TestMainWindow::cutEntriesShowTheirTextAsTip()
     QCOMPARE(tipAt(f.ListIndexOf("Jahreshauptversammlung des Vereins:  10.5.")),
              QString("Jahreshauptversammlung des Vereins:  10.5."));
     QTRY_COMPARE(tipAt(f.ListIndexOf("Kurz:  11.5.")), QString());
+}
+
+void TestMainWindow::listMakesTextsOnlyForShownEntries()
+{
+    // A year of many entries shows a few dozen: only their texts are made, each once.
+    THolidayListBox list;
+    list.resize(600, 200);
+    QVector<int64_t> days(100000);
+    std::iota(days.begin(), days.end(), int64_t(45000));
+    QSet<int> asked;
+    int calls = 0;
+    list.SetItems(days, [&](int i) {
+        ++calls;
+        asked.insert(i);
+        return QString("Termin %1:  1.1.").arg(i);
+    });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.repaint();
+    const int shown = list.Rows() * list.Columns();
+    QVERIFY(shown > 3 && shown < 200);
+    QCOMPARE(calls, shown);
+    const int top = 50000 / list.Rows() * list.Rows();
+    list.SetTopIndex(top);
+    list.repaint();
+    list.repaint();
+    QCOMPARE(calls, 2 * shown);
+    QVERIFY(asked.contains(top) && asked.contains(top + shown - 1) && !asked.contains(shown));
+    // Read out of view, as a screen reader or the keys do, it is made then.
+    QCOMPARE(list.Item(99999).Text, QString("Termin 99999:  1.1."));
+    QCOMPARE(list.Object(99999), int64_t(45000 + 99999));
+    QCOMPARE(calls, 2 * shown + 1);
 }
 
 void TestMainWindow::cutEntriesKeepTheirDates_data()
