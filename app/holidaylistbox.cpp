@@ -35,23 +35,14 @@ void THolidayListBox::Invalidate()
 
 void THolidayListBox::Clear()
 {
-    FItems.clear();
-    FItemIndex = -1;
-    FTopIndex = 0;
-    UpdateScrollBar();
-    Invalidate();
+    SetItems({}, {});
 }
 
-void THolidayListBox::AddItem(const QString &text, int64_t object)
+void THolidayListBox::SetItems(QVector<int64_t> objects, TItemText text)
 {
-    FItems.push_back(TItem{text, object});
-    UpdateScrollBar();
-    Invalidate();
-}
-
-void THolidayListBox::SetItems(QVector<TItem> items)
-{
-    FItems = std::move(items);
+    FObjects = std::move(objects);
+    FText = std::move(text);
+    FMade.clear();
     FItemIndex = -1;
     FTopIndex = 0;
     UpdateScrollBar();
@@ -88,13 +79,13 @@ int THolidayListBox::Rows() const
 
 void THolidayListBox::SetItemIndex(int index)
 {
-    FItemIndex = index >= 0 && index < FItems.size() ? index : -1;
+    FItemIndex = index >= 0 && index < FObjects.size() ? index : -1;
     Invalidate();
 }
 
 void THolidayListBox::MakeVisible(int index)
 {
-    if (index < 0 || index >= FItems.size() || !ItemRect(index).isEmpty())
+    if (index < 0 || index >= FObjects.size() || !ItemRect(index).isEmpty())
         return;
     const int rows = Rows();
     // Coming from the left the item becomes the first column, from the right the last.
@@ -104,7 +95,7 @@ void THolidayListBox::MakeVisible(int index)
 void THolidayListBox::SetTopIndex(int index)
 {
     const int rows = Rows();
-    const int last = FItems.isEmpty() ? 0 : (FItems.size() - 1) / rows * rows;
+    const int last = FObjects.isEmpty() ? 0 : (FObjects.size() - 1) / rows * rows;
     FTopIndex = std::clamp(index / rows * rows, 0, last);
     FSyncing = true;
     FScrollBar->setValue(FTopIndex / rows);
@@ -116,7 +107,7 @@ QRect THolidayListBox::ItemRect(int index) const
 {
     const QRect c = ClientRect();
     const int rows = Rows();
-    if (index < FTopIndex || index >= FItems.size())
+    if (index < FTopIndex || index >= FObjects.size())
         return QRect();
     const int column = (index - FTopIndex) / rows;
     if (column >= FColumns)
@@ -136,7 +127,7 @@ int THolidayListBox::ItemAtPos(const QPoint &pos) const
     if (column >= FColumns || row >= Rows())
         return -1;
     const int index = FTopIndex + column * Rows() + row;
-    return index < FItems.size() ? index : -1;
+    return index < FObjects.size() ? index : -1;
 }
 
 void THolidayListBox::UpdateScrollBar()
@@ -146,10 +137,10 @@ void THolidayListBox::UpdateScrollBar()
     FScrollBar->setGeometry(c.left(), c.bottom() - h + 1, c.width(), h);
     // The bar is needed once the items fill more columns than are visible.
     const int rowsWithout = std::max(1, c.height() / FItemHeight);
-    const bool needed = FItems.size() > rowsWithout * FColumns;
+    const bool needed = FObjects.size() > rowsWithout * FColumns;
     FScrollBar->setVisible(needed);
     const int rows = Rows();
-    const int columns = (FItems.size() + rows - 1) / rows;
+    const int columns = (FObjects.size() + rows - 1) / rows;
     FSyncing = true;
     FScrollBar->setRange(0, std::max(0, columns - FColumns));
     FScrollBar->setPageStep(FColumns);
@@ -165,7 +156,7 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
     p.fillRect(c, palette().base());
     p.setClipRect(c);
     const int rows = Rows();
-    const int last = std::min<int>(FItems.size(), FTopIndex + rows * FColumns);
+    const int last = std::min<int>(FObjects.size(), FTopIndex + rows * FColumns);
     for (int i = FTopIndex; i < last; ++i) {
         const QRect r = ItemRect(i);
         const bool selected = i == FItemIndex;
@@ -175,7 +166,7 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
         p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(i));
     }
     // With the keyboard here, the entry the keys start from is framed.
-    if (hasFocus() && !FItems.isEmpty()) {
+    if (hasFocus() && !FObjects.isEmpty()) {
         const int current = FItemIndex >= 0 ? FItemIndex : FTopIndex;
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -186,22 +177,47 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
     }
 }
 
+const THolidayListBox::TMadeText &THolidayListBox::Made(int index) const
+{
+    auto found = FMade.find(index);
+    if (found == FMade.end())
+        found = FMade.insert(index, TMadeText{FText ? FText(index) : QString(), QString(), -1});
+    return *found;
+}
+
+const QString &THolidayListBox::Text(int index) const
+{
+    return Made(index).Text;
+}
+
 QString THolidayListBox::ShownText(int index) const
 {
-    const QString &text = FItems[index].Text;
+    const TMadeText &made = Made(index);
     const QFontMetrics fm = fontMetrics();
     const int room = ItemRect(index).width() - 3;
-    if (fm.horizontalAdvance(text) <= room)
-        return text;
-    const qsizetype split = text.lastIndexOf(QStringLiteral(":  "));
-    if (split > 0) {
-        const QString date = text.mid(split);
+    if (FMadeFont != font()) {
+        for (TMadeText &m : FMade)
+            m.Room = -1;
+        FMadeFont = font();
+    }
+    if (made.Room == room)
+        return made.Shown;
+    const QString &text = made.Text;
+    QString shown = text;
+    if (fm.horizontalAdvance(text) > room) {
+        const qsizetype split = text.lastIndexOf(QStringLiteral(":  "));
+        const QString date = split > 0 ? text.mid(split) : QString();
         const int left = room - fm.horizontalAdvance(date);
         // At least the name's first letter and the ellipsis, or the name is no help.
-        if (left >= fm.horizontalAdvance(text.left(1) + QChar(0x2026)))
-            return fm.elidedText(text.left(split), Qt::ElideRight, left) + date;
+        if (split > 0 && left >= fm.horizontalAdvance(text.left(1) + QChar(0x2026)))
+            shown = fm.elidedText(text.left(split), Qt::ElideRight, left) + date;
+        else
+            shown = fm.elidedText(text, Qt::ElideRight, room);
     }
-    return fm.elidedText(text, Qt::ElideRight, room);
+    TMadeText &m = FMade[index];
+    m.Shown = shown;
+    m.Room = room;
+    return shown;
 }
 
 bool THolidayListBox::event(QEvent *event)
@@ -210,8 +226,8 @@ bool THolidayListBox::event(QEvent *event)
         // An entry cut off at its column's edge loses its date: the tip shows it whole.
         auto *help = static_cast<QHelpEvent *>(event);
         const int i = ItemAtPos(help->pos());
-        if (i >= 0 && ShownText(i) != FItems[i].Text)
-            QToolTip::showText(help->globalPos(), FItems[i].Text, this, ItemRect(i));
+        if (i >= 0 && ShownText(i) != Text(i))
+            QToolTip::showText(help->globalPos(), Text(i), this, ItemRect(i));
         else
             QToolTip::hideText();
         return true;
@@ -231,12 +247,12 @@ bool THolidayListBox::event(QEvent *event)
 
 void THolidayListBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier || FItems.isEmpty()) {
+    if (event->modifiers() & ~Qt::KeypadModifier || FObjects.isEmpty()) {
         QFrame::keyPressEvent(event);
         return;
     }
     const int rows = Rows();
-    const int last = FItems.size() - 1;
+    const int last = FObjects.size() - 1;
     // Without a selection the first key picks the first visible entry.
     const auto step = [this](int by) { return FItemIndex >= 0 ? FItemIndex + by : FTopIndex; };
     int to;

@@ -5,8 +5,11 @@
 // visible column; a horizontal scroll bar moves by whole columns.
 
 #include <QFrame>
+#include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class QScrollBar;
 
@@ -20,12 +23,17 @@ public:
 
     explicit THolidayListBox(QWidget *parent = nullptr);
 
+    // The text of the item at an index, asked for only when the item is painted or read.
+    using TItemText = std::function<QString(int index)>;
+
     void Clear();
-    void AddItem(const QString &text, int64_t object);
-    // Replaces every item at once, as Clear and AddItem for each would, without the work in between.
-    void SetItems(QVector<TItem> items);
-    int Count() const { return FItems.size(); }
-    const TItem &Item(int index) const { return FItems[index]; }
+    // Replaces every item at once: their days, and what makes their texts. A year of many
+    // thousand entries shows a few dozen; only those are made.
+    void SetItems(QVector<int64_t> objects, TItemText text);
+    int Count() const { return FObjects.size(); }
+    TItem Item(int index) const { return TItem{Text(index), FObjects[index]}; }
+    int64_t Object(int index) const { return FObjects[index]; }
+    const QString &Text(int index) const;
 
     int Columns() const { return FColumns; }
     void SetColumns(int columns);
@@ -72,7 +80,18 @@ private:
     void UpdateScrollBar();
     void Invalidate();
 
-    QVector<TItem> FItems;
+    // An item's text once made, and its shortened form for the room it was shortened for.
+    struct TMadeText {
+        QString Text;
+        QString Shown;
+        int Room = -1;
+    };
+    const TMadeText &Made(int index) const;
+
+    QVector<int64_t> FObjects;
+    TItemText FText;
+    mutable QHash<int, TMadeText> FMade;
+    mutable QFont FMadeFont;  // the font the shortened texts were measured in
     int FColumns = 3;
     int FItemHeight = 14;
     int FItemIndex = -1;

@@ -12,6 +12,7 @@
 #include "app/holidaylistbox.h"
 #include "astro/placeclock.h"
 #include "astro/yearevents.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
 #include "calendar/yearlist.h"
 #include "controls/clock.h"
@@ -59,6 +60,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 
 #if defined(__GLIBC__)
@@ -197,7 +199,7 @@ TfrmTarnevik::TfrmTarnevik(const QStringList &args, QWidget *parent) : QWidget(p
     gridFont.setBold(true);
     for (TQorCalendar *grid : QorCalendar) {
         grid->SetToday(double(FDayWatcher->Today()));
-        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->GetHolidayView(d); });
+        grid->SetHolidayView([this](TDateTime d) { return FHolidayCalendar->Days().GetHolidayView(d); });
         grid->setFont(gridFont);
     }
     lbxHolidays->setFont(uiFont);
@@ -501,7 +503,7 @@ void TfrmTarnevik::ShowForm()
 {
     ApplyPanelVisibility();
     const TTarnevikOptions options = FSettings.Config.Options;
-    FHolidayCalendar->InitData(FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
+    rulefile::InitData(*FHolidayCalendar, FSettingsFile->Ini(), HasOption(options, toSeasons), HasOption(options, toMoonCycles),
                                hvHoliday);
     // The window writes its rules with every write of the file: it need not hold them twice.
     FSettingsFile->DropRuleSections();
@@ -731,16 +733,16 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         return;
     FListTag = year;
     const int selected = lbxHolidays->ItemIndex();
-    const QVector<TYearListItem> list = BuildYearList(*FHolidayCalendar, year);
-    QVector<THolidayListBox::TItem> items;
-    items.reserve(list.size());
+    auto entries = std::make_shared<const QVector<TYearListEntry>>(BuildYearEntries(*FHolidayCalendar, year));
+    QVector<int64_t> days;
+    days.reserve(entries->size());
     FListRules.clear();
-    FListRules.reserve(list.size());
-    for (const TYearListItem &item : list) {
-        items.push_back({item.Text, item.DaySerial});
-        FListRules.push_back(item.Rule);
+    FListRules.reserve(entries->size());
+    for (const TYearListEntry &e : *entries) {
+        days.push_back(e.DaySerial);
+        FListRules.push_back(e.Rule);
     }
-    lbxHolidays->SetItems(std::move(items));
+    lbxHolidays->SetItems(std::move(days), [entries](int i) { return YearListText((*entries)[i]); });
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();
@@ -754,7 +756,7 @@ void TfrmTarnevik::ScrollListToShownMonth()
     int lo = 0, hi = lbxHolidays->Count();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (lbxHolidays->Item(mid).Object > first)
+        if (lbxHolidays->Object(mid) > first)
             hi = mid;
         else
             lo = mid + 1;
@@ -906,18 +908,18 @@ void TfrmTarnevik::QorCalendarSelectCell(TQorCalendar *grid, int col, int row)
     // belong to another date (Karfreitag of the next year), and a range of the year before
     // has no entry of its own here.
     int found = -1;
-    const TDayEntries entries = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->EntriesOn(date, ListedViews) : TDayEntries();
+    const TDayEntries entries = dt::MonthOf(date) == grid->Month() ? FHolidayCalendar->Days().EntriesOn(date, ListedViews) : TDayEntries();
     if (!entries.isEmpty() && entries.front().Year == FListTag) {
         const TDayEntry &e = entries.front();
         // The list names a range on the first of its days within the year, a weekly rule on
         // its first day.
-        int64_t listed = e.Row >= 0 ? dt::WholeDays(FHolidayCalendar->Dates()[e.Row].Date) : e.First;
+        int64_t listed = e.Row >= 0 ? dt::WholeDays(FHolidayCalendar->Days().Dates()[e.Row].Date) : e.First;
         if (e.Rule->Mult < 0 && e.Rule->HType != htWeek)
             listed = std::max(e.First, dt::DaySerial(FListTag, 1, 1));
         for (int i = 0; i < lbxHolidays->Count(); ++i)
-            if (lbxHolidays->Item(i).Object == listed && i < FListRules.size()
+            if (lbxHolidays->Object(i) == listed && i < FListRules.size()
                 && (e.Index >= 0 ? FListRules[i] == e.Index
-                                 : FListRules[i] < 0 && lbxHolidays->Item(i).Text.startsWith(e.Rule->Name + QStringLiteral(":  ")))) {
+                                 : FListRules[i] < 0 && lbxHolidays->Text(i).startsWith(e.Rule->Name + QStringLiteral(":  ")))) {
                 found = i;
                 break;
             }
@@ -971,7 +973,7 @@ void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
             if (!FMarkHint.isEmpty() && grid->MarkDate() != 0 && dt::WholeDays(date) == dt::WholeDays(grid->MarkDate()))
                 text = FMarkHint;
             else
-                text = FHolidayCalendar->GetHolidayNames(date, AllHolidayTypes).trimmed();
+                text = FHolidayCalendar->Days().GetHolidayNames(date, AllHolidayTypes).trimmed();
         }
     }
     if (text.isEmpty()) {
@@ -1021,7 +1023,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
         SetGridMarks(0);
         ShowHalfYear(FFirstMonth, FYear);
     } else {
-        const int64_t d = lbxHolidays->Item(i).Object;
+        const int64_t d = lbxHolidays->Object(i);
         const int m = dt::MonthOf(double(d));
         if (m < FFirstMonth || m > FFirstMonth + 5)
             FFirstMonth = (m - 1) / 3 * 3 + 1;
@@ -1032,7 +1034,7 @@ void TfrmTarnevik::lbxHolidaysMouseDown(Qt::MouseButton button, Qt::KeyboardModi
     if (i >= 0 && (modifiers & Qt::ControlModifier)) {
         // The list shows names without their state codes; the editor knows the rule by its own.
         const int rule = i < FListRules.size() ? FListRules[i] : -1;
-        QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Item(i).Text.section(u':', 0, 0);
+        QString name = rule >= 0 ? FHolidayCalendar->Holiday(rule).Name : lbxHolidays->Text(i).section(u':', 0, 0);
         if (EditHolidayDialog()->Execute(*FHolidayCalendar, name)) {
             FPublisher->Changed();
             lbxHolidays->SetItemIndex(-1);
@@ -1144,7 +1146,12 @@ bool TfrmTarnevik::WriteSettings(QString *error)
         FSettings.Config.Top = pos().y();
         FSettings.Config.Left = pos().x();
     }
-    return FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
+    const bool written = FSettingsFile->Write(FSettings, FHolidayCalendar.get(), error);
+#if defined(__GLIBC__)
+    // The rule sections written and let go again leave their blocks freed inside the heap.
+    malloc_trim(0);
+#endif
+    return written;
 }
 
 bool TfrmTarnevik::FormClose()

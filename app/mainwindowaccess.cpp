@@ -55,7 +55,7 @@ public:
     {
         if (!isValid() || t != QAccessible::Name)
             return QString();
-        return SpokenHolidayEntry(FList->Item(FIndex).Text, double(FList->Item(FIndex).Object));
+        return SpokenHolidayEntry(FList->Text(FIndex), double(FList->Object(FIndex)));
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
@@ -187,7 +187,7 @@ void TfrmTarnevik::NameControls()
         grid->setAccessibleDescription(
             QStringLiteral("Monatsblatt: Zeilen sind Wochen, Spalten Wochentage; Strg+M führt hierher"));
     for (TQorCalendar *grid : QorCalendar)
-        grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->GetHolidayNames(d, AllHolidayTypes).trimmed(); });
+        grid->SetDayNames([this](TDateTime d) { return FHolidayCalendar->Days().GetHolidayNames(d, AllHolidayTypes).trimmed(); });
     for (QLabel *caption : panMonth)
         caption->setAccessibleDescription(QStringLiteral("Monat"));
     laSun->setBuddy(edSun);

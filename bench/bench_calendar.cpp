@@ -17,7 +17,7 @@ void BM_ComputeDatesAllOptions(benchmark::State &state)
     for (auto _ : state) {
         year = year == 2024 ? 2025 : 2024;
         calendar.ChangeYear(year);
-        benchmark::DoNotOptimize(calendar.Dates().data());
+        benchmark::DoNotOptimize(calendar.Days().Dates().data());
     }
 }
 BENCHMARK(BM_ComputeDatesAllOptions)->Unit(benchmark::kMillisecond);
@@ -32,7 +32,7 @@ void BM_GetHolidayViewHalfYear(benchmark::State &state)
     for (auto _ : state) {
         int sum = 0;
         for (int d = 0; d < 6 * 42; ++d)
-            sum += calendar.GetHolidayView(first + d);
+            sum += calendar.Days().GetHolidayView(first + d);
         benchmark::DoNotOptimize(sum);
     }
 }

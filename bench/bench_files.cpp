@@ -1,4 +1,5 @@
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "core/localityfile.h"
 #include "platform/inifile.h"
 
@@ -32,11 +33,11 @@ void BM_SaveManyRules(benchmark::State &state)
     for (int i = 0; i < state.range(0); ++i)
         rules.push_back(THoliday{QStringLiteral("Termin %1").arg(i), true, hvPrivate, htFix, 1 + i % 28 + 256 * (1 + i % 12), 0, 0});
     calendar.AssignHolidayList(rules);
-    calendar.InitData(ini, false, false, hvHoliday);
+    rulefile::InitData(calendar, ini, false, false, hvHoliday);
     QString error;
-    calendar.SaveData(&error);  // the file the next saves find and rewrite
+    rulefile::SaveData(calendar, &error);  // the file the next saves find and rewrite
     for (auto _ : state) {
-        if (!calendar.SaveData(&error))
+        if (!rulefile::SaveData(calendar, &error))
             state.SkipWithError(qPrintable(error));
     }
     state.counters["rules"] = double(rules.size());

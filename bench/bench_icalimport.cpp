@@ -69,7 +69,7 @@ void BM_YearViewWithImportedEntries(benchmark::State &state)
         calendar.ChangeYear(2026);
         int coloured = 0;
         for (int64_t d = first; d < first + 365; ++d)
-            coloured += calendar.GetHolidayView(double(d)) != hvNone;
+            coloured += calendar.Days().GetHolidayView(double(d)) != hvNone;
         benchmark::DoNotOptimize(coloured);
         benchmark::DoNotOptimize(BuildYearList(calendar, 2026).size());
     }

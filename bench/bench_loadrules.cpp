@@ -1,4 +1,5 @@
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@ QString WriteManyRules(const QTemporaryDir &dir, int count)
     f.write(QStringLiteral("[Holidays]\nCount=%1\n").arg(count).toUtf8());
     for (int i = 0; i < count; ++i)
         f.write(QStringLiteral("[%1]\nName=Termin %2\nActive=1\nView=3\nType=4\nMult=0\nDay=%3\n")
-                    .arg(THolidayCalendar::SectionName(i))
+                    .arg(rulefile::SectionName(i))
                     .arg(i)
                     .arg(holiday_day::Week(i % 7, 1 + i % 4, 1 + i % 50))
                     .toUtf8());
@@ -33,7 +34,7 @@ void BM_LoadManyRules(benchmark::State &state)
     const QString ini = WriteManyRules(dir, int(state.range(0)));
     for (auto _ : state) {
         THolidayCalendar calendar(TPosInfo{}, 2024, QString());
-        calendar.InitData(ini, false, false, hvHoliday);
+        rulefile::InitData(calendar, ini, false, false, hvHoliday);
         const QVector<TYearListItem> items = BuildYearList(calendar, 2024);
         benchmark::DoNotOptimize(items.data());
         state.counters["items"] = double(items.size());

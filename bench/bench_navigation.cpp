@@ -4,16 +4,23 @@
 
 #include "app/mainwindow.h"
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "controls/monthgrid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef TARNEVIK_BENCH_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include <chrono>
 #include <memory>
@@ -82,7 +89,7 @@ void BM_PaintSixGrids(benchmark::State &state)
 {
     THolidayCalendar calendar(TPosInfo{}, 2024, QString());
     calendar.AssignHolidayList(RulesInSpring(int(state.range(0))));
-    TSixGrids grids([&](TDateTime d) { return calendar.GetHolidayView(d); });
+    TSixGrids grids([&](TDateTime d) { return calendar.Days().GetHolidayView(d); });
     TSixGrids bare([](TDateTime) { return hvNone; });
     const double floor = SecondsPer([&](int) { bare.Paint(); });
     const auto start = TClock::now();
@@ -105,7 +112,7 @@ void BM_LookUpSixGrids(benchmark::State &state)
     for (auto _ : state) {
         int sum = 0;
         for (int d = 0; d < 6 * 42; ++d)
-            sum += calendar.GetHolidayView(first + d);
+            sum += calendar.Days().GetHolidayView(first + d);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -119,7 +126,7 @@ void BM_BuildYearIndex(benchmark::State &state)
     const double day = double(dt::DaySerial(2024, 3, 1));
     for (auto _ : state) {
         calendar.Update();
-        benchmark::DoNotOptimize(calendar.GetHolidayView(day));
+        benchmark::DoNotOptimize(calendar.Days().GetHolidayView(day));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -138,19 +145,31 @@ QString WriteIni(const QTemporaryDir &dir, int count)
         int k = 0;
         for (const THoliday &h : RulesInSpring(count))
             f.write(QStringLiteral("[%1]\nName=%2\nActive=1\nView=3\nType=0\nMult=0\nDay=%3\n")
-                        .arg(THolidayCalendar::SectionName(k++), h.Name)
+                        .arg(rulefile::SectionName(k++), h.Name)
                         .arg(h.Day)
                         .toUtf8());
     }
     return name;
 }
 
-// Until the window has painted what the step changed.
+// Until the window has painted what the step changed: posted events, zero timers and what
+// they post in turn. On X11 a round trip to the server follows, so that the pictures sent
+// have been taken in too.
 void Settle()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 100; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (!QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+#ifdef TARNEVIK_BENCH_XCB
+    static xcb_connection_t *const c = [] {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return QGuiApplication::platformName() == u"xcb" && x11 ? x11->connection() : nullptr;
+    }();
+    if (c)
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
 }
 
 // The floor: a bare window of the same size repainting all of itself.
@@ -163,8 +182,17 @@ protected:
     }
 };
 
-// One PageDown (eight down, then eight up, to stay in range) in the real window, until it settles; the
-// argument is the number of the user's own rules besides the shipped ones.
+// Apart, so that a profiler can count one step alone (callgrind --toggle-collect).
+[[gnu::noinline]] void PageDownOnce(QWidget *window)
+{
+    QTest::keyClick(window, Qt::Key_PageDown);
+    Settle();
+}
+
+// One PageDown in the real window, until it settles; the argument is the number of the
+// user's own rules besides the shipped ones. The walk goes forward, a year every fourth step,
+// and after a century jumps far away, so that no step shows a half year shown shortly
+// before and nothing kept from an earlier step can make it look fast.
 void BM_PageDownStep(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -191,16 +219,27 @@ void BM_PageDownStep(benchmark::State &state)
     bare.hide();
     window->activateWindow();
     Settle();
-    const auto start = TClock::now();
+    constexpr int century = 400;  // steps
+    int start = 1200;
+    window->ShowHalfYear(1, start);
+    Settle();
+    double seconds = 0;
     int64_t n = 0;
     for (auto _ : state) {
-        QTest::keyClick(window.get(), n % 16 < 8 ? Qt::Key_PageDown : Qt::Key_PageUp);
-        Settle();
+        if (n > 0 && n % century == 0) {
+            start = 1200 + int(n / century * 1700 % 7000);
+            window->ShowHalfYear(1, start);
+            Settle();
+        }
+        const auto from = TClock::now();
+        PageDownOnce(window.get());
+        seconds += std::chrono::duration<double>(TClock::now() - from).count();
         ++n;
     }
-    const double own = std::chrono::duration<double>(TClock::now() - start).count() / double(std::max<int64_t>(n, 1));
-    state.counters["xFloor"] = own / floor;
+    const double own = seconds / double(std::max<int64_t>(n, 1));
+    state.counters["own_us"] = own * 1e6;
     state.counters["floor_us"] = floor * 1e6;
+    state.counters["xFloor"] = own / floor;
 }
 BENCHMARK(BM_PageDownStep)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

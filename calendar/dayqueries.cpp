@@ -1,7 +1,7 @@
-// The day look-ups of the calendar: the index of the days of both years, built from the date
+// The day look-ups of the date table: the index of the days of both years, built from the date
 // table, and the queries that answer from it.
 
-#include "calendar/holidaycalendar.h"
+#include "calendar/datetable.h"
 
 #include "calendar/autoentries.h"
 
@@ -20,21 +20,21 @@ bool RealColour(int view)
 
 }  // namespace
 
-const THolidayCalendar::TYearIndex &THolidayCalendar::Index() const
+const TDateTable::TYearIndex &TDateTable::Index() const
 {
     if (!FIndex.Valid)
         BuildIndex();
     return FIndex;
 }
 
-void THolidayCalendar::BuildIndex() const
+void TDateTable::BuildIndex() const
 {
     TYearIndex &ix = FIndex;
     ix.FirstDay = dt::DaySerial(FYear, 1, 1);
     ix.NextYearDay = dt::DaySerial(FYear + 1, 1, 1);
     ix.Days = int(dt::DaySerial(FYear + 1, 12, 31) - ix.FirstDay + 1);
     const int32_t rows = int32_t(FDates.size());
-    const int rules = FHolidays.size() + FAuto.size();
+    const int rules = FRules->size() + FAuto.size();
 
     // The order of the days of one year: its own user rules first (a holiday of its own wins
     // over a range that merely spills into it), then the other year's, the ranges of the year
@@ -104,14 +104,14 @@ void THolidayCalendar::BuildIndex() const
     ix.Valid = true;
 }
 
-void THolidayCalendar::EntryOf(int32_t code, int64_t day, TDayEntry &entry) const
+void TDateTable::EntryOf(int32_t code, int64_t day, TDayEntry &entry) const
 {
     const bool spill = code >= FDates.size();
     const THolidayRef &row = RowOfCode(code);
     const THoliday &h = *EntryRule(row.Index);
     const int64_t t = dt::WholeDays(row.Date);
     entry.Rule = &h;
-    entry.Index = row.Index < FHolidays.size() ? row.Index : -1;
+    entry.Index = row.Index < FRules->size() ? row.Index : -1;
     entry.Row = spill ? -1 : code;
     entry.Year = spill ? FYear - 1 : code < FNextYearRow ? FYear : FYear + 1;
     const int dayYear = day < dt::DaySerial(FYear + 1, 1, 1) ? FYear : FYear + 1;
@@ -126,12 +126,12 @@ void THolidayCalendar::EntryOf(int32_t code, int64_t day, TDayEntry &entry) cons
     }
 }
 
-TDayEntries THolidayCalendar::EntriesOn(TDateTime date, THolidayViews views) const
+TDayEntries TDateTable::EntriesOn(TDateTime date, THolidayViews views) const
 {
     return std::isfinite(date) ? EntriesOnDay(dt::WholeDays(date), views) : TDayEntries();
 }
 
-TDayEntries THolidayCalendar::EntriesOnDay(int64_t day, THolidayViews views) const
+TDayEntries TDateTable::EntriesOnDay(int64_t day, THolidayViews views) const
 {
     TDayEntries entries;
     const TYearIndex &ix = Index();
@@ -149,7 +149,7 @@ TDayEntries THolidayCalendar::EntriesOnDay(int64_t day, THolidayViews views) con
     return entries;
 }
 
-const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
+const TDayEntry *TDateTable::DecidingEntry(const TDayEntries &entries)
 {
     for (const TDayEntry &e : entries)
         if (RealColour(e.Rule->HView))
@@ -157,7 +157,7 @@ const TDayEntry *THolidayCalendar::DecidingEntry(const TDayEntries &entries)
     return entries.isEmpty() ? nullptr : &entries.back();
 }
 
-void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const
+void TDateTable::VisitYearEntries(THolidayViews views, const std::function<bool(const TDayEntry &)> &visit) const
 {
     const int64_t first = dt::DaySerial(FYear, 1, 1);
     const int64_t last = first + dt::DaysInYear(FYear) - 1;
@@ -190,7 +190,7 @@ void THolidayCalendar::VisitYearEntries(THolidayViews views, const std::function
     }
 }
 
-bool THolidayCalendar::Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
+bool TDateTable::Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
 {
     if (h.HType == htWeek) {
         const int64_t p = holiday_day::Period(h.Day);
@@ -205,7 +205,7 @@ bool THolidayCalendar::Covers(const THoliday &h, int64_t t, int64_t x, int64_t y
     return t + h.Mult <= x && x <= t;
 }
 
-THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
+THolidayView TDateTable::GetHolidayView(TDateTime date) const
 {
     // Every painted cell asks: the index keeps each day's deciding group.
     if (!std::isfinite(date))
@@ -215,7 +215,7 @@ THolidayView THolidayCalendar::GetHolidayView(TDateTime date) const
     return day >= ix.FirstDay && day < ix.FirstDay + ix.Days ? THolidayView(ix.View[size_t(day - ix.FirstDay)]) : hvNone;
 }
 
-int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
+int TDateTable::FindNextMatchingHoliday(TDateTime date, int first, THolidayViews viewFilter) const
 {
     if (!std::isfinite(date) || first > FDates.size() - 1)
         return -1;
@@ -236,36 +236,36 @@ int THolidayCalendar::FindNextMatchingHoliday(TDateTime date, int first, THolida
     return found;
 }
 
-int THolidayCalendar::GetHolidayIndex(int dateIndex) const
+int TDateTable::GetHolidayIndex(int dateIndex) const
 {
     if (dateIndex < 0 || dateIndex >= FDates.size())
         return -1;
     return FDates[dateIndex].Index;
 }
 
-int THolidayCalendar::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
+int TDateTable::GetHolidayIndex(TDateTime date, THolidayViews viewFilter) const
 {
     const TDayEntries entries = EntriesOn(date, viewFilter);
     return entries.isEmpty() ? -1 : entries.front().Index;
 }
 
-int THolidayCalendar::FindDayEntry(TDateTime date, THolidayViews viewFilter) const
+int TDateTable::FindDayEntry(TDateTime date, THolidayViews viewFilter) const
 {
     const TDayEntries entries = EntriesOn(date, viewFilter);
     return entries.isEmpty() ? -1 : entries.front().Row;
 }
 
-QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types) const
+QString TDateTable::GetHolidayNames(TDateTime date, THolidayTypes types) const
 {
     return GetHolidayNames(date, types, AllHolidayViews);
 }
 
-QString THolidayCalendar::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
+QString TDateTable::GetHolidayNames(TDateTime date, THolidayTypes types, THolidayViews viewFilter) const
 {
     return NamesOf(EntriesOn(date, viewFilter), types);
 }
 
-QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes types)
+QString TDateTable::NamesOf(const TDayEntries &entries, THolidayTypes types)
 {
     QString hidden;
     QString others;
@@ -282,7 +282,7 @@ QString THolidayCalendar::NamesOf(const TDayEntries &entries, THolidayTypes type
     return (others + hidden).mid(1);
 }
 
-TDateTime THolidayCalendar::GetHolidayDate(int index) const
+TDateTime TDateTable::GetHolidayDate(int index) const
 {
     const TYearIndex &ix = Index();
     if (index < 0 || size_t(index) >= ix.FirstRow.size() || ix.FirstRow[size_t(index)] < 0)
@@ -290,7 +290,7 @@ TDateTime THolidayCalendar::GetHolidayDate(int index) const
     return FDates[ix.FirstRow[size_t(index)]].Date;
 }
 
-int THolidayCalendar::GetMoonPhase(TDateTime date) const
+int TDateTable::GetMoonPhase(TDateTime date) const
 {
     int result = -1;
     for (const TDayEntry &e : EntriesOn(date, SetOf(hvMoon)))

@@ -15,16 +15,6 @@
 
 namespace {
 
-// Rows may only hold dates the date functions can take apart.
-const int64_t FirstSerial = dt::DaySerial(dt::MinYear, 1, 1);
-const int64_t LastSerial = dt::DaySerial(dt::MaxYear + 1, 12, 31);
-
-// The second year of the table may be 10000, so no range check on the year here.
-bool DayExists(int year, int month, int day)
-{
-    return month >= 1 && month <= 12 && day >= 1 && day <= dt::DaysInMonth(year, month);
-}
-
 int ClampYear(int year)
 {
     return std::clamp(year, dt::MinYear, dt::MaxYear);
@@ -82,6 +72,7 @@ THolidayCalendar::THolidayCalendar(const TPosInfo &posInfo, int year, const TIni
 }
 
 THolidayCalendar::THolidayCalendar(const THolidayCalendar &other)
+    : FDays(FHolidays)
 {
     Assign(other);
 }
@@ -103,13 +94,25 @@ void THolidayCalendar::Assign(const THolidayCalendar &other)
     FShowMoonCycles = other.FShowMoonCycles;
     FDataVersion = other.FDataVersion;
     FHolidays = other.FHolidays;
-    ComputeDates(other.FYear);
+    ComputeDates(other.Year());
 }
 
 void THolidayCalendar::AssignHolidayList(const THolidayList &list)
 {
     FHolidays = list;
-    ComputeDates(FYear);
+    ComputeDates(Year());
+}
+
+void THolidayCalendar::AssignHolidayList(THolidayList &&list)
+{
+    FHolidays = std::move(list);
+    ComputeDates(Year());
+}
+
+void THolidayCalendar::AppendHolidays(THolidayList &&rules)
+{
+    FHolidays.append(std::move(rules));
+    ComputeDates(Year());
 }
 
 void THolidayCalendar::SetPosInfo(const QString &name, double lat, double lon, int tz, bool ds)
@@ -126,7 +129,7 @@ void THolidayCalendar::SetOptions(bool showSeasons, bool showMoonCycles)
 void THolidayCalendar::SetHolidayCount(int count)
 {
     FHolidays.resize(std::max(0, count));
-    FIndex.Valid = false;
+    FDays.RulesChanged();
 }
 
 THoliday THolidayCalendar::Holiday(int n) const
@@ -138,180 +141,25 @@ void THolidayCalendar::SetHoliday(int n, const THoliday &holiday)
 {
     if (n >= 0 && n < FHolidays.size()) {
         FHolidays[n] = holiday;
-        FIndex.Valid = false;
+        FDays.RulesChanged();
     }
 }
 
 void THolidayCalendar::Update()
 {
-    ComputeDates(FYear);
+    ComputeDates(Year());
 }
 
 void THolidayCalendar::ChangeYear(int year)
 {
-    if (ClampYear(year) != FYear)
+    if (ClampYear(year) != FDays.Year())
         ComputeDates(year);
-}
-
-bool THolidayCalendar::RuleDate(const THoliday &h, int y, TDateTime &date) const
-{
-    using namespace holiday_day;
-    if (!AppliesInYear(h, y))
-        return false;
-    int64_t d = 0;
-    switch (h.HType) {
-    case htAuto:
-        if (y != h.Offset)
-            return false;
-        [[fallthrough]];  // then day and month as for a fixed date
-    case htFix:
-        if (!DayExists(y, FixMonth(h.Day), FixDay(h.Day)))
-            return false;
-        d = dt::DaySerial(y, FixMonth(h.Day), FixDay(h.Day));
-        break;
-    case htEaster:
-        d = int64_t(EasterSunday(y)) + h.Offset;
-        break;
-    case htAdvent:
-        d = int64_t(FirstAdvent(y)) + h.Offset;
-        break;
-    case htMonth: {
-        const int w = Weekday(h.Day);
-        const int m = FixMonth(h.Day);
-        if (w > 6 || m < 1 || m > 12)
-            return false;
-        const double first = double(dt::DaySerial(y, m, 1));
-        const double last = double(dt::DaySerial(y, m, dt::DaysInMonth(y, m)));
-        const int wF = dt::IsoWeekday(first);
-        const int wL = dt::IsoWeekday(last);
-        switch (Which(h.Day)) {
-        case 0: d = int64_t(first) + (w + 7 - wF) % 7; break;
-        case 2: d = int64_t(first) + 7 + (w + 7 - wF) % 7; break;
-        case 1: d = int64_t(last) - (wL + 7 - w) % 7; break;
-        default: d = int64_t(last) - 7 - (wL + 7 - w) % 7; break;
-        }
-        break;
-    }
-    case htWeek: {
-        const int w = Weekday(h.Day);
-        const int p = Period(h.Day);
-        const int s = std::max(1, StartWeek(h.Day));
-        if (w > 6 || p == 0 || s > dt::IsoWeeksInYear(y))
-            return false;
-        d = int64_t(dt::MondayOfIsoWeek(y, s)) + w;
-        if (dt::YearOf(double(d)) == y - 1)
-            d += int64_t(p) * 7;
-        // A start day in the next year would lay this year's pattern over that year's, which
-        // starts its own.
-        else if (dt::YearOf(double(d)) == y + 1)
-            return false;
-        break;
-    }
-    default:
-        return false;
-    }
-    if (d < FirstSerial || d > LastSerial)
-        return false;
-    date = double(d);
-    return true;
-}
-
-TDateTime THolidayCalendar::RuleDateIn(const THoliday &h, int year) const
-{
-    TDateTime date = 0;
-    return year >= dt::MinYear && year <= dt::MaxYear && RuleDate(h, year, date) ? date : 0;
 }
 
 void THolidayCalendar::ComputeDates(int year)
 {
-    FIndex.Valid = false;
-    FYear = ClampYear(year);
     // An automatic kind read from a file or handed in is no rule of the user's.
     FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; });
-    FAuto.clear();
-    if (FShowSeasons) {
-        AddSeasons(FYear);
-        AddSeasons(FYear + 1);
-    }
-    if (FShowMoonCycles) {
-        AddMoonPhases(FYear);
-        AddMoonPhases(FYear + 1);
-    }
-    // Like the shipped rules they replace, shown whatever the options.
-    AddSummerTimeChanges(FYear);
-    AddSummerTimeChanges(FYear + 1);
-    const int count = FHolidays.size() + FAuto.size();
-    FDates.clear();
-    FDates.reserve(count * 2);
-    const auto addRows = [&](int y, int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            TDateTime date = 0;
-            if (RuleDate(*EntryRule(i), y, date))
-                FDates.push_back(THolidayRef{date, i});
-        }
-    };
-    for (int y = FYear; y <= FYear + 1; ++y) {
-        if (y == FYear + 1)
-            FNextYearRow = FDates.size();
-        addRows(y, 0, FHolidays.size());
-        FAutoRow[y - FYear] = FDates.size();
-        addRows(y, FHolidays.size(), count);
-    }
-    // A range of the year before, say holidays from 30 December on, still covers the first
-    // days of this year. Weekly rules stay within their year.
-    FSpillIn.clear();
-    const double newYear = double(dt::DaySerial(FYear, 1, 1));
-    for (int i = 0; FYear > dt::MinYear && i < FHolidays.size(); ++i) {
-        const THoliday &h = FHolidays[i];
-        TDateTime date = 0;
-        if (h.Mult > 0 && h.HType != htWeek && RuleDate(h, FYear - 1, date) && date + h.Mult >= newYear)
-            FSpillIn.push_back(THolidayRef{date, i});
-    }
+    FDays.Compute(FPosInfo, year, FShowSeasons, FShowMoonCycles);
 }
 
-QString THolidayCalendar::ShownName(const THoliday &rule)
-{
-    return NameWithoutStateCodes(rule);
-}
-
-void THolidayCalendar::AddAutoEntry(const QString &name, THolidayView view, TDateTime moment)
-{
-    const dt::TYmd d = dt::DecodeDate(moment);
-    THoliday h;
-    h.Name = name;
-    h.Active = true;
-    h.HView = view;
-    h.HType = htAuto;
-    h.Day = holiday_day::Fix(d.Day, d.Month);
-    h.Mult = 0;
-    h.Offset = d.Year;
-    FAuto.push_back(h);
-}
-
-void THolidayCalendar::AddSeasons(int year)
-{
-    if (year > dt::MaxYear)
-        return;
-    astro::TSeasonDates dates{};
-    astro::ComputeSeasonStarts(FPosInfo, uint16_t(year), dates);
-    for (int i = 0; i < 4; ++i)
-        if (std::isfinite(dates[i]))
-            AddAutoEntry(astro::SeasonName(i), hvOther, dates[i]);
-}
-
-void THolidayCalendar::AddSummerTimeChanges(int year)
-{
-    for (const astro::TClockChange &c : astro::SummerTimeChanges(FPosInfo, year))
-        AddAutoEntry(c.Start ? QStringLiteral("Beginn der Sommerzeit") : QStringLiteral("Ende der Sommerzeit"), hvOther,
-                     c.Moment);
-}
-
-void THolidayCalendar::AddMoonPhases(int year)
-{
-    if (year > dt::MaxYear)
-        return;
-    astro::TMoonCycles cycles;
-    astro::ComputeMoonCycles(FPosInfo, uint16_t(year), cycles);
-    for (const astro::TMoonCycle &c : cycles)
-        AddAutoEntry(MoonPhaseEntryName(c.Phase), hvMoon, c.MTime);
-}

@@ -1,5 +1,5 @@
-// The rule files: the shipped rules, the user's rules in the program INI file, and the
-// appointment files of one group.
+// The rule files of a calendar: the user's rules in the program INI file and the appointment
+// files of one group.
 
 #include "calendar/holidaycalendar.h"
 #include "calendar/rulefile.h"
@@ -31,98 +31,91 @@ int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, 
     return r == RemindOff || (r >= 0 && r <= MaxRemindDays) ? r : fallback;
 }
 
-QString THolidayCalendar::SectionName(int index)
+namespace rulefile {
+
+bool IsDuplicate(const THoliday &a, const THoliday &b)
 {
-    return rulefile::SectionName(index);
+    return DuplicateKey(a) == DuplicateKey(b);
 }
 
-QString THolidayCalendar::ShippedOrigin(const THoliday &h)
-{
-    return rulefile::ShippedOrigin(h);
-}
+namespace {
 
-bool THolidayCalendar::IsDuplicate(const THoliday &a, const THoliday &b)
-{
-    return rulefile::DuplicateKey(a) == rulefile::DuplicateKey(b);
-}
-
-bool THolidayCalendar::ReadHolidayFile(const TIniFile &ini, bool replace, THolidayView defaultView, QString *error,
-                                       QStringList *skipped)
+// Replaces the rules by those of the program INI file, or adds those of another file.
+bool ReadHolidayFile(THolidayCalendar &calendar, const TIniFile &ini, bool replace, THolidayView defaultView,
+                     QString *error, QStringList *skipped = nullptr)
 {
     if (!ini.LoadError().isEmpty()) {
         if (error)
             *error = ini.LoadError();
+        calendar.Update();
         return false;
     }
     QSet<QString> known;
     if (!replace)
-        for (const THoliday &h : FHolidays)
-            known.insert(rulefile::DuplicateKey(h));
+        for (const THoliday &h : calendar.Holidays())
+            known.insert(DuplicateKey(h));
     THolidayList read;
     // A file without rules leaves the rules there, the shipped ones under a new user's.
-    if (rulefile::ReadRules(ini, defaultView, replace, known, read, skipped) > 0 && replace) {
-        FHolidays = std::move(read);
-        FDataVersion = rulefile::DataVersion(ini);
+    if (ReadRules(ini, defaultView, replace, known, read, skipped) > 0 && replace) {
+        calendar.SetDataVersion(DataVersion(ini));
+        calendar.AssignHolidayList(std::move(read));
     } else {
-        FHolidays.append(read);
+        calendar.AppendHolidays(std::move(read));
     }
     return true;
 }
 
-bool THolidayCalendar::InitData(const QString &iniName, bool showSeasons, bool showMoonCycles,
-                                THolidayView defaultView, QString *error)
+}  // namespace
+
+bool InitData(THolidayCalendar &calendar, const QString &iniName, bool showSeasons, bool showMoonCycles,
+              THolidayView defaultView, QString *error)
 {
-    return InitData(TIniFile(iniName), showSeasons, showMoonCycles, defaultView, error);
+    return InitData(calendar, TIniFile(iniName), showSeasons, showMoonCycles, defaultView, error);
 }
 
-bool THolidayCalendar::InitData(const TIniFile &ini, bool showSeasons, bool showMoonCycles,
-                                THolidayView defaultView, QString *error)
+bool InitData(THolidayCalendar &calendar, const TIniFile &ini, bool showSeasons, bool showMoonCycles,
+              THolidayView defaultView, QString *error)
 {
     const QString &iniName = ini.FileName();
-    FIniName = iniName;
-    FShowSeasons = showSeasons;
-    FShowMoonCycles = showMoonCycles;
+    calendar.SetIniName(iniName);
+    calendar.SetOptions(showSeasons, showMoonCycles);
     if (iniName.isEmpty() || ini.Missing())
         return true;
-    const bool read = ReadHolidayFile(ini, true, defaultView, error);
-    ComputeDates(FYear);
-    return read;
+    return ReadHolidayFile(calendar, ini, true, defaultView, error);
 }
 
-bool THolidayCalendar::SaveData(QString *error) const
+bool SaveData(const THolidayCalendar &calendar, QString *error)
 {
-    if (FIniName.isEmpty())
+    if (calendar.IniName().isEmpty())
         return true;
-    TIniFile ini(FIniName);
-    WriteRules(ini);
+    TIniFile ini(calendar.IniName());
+    WriteRules(ini, calendar.Holidays(), calendar.DataVersion());
     return Commit(ini, error);
 }
 
-void THolidayCalendar::WriteRules(TIniFile &ini) const
+void WriteRules(TIniFile &ini, const THolidayList &rules, int dataVersion)
 {
     int k = 0;
-    for (const THoliday &h : FHolidays)
+    for (const THoliday &h : rules)
         // A subscription's entries live in its cache file.
         if (h.Feed.isEmpty())
-            rulefile::WriteRule(ini, SectionName(k++), h, true);
+            WriteRule(ini, SectionName(k++), h, true);
     ini.WriteInteger(rulekey::Holidays, rulekey::Count, k);
-    ini.WriteInteger(rulekey::Holidays, rulekey::DataVersion, FDataVersion);
+    ini.WriteInteger(rulekey::Holidays, rulekey::DataVersion, dataVersion);
 }
 
-bool THolidayCalendar::ImportData(const QString &fileName, THolidayView defaultView, QString *error,
-                                  QStringList *skipped)
+bool ImportData(THolidayCalendar &calendar, const QString &fileName, THolidayView defaultView, QString *error,
+                QStringList *skipped)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return true;
-    const bool read = ReadHolidayFile(TIniFile(fileName), false, defaultView, error, skipped);
-    ComputeDates(FYear);
-    return read;
+    return ReadHolidayFile(calendar, TIniFile(fileName), false, defaultView, error, skipped);
 }
 
-bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QString *error) const
+bool ExportData(const THolidayList &rules, const QString &fileName, THolidayView view, QString *error)
 {
     const auto chosen = [view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); };
-    const int n = int(std::count_if(FHolidays.begin(), FHolidays.end(), chosen));
+    const int n = int(std::count_if(rules.begin(), rules.end(), chosen));
     if (n == 0)
         return true;
     // A target that cannot be written (a FIFO, a device, a link loop) is told as such, not by
@@ -135,21 +128,25 @@ bool THolidayCalendar::ExportData(const QString &fileName, THolidayView view, QS
     TIniFile ini(fileName);
     ini.WriteInteger(rulekey::Holidays, rulekey::Count, n);
     int k = 0;
-    for (const THoliday &h : FHolidays)
+    for (const THoliday &h : rules)
         if (chosen(h))
-            rulefile::WriteRule(ini, SectionName(k++), h, false);
+            WriteRule(ini, SectionName(k++), h, false);
     return Commit(ini, error);
 }
 
-void THolidayCalendar::DeleteData(THolidayView view)
+void DeleteData(THolidayCalendar &calendar, THolidayView view)
 {
     // A subscription's entries are its own; they go only with the subscription.
-    FHolidays.removeIf([view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); });
-    ComputeDates(FYear);
+    THolidayList rules = calendar.Holidays();
+    rules.removeIf([view](const THoliday &h) { return h.HView == view && h.Feed.isEmpty(); });
+    calendar.AssignHolidayList(std::move(rules));
 }
 
-void THolidayCalendar::DeleteData(THolidayType type)
+void DeleteData(THolidayCalendar &calendar, THolidayType type)
 {
-    FHolidays.removeIf([type](const THoliday &h) { return h.HType == type && h.Feed.isEmpty(); });
-    ComputeDates(FYear);
+    THolidayList rules = calendar.Holidays();
+    rules.removeIf([type](const THoliday &h) { return h.HType == type && h.Feed.isEmpty(); });
+    calendar.AssignHolidayList(std::move(rules));
 }
+
+}  // namespace rulefile

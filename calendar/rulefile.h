@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class THolidayCalendar;
 class TIniFile;
 
 namespace rulekey {
@@ -79,5 +80,33 @@ THolidayList ReadShippedRules(const TIniFile &ini);
 QString ShippedOrigin(const THoliday &h);
 // One rule into its section, replacing what it held; withKeys as for ReadRules.
 void WriteRule(TIniFile &ini, const QString &section, const THoliday &h, bool withKeys);
+// Whether two rules are the same rule for the readers: name ignoring case, group, kind,
+// extent, day or offset, and first and last year. The same day in another group (a public
+// holiday abroad, a church day at home) is another rule.
+bool IsDuplicate(const THoliday &a, const THoliday &b);
+
+// A calendar's rule files. A file that is no regular file or larger than 64 MB is not read:
+// the reader returns false with error naming the file, and the rules stay as they were.
+// InitData takes the program INI file as the calendar's IniName() with the options given and
+// reads its rules in place of the calendar's, when it has any, with their data version.
+bool InitData(THolidayCalendar &calendar, const QString &iniName, bool showSeasons, bool showMoonCycles,
+              THolidayView defaultView, QString *error = nullptr);
+// The same from the program INI file already read (its FileName() is the IniName()).
+bool InitData(THolidayCalendar &calendar, const TIniFile &ini, bool showSeasons, bool showMoonCycles,
+              THolidayView defaultView, QString *error = nullptr);
+// Writes the rules into the calendar's IniName(). False (and error set) when the file could not
+// be written; the old file then stays whole. Nothing to do for an empty IniName() is success.
+bool SaveData(const THolidayCalendar &calendar, QString *error = nullptr);
+// Puts the rules (not a subscription's) into ini as SaveData stores them, without saving.
+void WriteRules(TIniFile &ini, const THolidayList &rules, int dataVersion);
+// Adds the file's rules; skipped gets the names of those left out as already in the list.
+bool ImportData(THolidayCalendar &calendar, const QString &fileName, THolidayView defaultView,
+                QString *error = nullptr, QStringList *skipped = nullptr);
+// The stored rules of one group as an appointment file. False (and error set) when the file
+// could not be written; a group without stored rules writes nothing and succeeds.
+bool ExportData(const THolidayList &rules, const QString &fileName, THolidayView view, QString *error = nullptr);
+// Removes a group's or a kind's rules, but not a subscription's.
+void DeleteData(THolidayCalendar &calendar, THolidayView view);
+void DeleteData(THolidayCalendar &calendar, THolidayType type);
 
 }  // namespace rulefile

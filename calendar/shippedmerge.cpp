@@ -10,7 +10,7 @@
 
 namespace {
 
-// The parts of THolidayCalendar::ShippedOrigin.
+// The parts of rulefile::ShippedOrigin.
 struct TOrigin {
     bool Valid = false;
     int Type = 0;
@@ -102,7 +102,7 @@ void Adopt(THoliday &rule, const THoliday &s, const shipped_merge::TShippedData 
     old.FromYear = 0;
     old.ToYear = 0;
     rule.Key = s.Key;
-    rule.Origin = THolidayCalendar::ShippedOrigin(old);
+    rule.Origin = rulefile::ShippedOrigin(old);
 }
 
 QHash<QString, int> IndexOfKeys(const THolidayList &rules)
@@ -238,7 +238,7 @@ QStringList UpdateKeptRules(THolidayList &rules, const TShippedData &shipped, co
         const TOrigin o = ParseOrigin(u.Origin);
         if (!o.Valid) {
             // Without the definition it came from, every difference counts as the user's.
-            u.Origin = THolidayCalendar::ShippedOrigin(s);
+            u.Origin = rulefile::ShippedOrigin(s);
             continue;
         }
         // The user's own name stays, also when the shipped one changes.
@@ -269,7 +269,7 @@ QStringList UpdateKeptRules(THolidayList &rules, const TShippedData &shipped, co
             u.ToYear = s.ToYear;
             changes << QStringLiteral("Gilt jetzt %1: %2").arg(YearsPart(u), u.Name);
         }
-        u.Origin = THolidayCalendar::ShippedOrigin(s);
+        u.Origin = rulefile::ShippedOrigin(s);
     }
     return changes;
 }
@@ -285,17 +285,17 @@ QStringList AddNewRules(THolidayList &rules, const TShippedData &shipped, int da
             continue;  // kept, or the user had it and deleted it
         // A rule the user made alike is taken as this one.
         const auto same = std::find_if(rules.begin(), rules.end(), [&](const THoliday &u) {
-            return u.Key.isEmpty() && THolidayCalendar::IsDuplicate(u, s);
+            return u.Key.isEmpty() && rulefile::IsDuplicate(u, s);
         });
         if (same != rules.end()) {
             same->Key = s.Key;
-            same->Origin = THolidayCalendar::ShippedOrigin(s);
+            same->Origin = rulefile::ShippedOrigin(s);
             byKey = IndexOfKeys(rules);
             continue;
         }
         THoliday added = s;
         added.Active = ActiveFor(s, state, s.Active);
-        added.Origin = THolidayCalendar::ShippedOrigin(s);
+        added.Origin = rulefile::ShippedOrigin(s);
         // In the shipped order, which is the priority of rules covering the same day: before
         // the user's copy of the next shipped rule, else after the user's last rule.
         int at = -1;
@@ -372,7 +372,7 @@ QStringList MergeShippedRules(THolidayCalendar &calendar, const QString &shipped
     int version = calendar.DataVersion();
     const QStringList changes = MergeShippedRules(rules, version, TIniFile(shippedFile));
     if (version != calendar.DataVersion()) {
-        calendar.AssignHolidayList(rules);
+        calendar.AssignHolidayList(std::move(rules));
         calendar.SetDataVersion(version);
     }
     return changes;

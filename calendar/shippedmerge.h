@@ -51,7 +51,7 @@ TShippedData ReadShipped(const TIniFile &shipped);
 
 // Takes from the list the rules that the shipped file no longer ships (its section "Retired":
 // key=version|definition, the data version that dropped the rule and its shipped definition
-// as in THolidayCalendar::ShippedOrigin) where the user kept them as shipped; a list from
+// as in rulefile::ShippedOrigin) where the user kept them as shipped; a list from
 // before keys knows them by their name and days. One the user changed stays as the user's own
 // rule, without its key. First of the steps, so that nothing below meets a retired rule.
 QStringList RetireRules(THolidayList &rules, int dataVersion, const TIniFile &shipped);

@@ -8,21 +8,22 @@
 namespace {
 
 // A range cut at New Year ends on its own last day, not |Mult| days after the cut.
-QString DateText(const THoliday &h, TDateTime day, TDateTime last)
+QString DateText(const TYearListEntry &e)
 {
+    const TDateTime day = double(e.DaySerial);
     QString text = DayMonthText(day);
-    if (h.Mult < -1 || h.Mult >= 2)
-        text += u'-' + DayMonthText(h.HType == htWeek ? day + h.Mult : last);
-    else if (h.Mult == 1 || h.Mult == -1)
+    if (e.Mult < -1 || e.Mult >= 2)
+        text += u'-' + DayMonthText(e.Weekly ? day + e.Mult : double(e.Last));
+    else if (e.Mult == 1 || e.Mult == -1)
         text += u'/' + DayMonthText(day + 1);
-    if (h.HType == htWeek)
-        text += QStringLiteral(" (") + QString::number(holiday_day::Period(h.Day)) + QStringLiteral(" W)");
+    if (e.Weekly)
+        text += QStringLiteral(" (") + QString::number(e.Period) + QStringLiteral(" W)");
     return text;
 }
 
 }  // namespace
 
-QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
+QVector<TYearListEntry> BuildYearEntries(THolidayCalendar &calendar, int year)
 {
     // Day by day over every row would cost days x rules; instead each occurrence the calendar
     // finds in the year gives its first day there, and the items are put in the order of that
@@ -39,9 +40,9 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     std::vector<TItem> items;
     // Ranges and weekly rules: listed once, on the first day any of their rows covers.
     QHash<int, TItem> once;
-    calendar.VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
+    calendar.Days().VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
         const int64_t from = std::max(e.First, first);
-        const int index = calendar.Dates()[e.Row].Index;
+        const int index = calendar.Days().Dates()[e.Row].Index;
         if (e.Rule->Mult == 0 && e.Rule->HType != htWeek) {
             items.push_back({from, e.Last, e.Row, index});
             return true;
@@ -56,12 +57,29 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     std::sort(items.begin(), items.end(),
               [](const TItem &a, const TItem &b) { return a.Day != b.Day ? a.Day < b.Day : a.Row < b.Row; });
 
-    QVector<TYearListItem> result;
+    QVector<TYearListEntry> result;
     result.reserve(int(items.size()));
     for (const TItem &item : items) {
-        const THoliday &h = *calendar.EntryRule(item.Rule);
-        result.push_back(TYearListItem{THolidayCalendar::ShownName(h) + QStringLiteral(":  ") + DateText(h, double(item.Day), double(item.Last)),
-                                       item.Day, item.Rule < calendar.HolidayCount() ? item.Rule : -1});
+        const THoliday &h = *calendar.Days().EntryRule(item.Rule);
+        const bool weekly = h.HType == htWeek;
+        result.push_back(TYearListEntry{TDateTable::ShownName(h), item.Day, item.Last,
+                                        item.Rule < calendar.HolidayCount() ? item.Rule : -1, h.Mult,
+                                        weekly ? int32_t(holiday_day::Period(h.Day)) : 0, weekly});
     }
+    return result;
+}
+
+QString YearListText(const TYearListEntry &entry)
+{
+    return entry.Name + QStringLiteral(":  ") + DateText(entry);
+}
+
+QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
+{
+    const QVector<TYearListEntry> entries = BuildYearEntries(calendar, year);
+    QVector<TYearListItem> result;
+    result.reserve(entries.size());
+    for (const TYearListEntry &e : entries)
+        result.push_back(TYearListItem{YearListText(e), e.DaySerial, e.Rule});
     return result;
 }

@@ -18,3 +18,18 @@ struct TYearListItem {
 // list of state codes. Ranges and weekly rules are
 // listed on the first day they occur only.
 QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year);
+
+// An item of the same list before its text is made: what the text needs, taken when the list
+// is built, so that a list of many entries makes texts only for those it shows.
+struct TYearListEntry {
+    QString Name;       // the shown name
+    int64_t DaySerial;  // the listed day
+    int64_t Last;       // the last day of the occurrence
+    int Rule = -1;      // as in TYearListItem
+    int32_t Mult = 0;
+    int32_t Period = 0;  // weeks, for a weekly rule
+    bool Weekly = false;
+};
+QVector<TYearListEntry> BuildYearEntries(THolidayCalendar &calendar, int year);
+// The item's text as BuildYearList gives it.
+QString YearListText(const TYearListEntry &entry);

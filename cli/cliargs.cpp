@@ -1,7 +1,9 @@
 #include "cli/cliargs.h"
 
 #include "astro/placeclock.h"
+#include "calendar/rulefile.h"
 #include "calendar/shippedmerge.h"
+#include "core/settings.h"
 #include "core/subscriptions.h"
 #include "core/localityfile.h"
 #include "platform/germanlocale.h"
@@ -85,12 +87,14 @@ TConfig CliConfig(const TIniFile &ini, TPlaceValues place)
     return config;
 }
 
-void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config)
+void CliInitRules(THolidayCalendar &calendar, TIniFile &ini, const TConfig &config)
 {
     QString error;
-    if (!calendar.InitData(ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
+    if (!rulefile::InitData(calendar, ini, HasOption(config.Options, toSeasons), HasOption(config.Options, toMoonCycles),
                            hvHoliday, &error))
         throw ECliError(error);
+    // Read into the calendar: the merge below need not find them twice in memory.
+    DropRuleSections(ini);
     // As the window does at its start; the window saves the result and tells the user.
     MergeShippedRules(calendar);
     // The subscriptions' last good copies, as the window shows them.

@@ -35,8 +35,8 @@ QString CliIniName(const TCliArgs &args);
 // The program INI file's "Config" section; a file that is refused ends the command.
 TConfig CliConfig(const TIniFile &ini, TPlaceValues place);
 // The user's rules from the INI file as the window reads them, with the subscriptions' cached
-// events; a refused file ends the command.
-void CliInitRules(THolidayCalendar &calendar, const TIniFile &ini, const TConfig &config);
+// events; a refused file ends the command. The file's rule sections are emptied once read.
+void CliInitRules(THolidayCalendar &calendar, TIniFile &ini, const TConfig &config);
 // The location: the "Config" section of the INI file, overridden by the location options.
 TPosInfo CliPosInfo(const TCliArgs &args, const TConfig &config);
 // A year 1 ... 9999.

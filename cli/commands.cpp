@@ -3,6 +3,7 @@
 #include "astro/yearevents.h"
 #include "calendar/federalstates.h"
 #include "calendar/icalimport.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "platform/germanlocale.h"
 #include "cli/cliargs.h"
@@ -35,7 +36,7 @@ const QSet<QString> LocationOptions = {QStringLiteral("breite"), QStringLiteral(
 THolidayCalendar ListCalendar(const TCliArgs &a, int year)
 {
     // Read once: its "Config" section and its rules.
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, year);
     CliInitRules(calendar, ini, config);
@@ -68,7 +69,7 @@ int Erinnerungen(const QStringList &args, QTextStream &out)
             throw ECliError(QStringLiteral("--tage erwartet eine Zahl von 0 bis %1: %2").arg(MaxRemindDays).arg(*tage));
     }
     const int64_t today = dt::WholeDays(dt::Today());
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, dt::YearOf(double(today)));
     CliInitRules(calendar, ini, config);
@@ -143,10 +144,10 @@ int Importieren(const QStringList &args, QTextStream &out)
     const TConfig config = CliConfig(ini, pvChecked);
     THolidayCalendar calendar(config.Pos, dt::YearOf(dt::Today()));
     QString error;
-    if (!calendar.InitData(ini, false, false, hvHoliday, &error))
+    if (!rulefile::InitData(calendar, ini, false, false, hvHoliday, &error))
         throw ECliError(error);
     const TIcsImportCount count = ApplyIcsImport(calendar, read);
-    calendar.WriteRules(ini);
+    rulefile::WriteRules(ini, calendar.Holidays(), calendar.DataVersion());
     if (!ini.UpdateFile())
         throw ECliError(QStringLiteral("„%1“ konnte nicht geschrieben werden: %2").arg(iniName, ini.ErrorString()));
     out << IcsImportReport(read, count) << '\n';

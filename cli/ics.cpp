@@ -46,12 +46,12 @@ QVector<TIcsEvent> YearEvents(THolidayCalendar &calendar, int year)
     QHash<int, int> rangeAt;  // rule index -> its range's place in found
     const int64_t yearFirst = dt::DaySerial(calendar.Year(), 1, 1);
     const int64_t minDay = dt::DaySerial(dt::MinYear, 1, 1);
-    calendar.VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
+    calendar.Days().VisitYearEntries(ListedViews, [&](const TDayEntry &e) {
         const THoliday &h = *e.Rule;
         const TFound f{{std::max(e.First, minDay), e.Last, h}, std::max(e.First, yearFirst), e.Row};
         if (h.HType != htWeek && h.Mult != 0) {
             // A range that two rows bring into the year comes once, where the list shows it.
-            const int index = calendar.Dates()[e.Row].Index;
+            const int index = calendar.Days().Dates()[e.Row].Index;
             if (const auto it = rangeAt.constFind(index); it != rangeAt.constEnd()) {
                 if (f.Listed < found[*it].Listed)
                     found[*it] = f;
@@ -156,7 +156,7 @@ void WriteIcsCalendar(QTextStream &out, THolidayCalendar &calendar, int from, in
                 line("DTEND;VALUE=DATE:" + IcsDateValue(last + 1));
             else
                 line("DURATION:P" + QByteArray::number(qint64(last - e.First + 1)) + 'D');
-            line("SUMMARY:" + IcsEscapeText(THolidayCalendar::ShownName(e.Rule)).toUtf8());
+            line("SUMMARY:" + IcsEscapeText(TDateTable::ShownName(e.Rule)).toUtf8());
             line("CATEGORIES:" + IcsEscapeText(HolidayViewCaption(e.Rule.HView)).toUtf8());
             line("TRANSP:TRANSPARENT");
             line("END:VEVENT");

@@ -100,14 +100,14 @@ TReminders DueReminders(const THolidayCalendar &calendar, const TReminderSetting
     for (int64_t day = std::max<int64_t>(today, dt::DaySerial(dt::MinYear, 1, 1)); day <= last; ++day) {
         TReminder r;
         QSet<const THoliday *> named;
-        for (const TDayEntry &e : days.For(day).EntriesOn(double(day), AllHolidayViews)) {
+        for (const TDayEntry &e : days.For(day).Days().EntriesOnDay(day, AllHolidayViews)) {
             if (e.First != day)
                 continue;
             const int32_t before = EffectiveRemind(*e.Rule, settings);
             const int64_t remindOn = day - before;
             if (before == RemindOff || remindOn <= after || remindOn > until || named.contains(e.Rule))
                 continue;
-            const QString name = THolidayCalendar::ShownName(*e.Rule);
+            const QString name = TDateTable::ShownName(*e.Rule);
             if (name.isEmpty())
                 continue;
             named.insert(e.Rule);
@@ -161,7 +161,7 @@ QString TodayTomorrowText(const THolidayCalendar &calendar, int64_t today)
     for (int ahead = 0; ahead < 2; ++ahead) {
         const int64_t day = today + ahead;
         const QString names = day <= dt::DaySerial(dt::MaxYear, 12, 31)
-            ? days.For(day).GetHolidayNames(double(day), AllHolidayTypes).trimmed()
+            ? TDateTable::NamesOf(days.For(day).Days().EntriesOnDay(day, AllHolidayViews), AllHolidayTypes).trimmed()
             : QString();
         lines << ReminderDayWords(day, ahead) + QStringLiteral(": ")
                 + (names.isEmpty() ? QStringLiteral("keine Termine") : names);

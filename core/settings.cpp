@@ -79,16 +79,22 @@ TSettingsFile::TSettingsFile(const QString &fileName)
 {
 }
 
-void TSettingsFile::DropRuleSections()
+void DropRuleSections(TIniFile &ini)
 {
     // The reader takes no section at or past "Count"; the writer rewrites every one below it.
     // As for the reader, a "Count" that cannot be read makes every rule section a rule.
-    int count = FIni.ReadInteger(rulekey::Holidays, rulekey::Count, -1);
+    int count = ini.ReadInteger(rulekey::Holidays, rulekey::Count, -1);
     if (count < 0)
         count = std::numeric_limits<int>::max();
-    for (const QString &name : FIni.ReadSections())
+    for (const QString &name : ini.ReadSections())
         if (const int index = rulefile::SectionIndex(name); index >= 0 && index < count)
-            FIni.EraseSection(name);
+            ini.EraseSection(name);
+}
+
+void TSettingsFile::DropRuleSections()
+{
+    ::DropRuleSections(FIni);
+    FRulesDropped = true;
 }
 
 TSettings TSettingsFile::Read(const QString &exeDir) const
@@ -126,9 +132,13 @@ bool TSettingsFile::Write(const TSettings &settings, const THolidayCalendar *rul
         WritePublishSettings(FIni, settings.Publish);
         WriteSubscriptions(FIni, settings.Subscriptions);
         if (rules)
-            rules->WriteRules(FIni);
-        if (Commit(FIni, why))
+            rulefile::WriteRules(FIni, rules->Holidays(), rules->DataVersion());
+        if (Commit(FIni, why)) {
+            // Put back only for the write; a failed one keeps them for WriteCopy.
+            if (rules && FRulesDropped)
+                DropRuleSections();
             return true;
+        }
     }
     if (error)
         *error = why;

@@ -36,6 +36,10 @@ void ApplyToCalendar(const TSettings &settings, THolidayCalendar &calendar);
 // zone without a city gets a place on its meridian; an invalid zone the stored defaults.
 TPosInfo SystemPlace(const QTimeZone &zone, const QString &placeFile = QString());
 
+// Empties the rule sections the file's "Count" names (read by the rule reader), so that a
+// reader done with the rules does not hold them twice; their places stay for a later write.
+void DropRuleSections(TIniFile &ini);
+
 class TSettingsFile {
 public:
     // Reads the file, once; a missing file reads as empty.
@@ -56,8 +60,8 @@ public:
     // error set when that fails too or the file was not read.
     bool WriteCopy(const QString &fileName, QString *error = nullptr);
     // Empties the rule sections the file's "Count" names, once the rules were read from them:
-    // each Write with rules puts them back in their place. Only for an owner that always
-    // writes with its rules.
+    // each Write with rules puts them back in their place and, once written, empties them
+    // again. Only for an owner that always writes with its rules.
     void DropRuleSections();
 
     // Every write of the program INI file passes here; replaceable by tests to count the
@@ -68,4 +72,5 @@ public:
 private:
     TIniFile FIni;
     bool FExisted = false;
+    bool FRulesDropped = false;
 };

@@ -157,10 +157,9 @@ bool FeedDue(const TSubscription &s, const TFeedState &state, const QDateTime &n
 
 void LoadSubscriptionRules(THolidayCalendar &calendar, const TSubscriptions &list)
 {
-    THolidayList rules;
-    for (const THoliday &h : calendar.Holidays())
-        if (h.Feed.isEmpty())
-            rules.push_back(h);
+    // Shared with the calendar's until something changes: no second copy of many rules.
+    THolidayList rules = calendar.Holidays();
+    rules.removeIf([](const THoliday &h) { return !h.Feed.isEmpty(); });
     for (const TSubscription &s : list) {
         if (!s.Active || !QFileInfo::exists(FeedCopyFile(s)))
             continue;
@@ -173,5 +172,5 @@ void LoadSubscriptionRules(THolidayCalendar &calendar, const TSubscriptions &lis
             rules.push_back(std::move(h));
         }
     }
-    calendar.AssignHolidayList(rules);
+    calendar.AssignHolidayList(std::move(rules));
 }

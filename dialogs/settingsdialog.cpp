@@ -4,6 +4,7 @@
 #include "astro/placeclock.h"
 
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "controls/numedit.h"
 #include "controls/pictures.h"
 #include "dialogs/dialoglayout.h"
@@ -113,9 +114,9 @@ TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateT
     if (inTable != 0)
         return inTable;
     if (h.FromYear > calendar.Year() + 1)
-        return calendar.RuleDateIn(h, h.FromYear);
+        return calendar.Days().RuleDateIn(h, h.FromYear);
     if (h.ToYear > 0 && h.ToYear < calendar.Year())
-        return calendar.RuleDateIn(h, h.ToYear);
+        return calendar.Days().RuleDateIn(h, h.ToYear);
     return 0;
 }
 
@@ -257,7 +258,7 @@ private:
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
     const THoliday h = calendar.Holiday(index);
-    return HolidayDateText(h, ListedDate(calendar, h, calendar.GetHolidayDate(index)));
+    return HolidayDateText(h, ListedDate(calendar, h, calendar.Days().GetHolidayDate(index)));
 }
 
 QString HolidayDateText(const THoliday &h, TDateTime d)
@@ -588,7 +589,7 @@ void TTarnevikSettingsDialog::FillHolidayList()
     // Each rule's first date in one pass over the table (asking for each rule would walk the
     // table once per rule).
     QVector<TDateTime> firstDate(cal.HolidayCount(), 0);
-    for (const THolidayRef &row : cal.Dates())
+    for (const THolidayRef &row : cal.Days().Dates())
         if (row.Index >= 0 && row.Index < firstDate.size() && firstDate[row.Index] == 0)
             firstDate[row.Index] = row.Date;
     QVector<TRuleListModel::TLine> lines;
@@ -763,7 +764,7 @@ void TTarnevikSettingsDialog::btnImportClick()
     const int before = FHolidayCalendar->HolidayCount();
     QString error;
     QStringList skipped;
-    if (!FHolidayCalendar->ImportData(file, hvPrivate, &error, &skipped)) {
+    if (!rulefile::ImportData(*FHolidayCalendar, file, hvPrivate, &error, &skipped)) {
         ErrorDialog(error);  // changed into a FIFO or grown since the checks above
         return;
     }
@@ -804,7 +805,7 @@ void TTarnevikSettingsDialog::btnExportClick()
         return;
     }
     QString error;
-    if (!FHolidayCalendar->ExportData(file, FSelView, &error))
+    if (!rulefile::ExportData(FHolidayCalendar->Holidays(), file, FSelView, &error))
         ErrorDialog(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden:\n%2")
                         .arg(QDir::toNativeSeparators(file), error));
 }
@@ -813,7 +814,7 @@ void TTarnevikSettingsDialog::btnDeleteClick()
 {
     if (!ConfirmDialogDefault(DeleteQuestion(), QMessageBox::Yes))
         return;
-    FHolidayCalendar->DeleteData(FSelView);
+    rulefile::DeleteData(*FHolidayCalendar, FSelView);
     FillHolidayList();
 }
 

@@ -97,7 +97,7 @@ QImage MoonImage(int phase, int px, TColor fill)
 // colours nothing there, so a hidden entry of the day decides before it.
 const TDayEntry *PaperDecidingEntry(const TDayEntries &entries)
 {
-    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(entries);
+    const TDayEntry *deciding = TDateTable::DecidingEntry(entries);
     if (!deciding || deciding->Rule->HView != hvMoon)
         return deciding;
     const TDayEntry *hidden = nullptr;
@@ -412,7 +412,7 @@ void TPageDrawer::Day(int month, int day, double left, double width)
     TColor textColor = Black;
 
     // One question to the calendar gives colour, names and moon, as in the window.
-    const TDayEntries entries = Cal.EntriesOn(date, Views);
+    const TDayEntries entries = Cal.Days().EntriesOn(date, Views);
     const TDayEntry *deciding = PaperDecidingEntry(entries);
     bool hasEntry = deciding != nullptr;
     bool weekly = false;
@@ -468,8 +468,8 @@ void TPageDrawer::Day(int month, int day, double left, double width)
     }
 
     if (hasEntry) {
-        const QString names = S.ShowNames ? THolidayCalendar::NamesOf(entries, AllButWeekly) : QString();
-        const QString weeklyNames = weekly ? THolidayCalendar::NamesOf(entries, WeeklyOnly).trimmed() : QString();
+        const QString names = S.ShowNames ? TDateTable::NamesOf(entries, AllButWeekly) : QString();
+        const QString weeklyNames = weekly ? TDateTable::NamesOf(entries, WeeklyOnly).trimmed() : QString();
         if (Layout >= 2) {
             // The week number as on the days without entries; the names in the room left of it.
             double to = weekRight;

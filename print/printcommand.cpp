@@ -21,7 +21,7 @@ int Drucken(const QStringList &args, QTextStream &out)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw ECliError(QStringLiteral("„drucken“ braucht eine Qt-Gui-Anwendung."));
     // Read once: its "Config" section, the preview's settings and the rules.
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     // The preview reads its settings only from an existing file; otherwise its own defaults hold.
     TCalendarSettings settings;

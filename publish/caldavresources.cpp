@@ -42,7 +42,7 @@ QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int fr
                 visited |= SetOf(h.HView);
     for (int year = from; year <= to; ++year) {
         calendar.ChangeYear(year);
-        calendar.VisitYearEntries(visited, [&](const TDayEntry &e) {
+        calendar.Days().VisitYearEntries(visited, [&](const TDayEntry &e) {
             if (e.Rule->Feed.isEmpty() ? !InSet(groups, e.Rule->HView) : !subscriptions)
                 return true;
             const int64_t first = std::max(e.First, minDay);
@@ -73,7 +73,7 @@ QVector<TCalDavResource> BuildCalDavResources(THolidayCalendar &calendar, int fr
             line("DTEND;VALUE=DATE:" + IcsDateValue(e.Last + 1));
         else
             line("DURATION:P" + QByteArray::number(qint64(e.Last - e.First + 1)) + 'D');
-        line("SUMMARY:" + IcsEscapeText(THolidayCalendar::ShownName(e.Rule)).toUtf8());
+        line("SUMMARY:" + IcsEscapeText(TDateTable::ShownName(e.Rule)).toUtf8());
         line("CATEGORIES:" + IcsEscapeText(HolidayViewCaption(e.Rule.HView)).toUtf8());
         line("TRANSP:TRANSPARENT");
         r.Hash = QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();

@@ -37,7 +37,7 @@ int Veroeffentlichen(const QStringList &args, QTextStream &out)
                                        {QStringLiteral("passwort-stdin"), QStringLiteral("passwort-speichern"),
                                         QStringLiteral("pruefen")});
     ExpectPositional(a, 0);
-    const TIniFile ini(CliIniName(a));
+    TIniFile ini(CliIniName(a));
     const TConfig config = CliConfig(ini, pvChecked);
     TPublishSettings settings = ReadPublishSettings(ini);
     settings.Url = a.Values.value(QStringLiteral("url"), settings.Url);

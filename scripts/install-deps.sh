@@ -17,7 +17,7 @@ packages=(
   trayer tint2 python3 python3-icalendar python3-holidays python3-ephem tzdata
   weston qt6-wayland at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0
   clang llvm-14 libclang-rt-14-dev
-  libical-dev qtkeychain-qt6-dev
+  libical-dev qtkeychain-qt6-dev libxcb1-dev
   openssl radicale python3-caldav gnome-keyring libsecret-tools dunst libnotify-bin haskell-gtk-sni-tray-utils
   libgeonames0 libgeonames-common python3-icu
 )

@@ -1,4 +1,5 @@
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "platform/inifile.h"
@@ -285,10 +286,13 @@ void TestOptions::droppedRuleSectionsComeBackWithTheRules()
     }
     TSettingsFile file(name);
     THolidayCalendar calendar(TPosInfo{}, 2024, QString());
-    QVERIFY(calendar.InitData(file.Ini(), false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(calendar, file.Ini(), false, false, hvHoliday));
     file.DropRuleSections();
     QVERIFY(!file.Ini().SectionExists("Holiday000"));
     QCOMPARE(file.Ini().ReadString("Holiday002", "Name", ""), QString("alt"));  // past Count: not the reader's
+    QVERIFY(file.Write(file.Read("/x/"), &calendar));
+    // Written, they are let go again; the next write still brings them back.
+    QVERIFY(!file.Ini().SectionExists("Holiday001"));
     QVERIFY(file.Write(file.Read("/x/"), &calendar));
     const TIniFile ini(name);
     QStringList order = ini.ReadSections();
@@ -299,8 +303,23 @@ void TestOptions::droppedRuleSectionsComeBackWithTheRules()
     QCOMPARE(ini.ReadInteger("Holiday001", "View", 0), 2);
     QCOMPARE(ini.ReadString("Printer", "Name", ""), QString("Drucker"));
     THolidayCalendar back(TPosInfo{}, 2024, QString());
-    QVERIFY(back.InitData(ini, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(back, ini, false, false, hvHoliday));
     QCOMPARE(back.Holidays(), calendar.Holidays());
+
+    // A write that fails keeps them, for the copy written instead.
+    const TSettingsFile::TCommit oldCommit = TSettingsFile::Commit;
+    TSettingsFile::Commit = [](TIniFile &, QString &error) {
+        error = QStringLiteral("voll");
+        return false;
+    };
+    const bool failed = !file.Write(file.Read("/x/"), &calendar);
+    TSettingsFile::Commit = oldCommit;
+    QVERIFY(failed);
+    const QString copy = tmp.filePath("kopie.ini");
+    QVERIFY(file.WriteCopy(copy));
+    THolidayCalendar fromCopy(TPosInfo{}, 2024, QString());
+    QVERIFY(rulefile::InitData(fromCopy, TIniFile(copy), false, false, hvHoliday));
+    QCOMPARE(fromCopy.Holidays(), calendar.Holidays());
 }
 
 void TestOptions::versionTexts()

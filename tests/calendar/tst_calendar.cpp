@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <random>
 
 Q_DECLARE_METATYPE(TPosInfo)
@@ -224,17 +225,17 @@ void TestCalendar::ruleDates()
     QFETCH(QDate, expected);
     const THolidayCalendar c = Calendar(year, {Rule("R").Kind(type).Day(day).Offset(offset)});
     if (!expected.isValid()) {
-        for (const THolidayRef &r : c.Dates())
+        for (const THolidayRef &r : c.Days().Dates())
             QVERIFY2(dt::YearOf(r.Date) != year, "a row for a day that does not exist");
-        QCOMPARE(c.GetHolidayNames(D(year, 6, 1), AllHolidayTypes), QString());
+        QCOMPARE(c.Days().GetHolidayNames(D(year, 6, 1), AllHolidayTypes), QString());
         return;
     }
     const TDateTime e = D(expected.year(), expected.month(), expected.day());
-    QVERIFY(!c.Dates().isEmpty());
-    QCOMPARE(c.Dates().first().Date, e);
-    QCOMPARE(c.GetHolidayDate(0), e);
-    QCOMPARE(c.GetHolidayView(e + 0.7), hvHoliday);
-    QCOMPARE(c.GetHolidayView(e + 1), hvNone);
+    QVERIFY(!c.Days().Dates().isEmpty());
+    QCOMPARE(c.Days().Dates().first().Date, e);
+    QCOMPARE(c.Days().GetHolidayDate(0), e);
+    QCOMPARE(c.Days().GetHolidayView(e + 0.7), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(e + 1), hvNone);
 }
 
 void TestCalendar::weeklyRuleOccurrences_data()
@@ -276,7 +277,7 @@ void TestCalendar::weeklyRuleOccurrences()
     const THolidayCalendar c = Calendar(tableYear, {Rule("W").Kind(htWeek).Day(day).View(hvPrivate)});
     QList<QDate> found;
     for (QDate q(year, 1, 1); q.year() == year && found.size() < firstDates.size(); q = q.addDays(1))
-        if (c.GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
+        if (c.Days().GetHolidayView(D(q.year(), q.month(), q.day())) == hvPrivate)
             found << q;
     QCOMPARE(found, firstDates);
 }
@@ -314,7 +315,7 @@ void TestCalendar::coverage()
     QFETCH(QDate, day);
     QFETCH(bool, covered);
     const THolidayCalendar c = Calendar(2025, {rule});
-    QCOMPARE(c.GetHolidayView(D(day.year(), day.month(), day.day()) + 0.5) != hvNone, covered);
+    QCOMPARE(c.Days().GetHolidayView(D(day.year(), day.month(), day.day()) + 0.5) != hvNone, covered);
 }
 
 void TestCalendar::viewPriority()
@@ -330,16 +331,16 @@ void TestCalendar::viewPriority()
                                          Rule("ohne Gruppe 9.").Fix(9, 3).View(hvNone),
                                          Rule("ohne Gruppe 10.").Fix(10, 3).View(hvNone),
                                          Rule("versteckt 10.").Fix(10, 3).View(hvHidden)});
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 5)), hvPrivate);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 6)), hvHidden);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 7)), hvNone);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 8)), hvHoliday);
-    QCOMPARE(c.GetHolidayView(D(2025, 3, 8)), hvHoliday);
-    QCOMPARE(c.GetHolidayView(D(2026, 3, 8)), hvNone);
-    QCOMPARE(c.GetHolidayView(D(2023, 3, 8)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 5)), hvPrivate);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 6)), hvHidden);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 7)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 8)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 3, 8)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2026, 3, 8)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2023, 3, 8)), hvNone);
     // Without a real colour, the last hidden or group-less rule decides.
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 9)), hvNone);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 10)), hvHidden);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 9)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 10)), hvHidden);
 }
 
 void TestCalendar::rangeAcrossNewYear_data()
@@ -357,24 +358,24 @@ void TestCalendar::rangeAcrossNewYear()
     const THolidayCalendar c = Calendar(year, {Rule("Neujahr").Fix(1, 1),
                                                Rule("Urlaub").Fix(30, 12).Mult(4).View(hvPrivate)});
     // Urlaub of 2026 runs from 30 December to 3 January; the holiday of the year itself wins.
-    QCOMPARE(c.GetHolidayView(D(2027, 1, 1)), hvHoliday);
-    QCOMPARE(c.GetHolidayView(D(2027, 1, 2)), hvPrivate);
-    QCOMPARE(c.GetHolidayView(D(2027, 1, 3)), hvPrivate);
-    QCOMPARE(c.GetHolidayView(D(2027, 1, 4)), hvNone);
-    QCOMPARE(c.GetHolidayNames(D(2027, 1, 1), AllHolidayTypes), QString(" Neujahr, Urlaub"));
-    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 1), ListedViews), 0);
-    QCOMPARE(c.GetHolidayIndex(D(2027, 1, 2), ListedViews), 1);
+    QCOMPARE(c.Days().GetHolidayView(D(2027, 1, 1)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2027, 1, 2)), hvPrivate);
+    QCOMPARE(c.Days().GetHolidayView(D(2027, 1, 3)), hvPrivate);
+    QCOMPARE(c.Days().GetHolidayView(D(2027, 1, 4)), hvNone);
+    QCOMPARE(c.Days().GetHolidayNames(D(2027, 1, 1), AllHolidayTypes), QString(" Neujahr, Urlaub"));
+    QCOMPARE(c.Days().GetHolidayIndex(D(2027, 1, 1), ListedViews), 0);
+    QCOMPARE(c.Days().GetHolidayIndex(D(2027, 1, 2), ListedViews), 1);
     // The entry of a day is a row of the table only where the range starts in a year it holds.
-    const int row = c.FindDayEntry(D(2027, 1, 2), ListedViews);
+    const int row = c.Days().FindDayEntry(D(2027, 1, 2), ListedViews);
     if (year == 2026) {
         QVERIFY(row >= 0);
-        QCOMPARE(c.Dates()[row].Date, D(2026, 12, 30));
+        QCOMPARE(c.Days().Dates()[row].Date, D(2026, 12, 30));
     } else {
         QCOMPARE(row, -1);
         // The next range is this year's own, from 30 December 2027.
-        QCOMPARE(c.GetHolidayView(D(2027, 12, 30)), hvPrivate);
-        QCOMPARE(c.GetHolidayView(D(2028, 1, 1)), hvHoliday);
-        QCOMPARE(c.GetHolidayView(D(2028, 1, 2)), hvPrivate);
+        QCOMPARE(c.Days().GetHolidayView(D(2027, 12, 30)), hvPrivate);
+        QCOMPARE(c.Days().GetHolidayView(D(2028, 1, 1)), hvHoliday);
+        QCOMPARE(c.Days().GetHolidayView(D(2028, 1, 2)), hvPrivate);
     }
     // The year's list knows only the range that starts in it.
     THolidayCalendar copy = c;
@@ -399,16 +400,16 @@ void TestCalendar::namesAndSeparators()
                                                Rule("Zweiter Feiertag").Fix(3, 10),
                                                Rule("Ferien").Fix(4, 10).Mult(-1).View(hvPrivate)});
     // 1 May 2024 is a Wednesday. Every name is set off by ", ", weekly ones too.
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 5, 1), AllHolidayTypes),
              QString(" Tag der Arbeit, Maifeier, Chor, Turnen, Geheim"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
-    QCOMPARE(c.GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
-    QCOMPARE(c.GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 5, 8), AllHolidayTypes), QString(" Chor, Turnen"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 5, 1), AllButWeekly, SetOf(hvHoliday)), QString(" Tag der Arbeit"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 5, 1), WeeklyOnly), QString(" Chor, Turnen"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 5, 2), AllHolidayTypes), QString());
+    QCOMPARE(c.Days().GetHolidayNames(D(2030, 5, 1), AllHolidayTypes), QString());
     // Two public holidays in list order; a range is named even on its extra day. 3 October 2024
     // is a Thursday, so no weekly rule.
-    QCOMPARE(c.GetHolidayNames(D(2024, 10, 3), AllHolidayTypes), QString(" Einheit, Zweiter Feiertag, Ferien"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 10, 3), AllHolidayTypes), QString(" Einheit, Zweiter Feiertag, Ferien"));
 }
 
 void TestCalendar::findNextAndIndexQueries()
@@ -418,19 +419,19 @@ void TestCalendar::findNextAndIndexQueries()
                                                Rule("B").Day(day).View(hvOther),
                                                Rule("C").Day(day).View(hvPrivate)});
     const TDateTime x = D(2024, 12, 24);
-    const int first = c.FindNextMatchingHoliday(x, 0, AllHolidayViews);
-    QCOMPARE(c.GetHolidayIndex(first), 1);
-    const int second = c.FindNextMatchingHoliday(x, first + 1, AllHolidayViews);
-    QCOMPARE(c.GetHolidayIndex(second), 2);
-    QCOMPARE(c.FindNextMatchingHoliday(x, second + 1, AllHolidayViews), -1);
-    QCOMPARE(c.FindNextMatchingHoliday(x, 1000, AllHolidayViews), -1);
-    QCOMPARE(c.GetHolidayIndex(x, SetOf(hvPrivate)), 2);
-    QCOMPARE(c.GetHolidayIndex(-1), -1);
-    QCOMPARE(c.GetHolidayIndex(D(2024, 12, 25), AllHolidayViews), -1);
-    QCOMPARE(c.GetHolidayDate(7), 0.0);
+    const int first = c.Days().FindNextMatchingHoliday(x, 0, AllHolidayViews);
+    QCOMPARE(c.Days().GetHolidayIndex(first), 1);
+    const int second = c.Days().FindNextMatchingHoliday(x, first + 1, AllHolidayViews);
+    QCOMPARE(c.Days().GetHolidayIndex(second), 2);
+    QCOMPARE(c.Days().FindNextMatchingHoliday(x, second + 1, AllHolidayViews), -1);
+    QCOMPARE(c.Days().FindNextMatchingHoliday(x, 1000, AllHolidayViews), -1);
+    QCOMPARE(c.Days().GetHolidayIndex(x, SetOf(hvPrivate)), 2);
+    QCOMPARE(c.Days().GetHolidayIndex(-1), -1);
+    QCOMPARE(c.Days().GetHolidayIndex(D(2024, 12, 25), AllHolidayViews), -1);
+    QCOMPARE(c.Days().GetHolidayDate(7), 0.0);
     // Rows are ordered by year block, then rule index.
-    QCOMPARE(c.Dates().size(), 6);
-    QCOMPARE(c.Dates()[3].Date, D(2025, 1, 1));
+    QCOMPARE(c.Days().Dates().size(), 6);
+    QCOMPARE(c.Days().Dates()[3].Date, D(2025, 1, 1));
 }
 
 void TestCalendar::rebuildOnlyWhenAsked()
@@ -438,10 +439,10 @@ void TestCalendar::rebuildOnlyWhenAsked()
     THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 1)});
     c.SetHoliday(0, Rule("A").Fix(2, 1));
     c.ChangeYear(2024);
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvHoliday);  // stale until a rebuild
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 1)), hvHoliday);  // stale until a rebuild
     c.Update();
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 2)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 1)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 2)), hvHoliday);
     c.SetHoliday(5, Rule("ignored").Day(257));
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(5).Name, QString());
@@ -451,7 +452,7 @@ void TestCalendar::rebuildOnlyWhenAsked()
     QCOMPARE(c.Year(), 1);
     c.ChangeYear(20000);
     QCOMPARE(c.Year(), 9999);
-    QCOMPARE(c.GetHolidayView(D(9999, 1, 2)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(9999, 1, 2)), hvHoliday);
 }
 
 void TestCalendar::dayLookUpsFollowChangedRules()
@@ -459,23 +460,23 @@ void TestCalendar::dayLookUpsFollowChangedRules()
     // A rule changed in place answers at once, without a rebuild: the dialogs switch rules on
     // and off that way.
     THolidayCalendar c = Calendar(2024, {Rule("A").Fix(1, 3), Rule("B").Fix(2, 3).View(hvPrivate)});
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 1)), hvHoliday);
     c.SetHoliday(0, Rule("A").Fix(1, 3).Active(false));
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvNone);
-    QVERIFY(c.EntriesOn(D(2024, 3, 1), AnyHolidayView).isEmpty());
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 1)), hvNone);
+    QVERIFY(c.Days().EntriesOn(D(2024, 3, 1), AnyHolidayView).isEmpty());
     c.SetHoliday(1, Rule("B").Fix(2, 3).View(hvOther));
-    QCOMPARE(c.GetHolidayView(D(2025, 3, 2)), hvOther);
-    QCOMPARE(c.GetHolidayNames(D(2024, 3, 2), AllHolidayTypes, SetOf(hvPrivate)), QString());
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 3, 2)), hvOther);
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 3, 2), AllHolidayTypes, SetOf(hvPrivate)), QString());
     c.SetHolidayCount(1);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 2)), hvNone);
-    QCOMPARE(c.GetHolidayDate(1), 0.0);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 2)), hvNone);
+    QCOMPARE(c.Days().GetHolidayDate(1), 0.0);
     // A new year is looked up in its own days; the old ones have none.
     c.SetHoliday(0, Rule("A").Fix(1, 3));
     c.ChangeYear(2030);
-    QCOMPARE(c.GetHolidayView(D(2031, 3, 1)), hvHoliday);
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 1)), hvNone);
-    QCOMPARE(c.GetHolidayDate(0), D(2030, 3, 1));
-    QCOMPARE(c.EntriesOnDay(dt::DaySerial(2030, 3, 1), ListedViews).size(), 1);
+    QCOMPARE(c.Days().GetHolidayView(D(2031, 3, 1)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 1)), hvNone);
+    QCOMPARE(c.Days().GetHolidayDate(0), D(2030, 3, 1));
+    QCOMPARE(c.Days().EntriesOnDay(dt::DaySerial(2030, 3, 1), ListedViews).size(), 1);
 }
 
 void TestCalendar::dayLookUpsAmongManyRules()
@@ -489,7 +490,7 @@ void TestCalendar::dayLookUpsAmongManyRules()
     rules << Rule("versteckt").Fix(1, 1).View(hvHidden) << Rule("Woche").Kind(htWeek).Day(holiday_day::Week(2, 2, 1))
           << Rule("Neujahr").Fix(1, 1);
     const THolidayCalendar c = Calendar(2024, rules);
-    const TDayEntries entries = c.EntriesOn(D(2025, 1, 1) + 0.75, AnyHolidayView);
+    const TDayEntries entries = c.Days().EntriesOn(D(2025, 1, 1) + 0.75, AnyHolidayView);
     QStringList names;
     for (const TDayEntry &e : entries)
         names << QString("%1/%2").arg(e.Rule->Name).arg(e.Year);
@@ -498,21 +499,21 @@ void TestCalendar::dayLookUpsAmongManyRules()
     QCOMPARE(entries.back().Source, esYearBefore);
     QCOMPARE(entries.back().First, dt::DaySerial(2024, 12, 30));
     QCOMPARE(entries.back().Last, dt::DaySerial(2025, 1, 2));
-    QCOMPARE(c.GetHolidayView(D(2025, 1, 1)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 1)), hvHoliday);
     // In the table the range of 2024 comes first.
-    const int row = c.FindNextMatchingHoliday(D(2025, 1, 1), 0, AllHolidayViews);
-    QCOMPARE(c.Dates()[row].Date, D(2024, 12, 30));
-    const int next = c.FindNextMatchingHoliday(D(2025, 1, 1), row + 1, ListedViews);
-    QCOMPARE(c.Holiday(c.GetHolidayIndex(next)).Name, QString("Woche"));  // the hidden one is filtered out
-    QCOMPARE(c.GetHolidayView(D(2025, 1, 3)), hvNone);
-    QCOMPARE(c.GetHolidayView(D(2025, 1, 8)), hvNone);  // every second Wednesday
-    QCOMPARE(c.GetHolidayView(D(2025, 1, 15)), hvHoliday);
+    const int row = c.Days().FindNextMatchingHoliday(D(2025, 1, 1), 0, AllHolidayViews);
+    QCOMPARE(c.Days().Dates()[row].Date, D(2024, 12, 30));
+    const int next = c.Days().FindNextMatchingHoliday(D(2025, 1, 1), row + 1, ListedViews);
+    QCOMPARE(c.Holiday(c.Days().GetHolidayIndex(next)).Name, QString("Woche"));  // the hidden one is filtered out
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 3)), hvNone);
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 8)), hvNone);  // every second Wednesday
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 15)), hvHoliday);
     // 1 February: the rules whose index is a multiple of both 28 and 10, in list order.
     QStringList february;
     for (int i = 0; i < 3000; i += 140)
         february << QString("R%1").arg(i);
-    QCOMPARE(c.GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
-    QCOMPARE(c.GetHolidayDate(3003), D(2024, 1, 1));
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
+    QCOMPARE(c.Days().GetHolidayDate(3003), D(2024, 1, 1));
 }
 
 void TestCalendar::ruleSectionNames_data()
@@ -550,14 +551,29 @@ void TestCalendar::copyAndAssign()
 {
     THolidayCalendar a = Calendar(2024, {Rule("A").Fix(1, 1)});
     a.SetPosInfo("Berlin", 52.52, 13.4, 1, true);
-    a.InitData("/nonexistent/x.ini", false, false, hvHoliday);
+    rulefile::InitData(a, "/nonexistent/x.ini", false, false, hvHoliday);
     THolidayCalendar b(a);
     b.SetHoliday(0, Rule("B").Fix(2, 1));
+    b.Update();
     QCOMPARE(a.Holiday(0).Name, QString("A"));
     QCOMPARE(b.PosInfo().LocName, QString("Berlin"));
     QCOMPARE(b.IniName(), QString("/nonexistent/x.ini"));
+    // Each calendar's date table reads its own rules, also once the one copied from is gone.
+    QCOMPARE(a.Days().GetHolidayNames(D(2024, 1, 1), AllHolidayTypes).trimmed(), QString("A"));
+    QCOMPARE(b.Days().GetHolidayNames(D(2024, 1, 2), AllHolidayTypes).trimmed(), QString("B"));
+    QCOMPARE(b.Days().GetHolidayView(D(2024, 1, 1)), hvNone);
+    auto source = std::make_unique<THolidayCalendar>(b);
+    THolidayCalendar copied(*source);
+    THolidayCalendar assigned = Calendar(2030, {Rule("C").Fix(3, 1)});
+    assigned = *source;
+    source.reset();
+    for (const THolidayCalendar *c : {&copied, &assigned}) {
+        QCOMPARE(c->Year(), 2024);
+        QCOMPARE(c->Days().GetHolidayNames(D(2024, 1, 2), AllHolidayTypes).trimmed(), QString("B"));
+        QCOMPARE(c->Days().EntriesOn(D(2024, 1, 2), AnyHolidayView).front().Rule, &c->Holidays()[0]);
+    }
     a.Assign(b);
-    QCOMPARE(a.GetHolidayView(D(2024, 1, 2)), hvHoliday);
+    QCOMPARE(a.Days().GetHolidayView(D(2024, 1, 2)), hvHoliday);
 }
 
 void TestCalendar::readerDefaultsAndDuplicates()
@@ -582,9 +598,9 @@ void TestCalendar::readerDefaultsAndDuplicates()
     QCOMPARE(c.Holiday(3).Mult, 1);
     QCOMPARE(c.Holiday(4), Rule("Zahl").Day(257).Active(false).Build());
     QCOMPARE(c.Holiday(5), Rule("Advent").Kind(htAdvent).Day(257).View(hvOther).Build());
-    QCOMPARE(c.GetHolidayDate(5), D(2024, 12, 1));
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
-    QCOMPARE(c.GetHolidayView(D(2024, 3, 31)), hvHoliday);
+    QCOMPARE(c.Days().GetHolidayDate(5), D(2024, 12, 1));
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 29)), hvPrivate);  // Monday of week 5
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 3, 31)), hvHoliday);
 }
 
 void TestCalendar::initDataReplacesShippedRules()
@@ -601,7 +617,7 @@ void TestCalendar::initDataReplacesShippedRules()
         "[Holiday003]\nName=B\nActive=0\nView=1\nType=0\nMult=0\nDay=600\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
     QCOMPARE(c.HolidayCount(), 2);
-    c.InitData(user, false, false, hvHoliday);
+    rulefile::InitData(c, user, false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 3);
     QCOMPARE(c.Holiday(0), Rule("B").Day(600).View(hvPrivate).Build());
     QCOMPARE(c.Holiday(1), Rule("a").Day(257).View(hvOther).Active(false).Build());
@@ -617,10 +633,10 @@ void TestCalendar::initDataCountZeroKeepsShipped()
     const QString user = WriteFile(tmp, "user.ini",
         "[Config]\nTop=1\n[Holidays]\nCount=0\n[Holiday000]\nName=Alt\nActive=1\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
-    c.InitData(user, false, false, hvHoliday);
+    rulefile::InitData(c, user, false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(0).Name, QString("A"));
-    c.InitData(tmp.filePath("missing.ini"), false, false, hvHoliday);
+    rulefile::InitData(c, tmp.filePath("missing.ini"), false, false, hvHoliday);
     QCOMPARE(c.HolidayCount(), 1);
 }
 
@@ -649,12 +665,12 @@ void TestCalendar::initDataDamagedCountKeepsRules()
               "[Holiday001]\nName=Zweiter\nActive=0\nView=3\nType=0\nMult=0\nDay=1031\n");
     THolidayCalendar c(TPosInfo{}, 2024, shipped);
     QString error;
-    QVERIFY(c.InitData(user, false, false, hvHoliday, &error));
+    QVERIFY(rulefile::InitData(c, user, false, false, hvHoliday, &error));
     QCOMPARE(error, QString());
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("Mein Termin"));
     QCOMPARE(c.Holiday(1).Name, QString("Zweiter"));
-    QVERIFY(c.SaveData(&error));
+    QVERIFY(rulefile::SaveData(c, &error));
     const TIniFile saved(user);
     QCOMPARE(saved.ReadString("Holidays", "Count", ""), QString("2"));
     QCOMPARE(saved.ReadString("Holiday000", "Name", ""), QString("Mein Termin"));
@@ -690,7 +706,7 @@ void TestCalendar::exportOntoNoFile()
         QVERIFY(QDir().mkdir(name));
     const THolidayCalendar c = Calendar(2024, {Rule("Mein Termin").Day(1030).View(hvPrivate).Build()});
     QString why;
-    QVERIFY(!c.ExportData(name, hvPrivate, &why));
+    QVERIFY(!rulefile::ExportData(c.Holidays(), name, hvPrivate, &why));
     QCOMPARE(why, error);
 }
 
@@ -706,15 +722,15 @@ void TestCalendar::importSkipsDuplicates()
         "[Holiday002]\nName=Neu\nActive=1\nType=0\nMult=0\nDay=1028\n"
         "[Holiday003]\nName=neu\nActive=1\nType=0\nMult=0\nDay=1028\n");  // twice in the file
     QStringList skipped;
-    QVERIFY(c.ImportData(f, hvPrivate, nullptr, &skipped));
+    QVERIFY(rulefile::ImportData(c, f, hvPrivate, nullptr, &skipped));
     QCOMPARE(skipped, QStringList({"GEBURTSTAG", "neu"}));
     QCOMPARE(c.HolidayCount(), 4);
     QCOMPARE(c.Holiday(2), Rule("ostern").Kind(htEaster).Day(257).Build());
     QCOMPARE(c.Holiday(3).Name, QString("Neu"));
     QCOMPARE(c.Holiday(3).HView, int(hvPrivate));
-    QCOMPARE(c.GetHolidayView(D(2024, 4, 4)), hvPrivate);
-    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2024, 3, 31), SetOf(hvHoliday))).Name, QString("ostern"));
-    c.ImportData(tmp.filePath("none.trv"), hvPrivate);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 4, 4)), hvPrivate);
+    QCOMPARE(c.Holiday(c.Days().GetHolidayIndex(D(2024, 3, 31), SetOf(hvHoliday))).Name, QString("ostern"));
+    rulefile::ImportData(c, tmp.filePath("none.trv"), hvPrivate);
     QCOMPARE(c.HolidayCount(), 4);
 
     // Σ and final ς are one letter ignoring case (lower-casing keeps them apart); the reader and
@@ -722,13 +738,13 @@ void TestCalendar::importSkipsDuplicates()
     const QString sigma = WriteFile(tmp, "s.trv",
         "[Holidays]\nCount=2\n[Holiday000]\nName=ΟΔΟΣ\nType=0\nDay=1028\n"
         "[Holiday001]\nName=οδος\nType=0\nDay=1028\n");
-    c.ImportData(sigma, hvPrivate);
+    rulefile::ImportData(c, sigma, hvPrivate);
     QCOMPARE(c.HolidayCount(), 5);
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
-    QVERIFY(THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Kind(htEaster).Offset(2).View(hvOther).Build(), Rule("A").Kind(htEaster).Offset(2)));
-    QVERIFY(!THolidayCalendar::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
+    QVERIFY(rulefile::IsDuplicate(Rule(QString::fromUtf8("ΟΔΟΣ")).Day(1028).Build(), Rule(QString::fromUtf8("οδος")).Day(1028)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Kind(htEaster).Day(257).Offset(1).Build(), Rule("A").Kind(htEaster).Day(257).Offset(2)));
+    QVERIFY(rulefile::IsDuplicate(Rule("A").Kind(htEaster).Day(1).Offset(2).Active(false).Build(), Rule("a").Kind(htEaster).Day(2).Offset(2)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Kind(htEaster).Offset(2).View(hvOther).Build(), Rule("A").Kind(htEaster).Offset(2)));
+    QVERIFY(!rulefile::IsDuplicate(Rule("A").Day(257).Mult(1).Build(), Rule("A").Day(257).Build()));
 }
 
 void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
@@ -740,11 +756,11 @@ void TestCalendar::saveLeavesOldSectionsAndSkipsAuto()
         rules << Rule(QString("R%1").arg(i)).Fix(i + 1, 1).Build();
     rules << Rule("Frühlingsanfang").Kind(htAuto).Day(holiday_day::Fix(20, 3)).Offset(2024).View(hvOther).Build();
     THolidayCalendar c = Calendar(2024, rules);
-    c.InitData(ini, false, false, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, ini, false, false, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     rules.remove(10, 3);
     c.AssignHolidayList(rules);
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::SaveData(c));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Holidays", "Count", -1), 10);
     QVERIFY(f.SectionExists("Holiday010"));
@@ -760,11 +776,11 @@ void TestCalendar::saveFailureReported()
     QTemporaryDir tmp;
     const QString blocker = WriteFile(tmp, "file", "x");
     THolidayCalendar c = Calendar(2024, {Rule("A").Day(257)});
-    c.InitData(blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
+    rulefile::InitData(c, blocker + "/p.ini", false, false, hvHoliday);  // a folder that cannot exist
     QString error;
-    QVERIFY(!c.SaveData(&error));
+    QVERIFY(!rulefile::SaveData(c, &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!c.ExportData(blocker + "/e.trv", hvHoliday, &error));
+    QVERIFY(!rulefile::ExportData(c.Holidays(), blocker + "/e.trv", hvHoliday, &error));
 }
 
 void TestCalendar::exportKeepsOtherContent()
@@ -774,7 +790,7 @@ void TestCalendar::exportKeepsOtherContent()
     const THolidayCalendar c = Calendar(2024, {Rule("A").Day(257).View(hvPrivate),
                                                Rule("B").Day(258),
                                                Rule("C").Kind(htEaster).Day(257).Offset(3).View(hvPrivate)});
-    QVERIFY(c.ExportData(ini, hvPrivate));
+    QVERIFY(rulefile::ExportData(c.Holidays(), ini, hvPrivate));
     const TIniFile f(ini);
     QCOMPARE(f.ReadInteger("Config", "Top", 0), 5);
     QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 2);
@@ -782,9 +798,9 @@ void TestCalendar::exportKeepsOtherContent()
     QCOMPARE(f.ReadInteger("Holiday001", "Day", 0), 3);
 
     const QByteArray before = ReadBytes(ini);
-    QVERIFY(c.ExportData(ini, hvHidden));
+    QVERIFY(rulefile::ExportData(c.Holidays(), ini, hvHidden));
     QCOMPARE(ReadBytes(ini), before);
-    QVERIFY(c.ExportData(tmp.filePath("none.trv"), hvOther));
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("none.trv"), hvOther));
     QVERIFY(!QFile::exists(tmp.filePath("none.trv")));
 }
 
@@ -806,14 +822,14 @@ void TestCalendar::hostileValues()
     QCOMPARE(c.Holiday(3).Day, 257);
     for (int y : {1, 2024, 9999}) {
         c.ChangeYear(y);
-        for (const THolidayRef &r : c.Dates())
+        for (const THolidayRef &r : c.Days().Dates())
             QVERIFY(r.Index != 2);
         // Only the rule whose bad day fell back to 1 January is listable.
         const QVector<TYearListItem> list = BuildYearList(c, y);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].Text, QString("Tag:  1.1."));
-        QCOMPARE(c.GetHolidayNames(D(y, 1, 2), AllHolidayTypes), QString());  // no known group
-        QCOMPARE(c.GetHolidayView(D(y, 1, 2)), hvNone);  // group 200 colours nothing
+        QCOMPARE(c.Days().GetHolidayNames(D(y, 1, 2), AllHolidayTypes), QString());  // no known group
+        QCOMPARE(c.Days().GetHolidayView(D(y, 1, 2)), hvNone);  // group 200 colours nothing
     }
 }
 
@@ -823,13 +839,13 @@ void TestCalendar::deleteByGroupAndKind()
                                          Rule("B").Kind(htEaster).Day(257),
                                          Rule("C").Day(258).View(hvPrivate),
                                          Rule("D").Kind(htEaster).Day(257).Offset(1).View(hvOther)});
-    c.DeleteData(hvPrivate);
+    rulefile::DeleteData(c, hvPrivate);
     QCOMPARE(c.HolidayCount(), 2);
     QCOMPARE(c.Holiday(0).Name, QString("B"));
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 1)), hvNone);
-    c.DeleteData(htEaster);
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 1)), hvNone);
+    rulefile::DeleteData(c, htEaster);
     QCOMPARE(c.HolidayCount(), 0);
-    QVERIFY(c.Dates().isEmpty());
+    QVERIFY(c.Days().Dates().isEmpty());
 }
 
 void TestCalendar::umlautRoundTrip()
@@ -838,10 +854,10 @@ void TestCalendar::umlautRoundTrip()
     const QString ini = tmp.filePath("u.ini");
     const QString name = QString::fromUtf8("Mariä Himmelfahrt – Grüße");
     THolidayCalendar c = Calendar(2024, {Rule(name).Fix(15, 8)});
-    c.InitData(ini, false, false, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, ini, false, false, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     THolidayCalendar d = Calendar(2024, {});
-    d.InitData(ini, false, false, hvHoliday);
+    rulefile::InitData(d, ini, false, false, hvHoliday);
     QCOMPARE(d.Holiday(0).Name, name);
 }
 
@@ -856,7 +872,7 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     // Computed entries beside the rules: the list of rules stays the user's.
     QCOMPARE(c.HolidayCount(), 1);
     int seasons = 0, phases = 0, clock = 0;
-    for (const THoliday &h : c.AutoEntries()) {
+    for (const THoliday &h : c.Days().AutoEntries()) {
         QCOMPARE(h.HType, int(htAuto));
         QVERIFY(h.Active);
         h.HView == hvMoon ? ++phases : h.Name.contains("Sommerzeit") ? ++clock : ++seasons;
@@ -864,18 +880,18 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QCOMPARE(seasons, 8);
     QCOMPARE(clock, 4);  // the summer time of both years, whatever the options
     QCOMPARE(phases, 50 + 49);
-    QCOMPARE(c.AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
-    QCOMPARE(c.GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
-    QCOMPARE(c.GetHolidayView(D(2024, 6, 20)), hvOther);
-    QCOMPARE(c.GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
+    QCOMPARE(c.Days().AutoEntries().front().Name, QString::fromUtf8("Frühlingsanfang"));
+    QCOMPARE(c.Days().GetHolidayDate(c.HolidayCount()), D(2024, 3, 20));
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 6, 20)), hvOther);
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 12, 21), AllHolidayTypes), QString(" Winteranfang"));
 
     // Moon phases colour as hvMoon but never show a name.
-    QCOMPARE(c.GetMoonPhase(D(2024, 1, 25)), 4);
-    QCOMPARE(c.GetMoonPhase(D(2024, 1, 11)), 0);
-    QCOMPARE(c.GetMoonPhase(D(2024, 1, 12)), -1);
-    QCOMPARE(c.GetHolidayNames(D(2024, 1, 25), AllHolidayTypes), QString());
-    QCOMPARE(c.GetHolidayView(D(2024, 1, 25)), hvMoon);
-    QCOMPARE(c.GetMoonPhase(D(2023, 12, 27)), -1);  // full, but before the table's years
+    QCOMPARE(c.Days().GetMoonPhase(D(2024, 1, 25)), 4);
+    QCOMPARE(c.Days().GetMoonPhase(D(2024, 1, 11)), 0);
+    QCOMPARE(c.Days().GetMoonPhase(D(2024, 1, 12)), -1);
+    QCOMPARE(c.Days().GetHolidayNames(D(2024, 1, 25), AllHolidayTypes), QString());
+    QCOMPARE(c.Days().GetHolidayView(D(2024, 1, 25)), hvMoon);
+    QCOMPARE(c.Days().GetMoonPhase(D(2023, 12, 27)), -1);  // full, but before the table's years
 
     // The list shows the seasons; a rebuild for another year replaces the entries.
     QStringList listed;
@@ -884,12 +900,12 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     QCOMPARE(listed, QStringList({"Neujahr:  1.1.", QString::fromUtf8("Frühlingsanfang:  20.3."), "Beginn der Sommerzeit:  30.3.",
                                   "Sommeranfang:  21.6.", "Herbstanfang:  22.9.", "Ende der Sommerzeit:  26.10.",
                                   "Winteranfang:  21.12."}));
-    QCOMPARE(c.GetMoonPhase(D(2024, 1, 25)), -1);
+    QCOMPARE(c.Days().GetMoonPhase(D(2024, 1, 25)), -1);
 
     // Automatic entries are never written.
     QTemporaryDir tmp;
-    c.InitData(tmp.filePath("p.ini"), true, true, hvHoliday);
-    QVERIFY(c.SaveData());
+    rulefile::InitData(c, tmp.filePath("p.ini"), true, true, hvHoliday);
+    QVERIFY(rulefile::SaveData(c));
     const TIniFile f(tmp.filePath("p.ini"));
     QCOMPARE(f.ReadInteger("Holidays", "Count", 0), 1);
     QVERIFY(!ReadBytes(tmp.filePath("p.ini")).contains("#"));
@@ -898,13 +914,13 @@ void TestCalendar::seasonsAndMoonPhasesAsAutoEntries()
     // group has none.
     c.AssignHolidayList({Rule("Neujahr").Day(257), Rule("Markt").Day(258).View(hvOther)});
     QCOMPARE(c.HolidayCount(), 2);
-    QVERIFY(!c.AutoEntries().isEmpty());
-    QVERIFY(c.ExportData(tmp.filePath("o.trv"), hvOther));
+    QVERIFY(!c.Days().AutoEntries().isEmpty());
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("o.trv"), hvOther));
     const TIniFile o(tmp.filePath("o.trv"));
     QCOMPARE(o.ReadInteger("Holidays", "Count", 0), 1);
     QCOMPARE(o.ReadString("Holiday000", "Name", ""), QString("Markt"));
     QVERIFY(!ReadBytes(tmp.filePath("o.trv")).contains("anfang"));
-    QVERIFY(c.ExportData(tmp.filePath("m.trv"), hvMoon));
+    QVERIFY(rulefile::ExportData(c.Holidays(), tmp.filePath("m.trv"), hvMoon));
     QVERIFY(!QFile::exists(tmp.filePath("m.trv")));
 }
 
@@ -966,7 +982,7 @@ void TestCalendar::shownNamesWithoutStateCodes()
     QFETCH(QString, name);
     QFETCH(int, view);
     QFETCH(QString, shown);
-    QCOMPARE(THolidayCalendar::ShownName(Rule(name).View(view)), shown);
+    QCOMPARE(TDateTable::ShownName(Rule(name).View(view)), shown);
 }
 
 void TestCalendar::stateCodesLeaveListAndNames()
@@ -979,7 +995,7 @@ void TestCalendar::stateCodesLeaveListAndNames()
     for (const TYearListItem &i : BuildYearList(c, 2026))
         texts << i.Text;
     QCOMPARE(texts, QStringList({"Fronleichnam:  4.6.", "Sommerfest (BY):  4.6."}));
-    QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString(" Fronleichnam, Sommerfest (BY)"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString(" Fronleichnam, Sommerfest (BY)"));
     QCOMPARE(c.Holiday(0).Name, QString("Fronleichnam (BW, BY, HE, NW, RP, SL)"));
     QCOMPARE(StateCodesOf(c.Holiday(0)), QStringList({"BW", "BY", "HE", "NW", "RP", "SL"}));
 }
@@ -1033,7 +1049,7 @@ void TestCalendar::shippedRuleDates()
         if (c.Holiday(i).Name == name)
             index = i;
     QVERIFY(index >= 0);
-    QCOMPARE(c.GetHolidayDate(index), D(date.year(), date.month(), date.day()));
+    QCOMPARE(c.Days().GetHolidayDate(index), D(date.year(), date.month(), date.day()));
 }
 
 void TestCalendar::shippedRuleGroups()
@@ -1055,9 +1071,9 @@ void TestCalendar::shippedRuleGroups()
                                       "Pfingstmontag", "Tag der Deutschen Einheit", "1. Weihnachtstag",
                                       "2. Weihnachtstag", "Reformationstag", "Buß- und Bettag"}));
     // The last two are nationwide in their years only: 2017, and until 1994.
-    QCOMPARE(c.GetHolidayNames(D(2026, 10, 31), AllHolidayTypes), QString());
-    QCOMPARE(c.GetHolidayNames(D(2026, 11, 18), AllHolidayTypes), QString());
-    QCOMPARE(c.GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 10, 31), AllHolidayTypes), QString());
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 11, 18), AllHolidayTypes), QString());
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 6, 4), AllHolidayTypes), QString());  // Fronleichnam is off
 }
 
 void TestCalendar::yearListAgreesWithTheDayByDayWalk()
@@ -1071,9 +1087,9 @@ void TestCalendar::yearListAgreesWithTheDayByDayWalk()
         const double first = double(dt::DaySerial(c.Year(), 1, 1));
         for (int i = 0; i < dt::DaysInYear(c.Year()); ++i) {
             const double day = first + i;
-            for (int row = c.FindNextMatchingHoliday(day, 0, AllHolidayViews); row >= 0;
-                 row = c.FindNextMatchingHoliday(day, row + 1, AllHolidayViews)) {
-                const int index = c.GetHolidayIndex(row);
+            for (int row = c.Days().FindNextMatchingHoliday(day, 0, AllHolidayViews); row >= 0;
+                 row = c.Days().FindNextMatchingHoliday(day, row + 1, AllHolidayViews)) {
+                const int index = c.Days().GetHolidayIndex(row);
                 const THoliday h = c.Holiday(index);
                 if (!h.Active || !InSet(ListedViews, h.HView))
                     continue;
@@ -1128,13 +1144,13 @@ void TestCalendar::refusedRuleFilesKeepTheRules()
     THolidayCalendar c = Calendar(2024, {Rule("Geburtstag").Fix(3, 4).View(hvPrivate)});
     for (const QString &name : {fifo, zero}) {
         QString error;
-        QVERIFY(!c.ImportData(name, hvPrivate, &error));
+        QVERIFY(!rulefile::ImportData(c, name, hvPrivate, &error));
         QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
-        QVERIFY(!c.InitData(name, false, false, hvHoliday, &error));
+        QVERIFY(!rulefile::InitData(c, name, false, false, hvHoliday, &error));
         QVERIFY2(error.contains(QString::fromUtf8("„%1“").arg(name)), qPrintable(error));
         QCOMPARE(c.HolidayCount(), 1);
-        QCOMPARE(c.GetHolidayView(D(2024, 4, 3)), hvPrivate);
-        QVERIFY(!c.SaveData(&error));
+        QCOMPARE(c.Days().GetHolidayView(D(2024, 4, 3)), hvPrivate);
+        QVERIFY(!rulefile::SaveData(c, &error));
     }
     QVERIFY(!QFileInfo(fifo).isFile());
     QVERIFY(QFileInfo(zero).isSymLink());
@@ -1212,11 +1228,11 @@ void TestCalendar::yearsOfARule()
     QCOMPARE(RuleYearsText(h), text);
     // Every query sees the rule in the years it applies in only.
     THolidayCalendar c = Calendar(year, {h});
-    QCOMPARE(c.GetHolidayView(D(year, 3, 8)), applies ? hvHoliday : hvNone);
-    QCOMPARE(c.GetHolidayNames(D(year, 3, 8), AllHolidayTypes), applies ? QString(" Tag") : QString());
-    QCOMPARE(c.GetHolidayIndex(D(year, 3, 8), AllHolidayViews), applies ? 0 : -1);
+    QCOMPARE(c.Days().GetHolidayView(D(year, 3, 8)), applies ? hvHoliday : hvNone);
+    QCOMPARE(c.Days().GetHolidayNames(D(year, 3, 8), AllHolidayTypes), applies ? QString(" Tag") : QString());
+    QCOMPARE(c.Days().GetHolidayIndex(D(year, 3, 8), AllHolidayViews), applies ? 0 : -1);
     QCOMPARE(BuildYearList(c, year).size(), applies ? 1 : 0);
-    QCOMPARE(c.RuleDateIn(h, year), applies ? D(year, 3, 8) : 0.0);
+    QCOMPARE(c.Days().RuleDateIn(h, year), applies ? D(year, 3, 8) : 0.0);
 }
 
 void TestCalendar::yearsInFiles()
@@ -1231,32 +1247,32 @@ void TestCalendar::yearsInFiles()
     again.FromYear = again.ToYear = 2025;
     THoliday plain = Rule("Neujahr").Day(257);
     plain.Key = QStringLiteral("neujahr");
-    plain.Origin = THolidayCalendar::ShippedOrigin(plain);
+    plain.Origin = rulefile::ShippedOrigin(plain);
     THolidayCalendar c = Calendar(2025, {range, once, again, plain});
-    QCOMPARE(c.GetHolidayView(D(2025, 1, 2)), hvPrivate);
-    QCOMPARE(c.GetHolidayView(D(2025, 12, 31)), hvNone);
-    QVERIFY(!THolidayCalendar::IsDuplicate(once, again));
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 1, 2)), hvPrivate);
+    QCOMPARE(c.Days().GetHolidayView(D(2025, 12, 31)), hvNone);
+    QVERIFY(!rulefile::IsDuplicate(once, again));
 
     // Years are written only when set; the key and origin only into the program INI file.
     const QString iniName = dir.filePath("user.ini");
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::SaveData(c));
     const QByteArray saved = ReadBytes(iniName);
     QVERIFY(saved.contains("Day=3102\nFromYear=2024\nToYear=2024\n"));
     QVERIFY(saved.contains("Name=Neujahr\nActive=1\nView=1\nType=0\nMult=0\nDay=257\nKey=neujahr\nOrigin="));
     THolidayCalendar back(TPosInfo{}, 2025, QString());
-    QVERIFY(back.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(back, iniName, false, false, hvHoliday));
     QCOMPARE(back.Holidays(), c.Holidays());
 
     const QString exported = dir.filePath("export.trv");
-    QVERIFY(c.ExportData(exported, hvHoliday));
+    QVERIFY(rulefile::ExportData(c.Holidays(), exported, hvHoliday));
     const QByteArray text = ReadBytes(exported);
     QVERIFY(!text.contains("Key=") && !text.contains("Origin="));
     QVERIFY(text.contains("FromYear=2017\nToYear=2017\n") && text.contains("FromYear=2025\nToYear=2025\n"));
     // Importing into a list that has the 2017 day adds the 2025 one only; imported rules are the
     // user's own, without a key.
     THolidayCalendar target = Calendar(2025, {once});
-    QVERIFY(target.ImportData(exported, hvPrivate));
+    QVERIFY(rulefile::ImportData(target, exported, hvPrivate));
     QCOMPARE(target.HolidayCount(), 3);
     QCOMPARE(target.Holiday(1).FromYear, 2025);
     QVERIFY(target.Holiday(2).Key.isEmpty());
@@ -1280,11 +1296,11 @@ bool ShippedHoliday(const QString &state, TDateTime day)
     if (!ApplyFederalState(list, state))
         return false;
     c.AssignHolidayList(list);
-    if (c.FindNextMatchingHoliday(day, 0, SetOf(hvHoliday)) < 0)
+    if (c.Days().FindNextMatchingHoliday(day, 0, SetOf(hvHoliday)) < 0)
         return false;
     // The year list, which termine prints, agrees.
     for (const TYearListItem &item : BuildYearList(c, dt::YearOf(day)))
-        if (item.DaySerial == dt::WholeDays(day) && c.GetHolidayView(day) == hvHoliday)
+        if (item.DaySerial == dt::WholeDays(day) && c.Days().GetHolidayView(day) == hvHoliday)
             return true;
     return false;
 }
@@ -1397,8 +1413,8 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         list[IndexOf(list, QStringLiteral("Tag der Arbeit"))].Name = QStringLiteral("Maifeiertag");
         list.push_back(Rule(QStringLiteral("Geburtstag Oma")).Fix(12, 4).View(hvPrivate).Build());
         old.AssignHolidayList(list);
-        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
-        QVERIFY(old.SaveData());
+        QVERIFY(rulefile::InitData(old, iniName, false, false, hvHoliday));
+        QVERIFY(rulefile::SaveData(old));
         TIniFile ini(iniName);
         ini.DeleteKey(QStringLiteral("Holidays"), QStringLiteral("DataVersion"));  // the old version wrote none
         QVERIFY(ini.UpdateFile());
@@ -1406,7 +1422,7 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     }
     const auto start = [&](int year, QStringList *changes) {
         auto c = std::make_unique<THolidayCalendar>(TPosInfo{}, year, Shipped);
-        c->InitData(iniName, false, false, hvHoliday);
+        rulefile::InitData(*c, iniName, false, false, hvHoliday);
         *changes = MergeShippedRules(*c, Shipped);
         return c;
     };
@@ -1422,9 +1438,9 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
         QVERIFY2(!line.contains(QStringLiteral(") (")), qPrintable(line));
     const THolidayList &rules = c->Holidays();
     // Frauentag in Berlin from 2019 on: not in 2015, in 2026.
-    QCOMPARE(c->GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
+    QCOMPARE(c->Days().GetHolidayNames(D(2015, 3, 8), AllHolidayTypes), QString());
     c->ChangeYear(2026);
-    QCOMPARE(c->GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
+    QCOMPARE(c->Days().GetHolidayNames(D(2026, 3, 8), AllHolidayTypes), QString(" Internationaler Frauentag"));
     // The Bundesland stays Berlin: the new days of Berlin on, those of other states off.
     QCOMPARE(MatchingFederalState(rules), QString("BE"));
     QVERIFY(rules[IndexOf(rules, "Tag der Befreiung (BE)", 2025)].Active);
@@ -1440,8 +1456,8 @@ void TestCalendar::mergeIntoRulesOfTheOldVersion()
     // Year limits of kept rules taken over.
     QCOMPARE(rules[IndexOf(rules, "Buß- und Bettag (SN)")].FromYear, 1995);
     c->ChangeYear(1994);
-    QCOMPARE(c->GetHolidayNames(D(1994, 11, 16), AllHolidayTypes), QString::fromUtf8(" Buß- und Bettag"));
-    QVERIFY(c->SaveData());
+    QCOMPARE(c->Days().GetHolidayNames(D(1994, 11, 16), AllHolidayTypes), QString::fromUtf8(" Buß- und Bettag"));
+    QVERIFY(rulefile::SaveData(*c));
 
     // The next start has nothing to tell and changes nothing.
     const THolidayList merged = c->Holidays();
@@ -1567,15 +1583,15 @@ void TestCalendar::summerTimeEntriesFromTheZone()
     THolidayCalendar c(pos, year, QString());
     c.AssignHolidayList({});
     QStringList ours;
-    for (const THoliday &h : c.AutoEntries())
+    for (const THoliday &h : c.Days().AutoEntries())
         if (h.Offset == year) {
             QCOMPARE(h.HView, int(hvOther));
-            ours << h.Name + u' ' + DayMonthText(c.GetHolidayDate(c.HolidayCount() + int(&h - c.AutoEntries().data())));
+            ours << h.Name + u' ' + DayMonthText(c.Days().GetHolidayDate(c.HolidayCount() + int(&h - c.Days().AutoEntries().data())));
         }
     QCOMPARE(ours, entries);
     for (const QString &e : entries) {
         const QStringList dm = e.section(u' ', -1).split(u'.');
-        QVERIFY(c.GetHolidayNames(D(year, dm[1].toInt(), dm[0].toInt()), AllHolidayTypes).contains(e.section(u' ', 0, -2)));
+        QVERIFY(c.Days().GetHolidayNames(D(year, dm[1].toInt(), dm[0].toInt()), AllHolidayTypes).contains(e.section(u' ', 0, -2)));
     }
 }
 
@@ -1589,7 +1605,7 @@ void TestCalendar::mergeLeavesAnOwnListAlone()
                                                            "[Holiday001]\nName=Urlaub\nActive=1\nView=3\nType=0\nMult=4\nDay=3102\n");
     const QString shipped = QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Holidays.ini");
     THolidayCalendar c(TPosInfo{}, 2026, shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     QCOMPARE(c.DataVersion(), 0);
     QCOMPARE(MergeShippedRules(c, shipped), QStringList());
     QCOMPARE(c.HolidayCount(), 2);
@@ -1609,11 +1625,11 @@ void TestCalendar::mergeLeavesOwnRulesOfShippedDays()
     text += "[Holiday007]\nName=Feier 31\nActive=1\nView=1\nType=0\nMult=0\nDay=2591\n";
     const QString iniName = WriteFile(dir, "that.ini", text);
     THolidayCalendar c(TPosInfo{}, 1912, Shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     const THolidayList before = c.Holidays();
     QCOMPARE(MergeShippedRules(c, Shipped), QStringList());
     QCOMPARE(c.Holidays(), before);
-    QCOMPARE(c.GetHolidayNames(D(1912, 10, 31), AllHolidayTypes), QString(" Feier 31"));
+    QCOMPARE(c.Days().GetHolidayNames(D(1912, 10, 31), AllHolidayTypes), QString(" Feier 31"));
 }
 
 void TestCalendar::mergeKeepsARenameWithoutOrigin()
@@ -1627,17 +1643,17 @@ void TestCalendar::mergeKeepsARenameWithoutOrigin()
     text.replace(QStringLiteral("\nName=Martinstag\n"), QStringLiteral("\nName=St. Martin\n"));
     const QString iniName = WriteFile(dir, "m.ini", text.toUtf8());
     THolidayCalendar c(TPosInfo{}, 2026, Shipped);
-    QVERIFY(c.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, iniName, false, false, hvHoliday));
     QCOMPARE(c.DataVersion(), 0);
     const QStringList changes = MergeShippedRules(c, Shipped);
     QVERIFY2(!changes.join(u'\n').contains(QStringLiteral("Martin")), qPrintable(changes.join(u'\n')));
     QVERIFY(IndexOf(c.Holidays(), "St. Martin") >= 0);
     QCOMPARE(IndexOf(c.Holidays(), "Martinstag"), -1);
-    QCOMPARE(c.GetHolidayNames(D(2026, 11, 11), AllHolidayTypes), QString(" St. Martin"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 11, 11), AllHolidayTypes), QString(" St. Martin"));
     // Saved and read again, the next start has nothing to change.
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::SaveData(c));
     THolidayCalendar again(TPosInfo{}, 2026, Shipped);
-    QVERIFY(again.InitData(iniName, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(again, iniName, false, false, hvHoliday));
     QCOMPARE(MergeShippedRules(again, Shipped), QStringList());
     QCOMPARE(again.Holidays(), c.Holidays());
 }
@@ -1663,7 +1679,7 @@ shipped_merge::TShippedData ShippedV2()
 THoliday Keyed(THoliday h, const QString &key)
 {
     h.Key = key;
-    h.Origin = THolidayCalendar::ShippedOrigin(h);
+    h.Origin = rulefile::ShippedOrigin(h);
     return h;
 }
 
@@ -1695,7 +1711,7 @@ void TestCalendar::readShipped()
     QCOMPARE(d.Info.value("ref").Added, 0);
     QCOMPARE(d.Info.value("neu").Added, 2);
     // The shipped rules are their own origin.
-    QCOMPARE(d.Rules[1].Origin, THolidayCalendar::ShippedOrigin(d.Rules[1]));
+    QCOMPARE(d.Rules[1].Origin, rulefile::ShippedOrigin(d.Rules[1]));
 }
 
 void TestCalendar::adoptUnkeyedRules_data()
@@ -1745,7 +1761,7 @@ void TestCalendar::adoptUnkeyedRules()
     // The origin is the old shipped rule: its old name, without years.
     const int ref = int(keys.indexOf("ref"));
     if (ref >= 0 && rules[ref].Key.isEmpty())
-        QCOMPARE(adopted[ref].Origin, THolidayCalendar::ShippedOrigin(Rule("Reformationstag (NI)").Fix(31, 10)));
+        QCOMPARE(adopted[ref].Origin, rulefile::ShippedOrigin(Rule("Reformationstag (NI)").Fix(31, 10)));
 }
 
 void TestCalendar::takesNewRules_data()
@@ -1932,7 +1948,7 @@ void TestCalendar::importAustriaBesideGermany()
     THolidayCalendar c(TPosInfo{}, 2026, Shipped);
     const int before = c.HolidayCount();
     QStringList skipped;
-    QVERIFY(c.ImportData(QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), hvPrivate, nullptr, &skipped));
+    QVERIFY(rulefile::ImportData(c, QStringLiteral(TARNEVIK_SOURCE_DIR "/resources/Feiertage Österreich.trv"), hvPrivate, nullptr, &skipped));
     QVERIFY2(!skipped.contains("Ostersonntag") && !skipped.contains("Pfingstsonntag"), qPrintable(skipped.join(", ")));
     const THolidayList added = c.Holidays().mid(before);
     QCOMPARE(added.size() + skipped.size(), 15);
@@ -1941,8 +1957,8 @@ void TestCalendar::importAustriaBesideGermany()
         QVERIFY2(it != added.end(), name);
         QCOMPARE(it->HView, int(hvHoliday));
     }
-    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2026, 4, 5), SetOf(hvHoliday))).Name, QString("Ostersonntag"));
-    QCOMPARE(c.Holiday(c.GetHolidayIndex(D(2026, 5, 24), SetOf(hvHoliday))).Name, QString("Pfingstsonntag"));
+    QCOMPARE(c.Holiday(c.Days().GetHolidayIndex(D(2026, 4, 5), SetOf(hvHoliday))).Name, QString("Ostersonntag"));
+    QCOMPARE(c.Holiday(c.Days().GetHolidayIndex(D(2026, 5, 24), SetOf(hvHoliday))).Name, QString("Pfingstsonntag"));
     // What was skipped is the same rule in the same group.
     for (const QString &name : skipped)
         QVERIFY2(IndexOf(c.Holidays().mid(0, before), name) >= 0, qPrintable(name));
@@ -1963,6 +1979,6 @@ void TestCalendar::mergeKeepsBavariasAssumptionDay()
              qPrintable(told));
     QVERIFY2(told.contains(QString::fromUtf8("Neu: Mariä Himmelfahrt (Orte in BY), in jedem Jahr, eingeschaltet")), qPrintable(told));
     THolidayCalendar c = Calendar(2026, rules);
-    QCOMPARE(c.GetHolidayNames(D(2026, 8, 15), SetOf(htFix)), QString::fromUtf8(" Mariä Himmelfahrt (Orte in BY)"));
+    QCOMPARE(c.Days().GetHolidayNames(D(2026, 8, 15), SetOf(htFix)), QString::fromUtf8(" Mariä Himmelfahrt (Orte in BY)"));
     QCOMPARE(MatchingFederalState(rules), QString("BY"));
 }

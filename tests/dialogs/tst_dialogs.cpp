@@ -378,7 +378,7 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
     cal.SetOptions(true, false);  // season starts as automatic rules
     cal.Update();
     // The season starts are computed entries beside the rules, not rules the editor sees.
-    const int autos = cal.AutoEntries().size();
+    const int autos = cal.Days().AutoEntries().size();
     QVERIFY(autos > 0);
     QCOMPARE(cal.HolidayCount(), 4);
     TEditHolidayDialog dlg;
@@ -396,8 +396,8 @@ void TestDialogs::editorSortsAndKeepsAutomaticRules()
         order << cal.Holiday(i).Name;
     QCOMPARE(order, (QStringList{"Apfel", "Äpfel", "Birne", "zahnarzt"}));
     QCOMPARE(cal.HolidayCount(), 4);
-    QCOMPARE(cal.AutoEntries().size(), autos);
-    QCOMPARE(cal.AutoEntries().front().HType, int(htAuto));
+    QCOMPARE(cal.Days().AutoEntries().size(), autos);
+    QCOMPARE(cal.Days().AutoEntries().front().HType, int(htAuto));
 }
 
 void TestDialogs::editorNewRenameDelete()
@@ -833,7 +833,7 @@ void TestDialogs::settingsListKeepsStateCodes()
     // The state codes are what the Bundesland chooser works by: the settings list shows them,
     // while the window, the printout and the exports name the holiday alone.
     THolidayCalendar cal = WithRules({Rule("Fronleichnam (BW, BY, HE, NW, RP, SL)").Kind(htEaster).Offset(60)});
-    QCOMPARE(THolidayCalendar::ShownName(cal.Holiday(0)), QString("Fronleichnam"));
+    QCOMPARE(TDateTable::ShownName(cal.Holiday(0)), QString("Fronleichnam"));
     TTarnevikSettingsDialog dlg;
     QString path, shown;
     TTarnevikOptions options = 0;
@@ -1455,7 +1455,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
     QCOMPARE(options, (1u << toSunMoon) | (1u << toSystray) | (1u << toSeasons));
     QCOMPARE(path, QString("/old/"));
     // The season starts are there, and not in the list of the next run.
-    QVERIFY(!cal.AutoEntries().isEmpty());
+    QVERIFY(!cal.Days().AutoEntries().isEmpty());
     for (const THoliday &h : cal.Holidays())
         QVERIFY2(h.HType != htAuto, qPrintable(h.Name));
     int listed = 0;

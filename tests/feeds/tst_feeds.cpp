@@ -4,6 +4,7 @@
 // iCalendar, a certificate that does not verify, a redirect from https to http. Every failure
 // keeps the last good copy and is told once.
 
+#include "calendar/rulefile.h"
 #include "core/subscriptions.h"
 #include "feeds/feedfetcher.h"
 #include "platform/inifile.h"
@@ -196,7 +197,7 @@ void TestFeeds::refreshes()
     LoadSubscriptionRules(c, {s});
     QCOMPARE(c.HolidayCount(), 3);
     TIniFile ini(FHome.filePath("t.ini"));
-    c.WriteRules(ini);
+    rulefile::WriteRules(ini, c.Holidays(), c.DataVersion());
     QCOMPARE(ini.ReadInteger("Holidays", "Count", -1), 1);
     LoadSubscriptionRules(c, {off});
     QCOMPARE(c.HolidayCount(), 1);

@@ -3,6 +3,7 @@
 // moon phases, slow to compute, for one value in sixteen each).
 
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "calendar/yearlist.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -16,25 +17,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = fuzz::WriteFile(QStringLiteral("rules.ini"),
                                          QByteArray(reinterpret_cast<const char *>(data) + 3, qsizetype(size - 3)));
     THolidayCalendar c(TPosInfo{}, year, QString());
-    c.InitData(file, seasons, moon, hvHoliday);
+    rulefile::InitData(c, file, seasons, moon, hvHoliday);
     if (c.Year() != year)
         fuzz::Fail("year");
     const double first = double(dt::DaySerial(year, 1, 1));
     const int days = dt::DaysInYear(year);
     for (int i = -1; i <= days; ++i) {
         const double day = first + i;
-        c.GetHolidayView(day);
-        c.GetHolidayNames(day, AllHolidayTypes);
-        c.GetHolidayNames(day, WeeklyOnly, ListedViews);
-        c.GetMoonPhase(day);
-        const int row = c.FindNextMatchingHoliday(day, 0, AllHolidayViews);
-        if (row >= c.Dates().size())
+        c.Days().GetHolidayView(day);
+        c.Days().GetHolidayNames(day, AllHolidayTypes);
+        c.Days().GetHolidayNames(day, WeeklyOnly, ListedViews);
+        c.Days().GetMoonPhase(day);
+        const int row = c.Days().FindNextMatchingHoliday(day, 0, AllHolidayViews);
+        if (row >= c.Days().Dates().size())
             fuzz::Fail("row");
-        const int index = c.GetHolidayIndex(day, AllHolidayViews);
+        const int index = c.Days().GetHolidayIndex(day, AllHolidayViews);
         if (index >= c.HolidayCount())
             fuzz::Fail("rule index");
         if (index >= 0)
-            c.GetHolidayDate(index);
+            c.Days().GetHolidayDate(index);
     }
     for (const TYearListItem &item : BuildYearList(c, year))
         if (item.DaySerial < int64_t(first) || item.DaySerial >= int64_t(first) + days)

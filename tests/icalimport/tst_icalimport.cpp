@@ -37,7 +37,7 @@ QStringList CoveredDays(const THolidayList &rules, int from, int to)
     for (int y = from; y <= to; ++y) {
         c.ChangeYear(y);
         for (int64_t d = dt::DaySerial(y, 1, 1); d <= dt::DaySerial(y, 12, 31); ++d)
-            for (const TDayEntry &e : c.EntriesOn(double(d), AllHolidayViews))
+            for (const TDayEntry &e : c.Days().EntriesOn(double(d), AllHolidayViews))
                 days << QStringLiteral("%1.%2.%3 %4")
                             .arg(dt::DayOf(double(d)))
                             .arg(dt::MonthOf(double(d)))

@@ -5,6 +5,7 @@
 #include "app/holidaylistbox.h"
 #include "app/mainwindow.h"
 #include "calendar/federalstates.h"
+#include "calendar/rulefile.h"
 #include "core/options.h"
 #include "controls/monthgrid.h"
 #include "astro/yearevents.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@
 #include "../common/queries.h"
 #include "../common/programs.h"
 
+#include <numeric>
 #include <sys/stat.h>
 
 namespace {
@@ -213,6 +216,7 @@ private slots:
     void stateHolidayListedWholeWithoutCodes();
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
+    void listMakesTextsOnlyForShownEntries();
     void cutEntriesKeepTheirDates_data();
     void cutEntriesKeepTheirDates();
     void moonPictureWithoutKeyColour();
@@ -412,8 +416,8 @@ void TestMainWindow::rangeAndWeeklyEntriesListedOnce()
         texts << f.List()->Item(i).Text;
     QCOMPARE(texts, QStringList({"Chor:  3.1. (2 W)", "Ferien:  24.12.-26.12."}));
     // Every second Wednesday is coloured, the range all three days.
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2024, 1, 17)), hvPrivate);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2024, 12, 26)), hvPrivate);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2024, 1, 17)), hvPrivate);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2024, 12, 26)), hvPrivate);
 }
 
 void TestMainWindow::selectingDaysFillsPanel()
@@ -653,15 +657,15 @@ void TestMainWindow::occurrenceQueryAsTheWindowShows()
 
     // The query.
     const THolidayCalendar &cal = f.Window->HolidayCalendar();
-    const TDayEntries found = cal.EntriesOn(date, AllHolidayViews);
+    const TDayEntries found = cal.Days().EntriesOn(date, AllHolidayViews);
     static const char *const Sources[] = {"own", "next", "before"};
     const auto text = [](int64_t d) { return loc::FormatDateTime(QStringLiteral("d.m.yyyy"), double(d)); };
     QStringList got;
     for (const TDayEntry &e : found)
-        got << QStringLiteral("%1 %2-%3 %4").arg(THolidayCalendar::ShownName(*e.Rule), text(e.First), text(e.Last),
+        got << QStringLiteral("%1 %2-%3 %4").arg(TDateTable::ShownName(*e.Rule), text(e.First), text(e.Last),
                                                   QLatin1String(Sources[e.Source]));
     QCOMPARE(got.join(u'|'), entries);
-    const TDayEntry *deciding = THolidayCalendar::DecidingEntry(found);
+    const TDayEntry *deciding = TDateTable::DecidingEntry(found);
     QVERIFY(deciding);
     QCOMPARE(deciding->Rule->HView, view);
 
@@ -751,6 +755,38 @@ void TestMainWindow::cutEntriesShowTheirTextAsTip()
     QCOMPARE(tipAt(f.ListIndexOf("Jahreshauptversammlung des Vereins:  10.5.")),
              QString("Jahreshauptversammlung des Vereins:  10.5."));
     QTRY_COMPARE(tipAt(f.ListIndexOf("Kurz:  11.5.")), QString());
+}
+
+void TestMainWindow::listMakesTextsOnlyForShownEntries()
+{
+    // A year of many entries shows a few dozen: only their texts are made, each once.
+    THolidayListBox list;
+    list.resize(600, 200);
+    QVector<int64_t> days(100000);
+    std::iota(days.begin(), days.end(), int64_t(45000));
+    QSet<int> asked;
+    int calls = 0;
+    list.SetItems(days, [&](int i) {
+        ++calls;
+        asked.insert(i);
+        return QString("Termin %1:  1.1.").arg(i);
+    });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.repaint();
+    const int shown = list.Rows() * list.Columns();
+    QVERIFY(shown > 3 && shown < 200);
+    QCOMPARE(calls, shown);
+    const int top = 50000 / list.Rows() * list.Rows();
+    list.SetTopIndex(top);
+    list.repaint();
+    list.repaint();
+    QCOMPARE(calls, 2 * shown);
+    QVERIFY(asked.contains(top) && asked.contains(top + shown - 1) && !asked.contains(shown));
+    // Read out of view, as a screen reader or the keys do, it is made then.
+    QCOMPARE(list.Item(99999).Text, QString("Termin 99999:  1.1."));
+    QCOMPARE(list.Object(99999), int64_t(45000 + 99999));
+    QCOMPARE(calls, 2 * shown + 1);
 }
 
 void TestMainWindow::cutEntriesKeepTheirDates_data()
@@ -1725,7 +1761,7 @@ void TestMainWindow::settingsOkAppliesPlaceStateAndPanel()
     QCOMPARE(f.Child<QLineEdit>("edMoon")->text(), moon);
     QVERIFY(f.ListIndexOf("Fronleichnam:  4.6.") >= 0);
     QCOMPARE(f.Grid(3)->Month(), 6);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2026, 11, 1)), hvHoliday);  // Allerheiligen
 
     // Switching the panel off shrinks the window at once.
     const auto modal2 = WhenModal<TTarnevikSettingsDialog>([](TTarnevikSettingsDialog *dlg) {
@@ -1777,7 +1813,7 @@ void TestMainWindow::ctrlClickEditsTheRule()
     QVERIFY(f.ListIndexOf("Neujahr:  2.1.") >= 0);
     QCOMPARE(f.ListIndexOf("Neujahr:  1.1."), -1);
     QCOMPARE(f.List()->ItemIndex(), -1);
-    QCOMPARE(f.Window->HolidayCalendar().GetHolidayView(dt::EncodeDate(2026, 1, 2)), hvHoliday);
+    QCOMPARE(f.Window->HolidayCalendar().Days().GetHolidayView(dt::EncodeDate(2026, 1, 2)), hvHoliday);
 
     // Cancel leaves the rule as it is.
     const int again = f.ListIndexOf("Neujahr:  2.1.");
@@ -1980,8 +2016,8 @@ void TestMainWindow::newerShippedHolidaysToldOnce()
         own.Day = holiday_day::Fix(12, 4);
         list.push_back(own);
         old.AssignHolidayList(list);
-        QVERIFY(old.InitData(iniName, false, false, hvHoliday));
-        QVERIFY(old.SaveData());
+        QVERIFY(rulefile::InitData(old, iniName, false, false, hvHoliday));
+        QVERIFY(rulefile::SaveData(old));
         TIniFile ini(iniName);
         ini.DeleteKey("Holidays", "DataVersion");  // the old version wrote none
         QVERIFY(ini.UpdateFile());

@@ -154,7 +154,7 @@ struct TFixture {
         QVector<TDateTime> moons;
         for (TDateTime d = Date(1, 1); d <= Date(12, 31); d += 1) {
             const int wd = dt::DayOfWeek(d), m = dt::MonthOf(d);
-            if (Calendar.GetMoonPhase(d) >= 0 && wd >= 2 && wd <= 6 && wd != 4 && m != 2 && m != 3)
+            if (Calendar.Days().GetMoonPhase(d) >= 0 && wd >= 2 && wd <= 6 && wd != 4 && m != 2 && m != 3)
                 moons << d;
         }
         if (moons.size() < 2)
@@ -162,7 +162,7 @@ struct TFixture {
         MoonHoliday = moons[0];
         MoonOnly = moons[1];
         // A Wednesday without a moon phase.
-        for (Weekly = Date(1, 6); Calendar.GetMoonPhase(Weekly) >= 0; Weekly += 7) {
+        for (Weekly = Date(1, 6); Calendar.Days().GetMoonPhase(Weekly) >= 0; Weekly += 7) {
         }
         const dt::TYmd m = dt::DecodeDate(MoonHoliday);
         Calendar.AssignHolidayList({
@@ -871,7 +871,7 @@ void TestPrint::moonDayKeepsHiddenColour()
         Rule(QStringLiteral("Geheimtermin")).Fix(22, 1).View(hvHidden),
         Rule(QStringLiteral("Geheime Runde")).Kind(htWeek).Day(holiday_day::Week(5, 1, 1)).View(hvHidden),
     });
-    QVERIFY(cal.GetMoonPhase(Date(month, day)) >= 0);
+    QVERIFY(cal.Days().GetMoonPhase(Date(month, day)) >= 0);
     TCalendarSettings s = Settings(layout);
     s.ShowHidden = true;
     s.ShowSat = false;
@@ -1223,9 +1223,9 @@ void TestPrint::namesStayInTheirCells()
                 wrapped += ys.size() > 1;
                 const QString shown = lines.join(u' ');
                 if (!shown.contains(QChar(0x2026))) {
-                    const TDayEntries entries = cal.EntriesOn(Date(month, d), AllHolidayViews & ~SetOf(hvHidden));
+                    const TDayEntries entries = cal.Days().EntriesOn(Date(month, d), AllHolidayViews & ~SetOf(hvHidden));
                     for (const TDayEntry &e : entries) {
-                        const QString name = THolidayCalendar::ShownName(*e.Rule);
+                        const QString name = TDateTable::ShownName(*e.Rule);
                         if (!name.isEmpty() && e.Rule->HView != hvMoon)
                             QVERIFY2(QString(shown).remove(u' ').contains(QString(name).remove(u' ')),
                                      qPrintable(where + u' ' + name + QStringLiteral(" in ") + shown));

@@ -2,6 +2,7 @@
 // due on a day and are handed out once, their German words, and `tarnevik-cli erinnerungen`.
 
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "cli/cliargs.h"
 #include "cli/commands.h"
 #include "core/reminders.h"
@@ -108,21 +109,21 @@ void TestReminders::ruleFileRemind()
                                   ("[Holidays]\nCount=1\n[Holiday000]\nName=Geburtstag Anna\nActive=1\nView=3\n"
                                    "Type=0\nMult=0\nDay=261\n" + line + "\n").toUtf8());
     THolidayCalendar c(TPosInfo{}, 2027, QString());
-    QVERIFY(c.InitData(ini, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(c, ini, false, false, hvHoliday));
     QCOMPARE(c.HolidayCount(), 1);
     QCOMPARE(c.Holiday(0).Remind, remind);
 
     // What was read is written back the same way and reads the same again, in the program
     // file and in an exported appointment file alike.
-    QVERIFY(c.SaveData());
+    QVERIFY(rulefile::SaveData(c));
     THolidayCalendar again(TPosInfo{}, 2027, QString());
-    QVERIFY(again.InitData(ini, false, false, hvHoliday));
+    QVERIFY(rulefile::InitData(again, ini, false, false, hvHoliday));
     QCOMPARE(again.Holiday(0).Remind, remind);
     const QString trv = dir.filePath("privat.trv");
-    QVERIFY(c.ExportData(trv, hvPrivate));
+    QVERIFY(rulefile::ExportData(c.Holidays(), trv, hvPrivate));
     THolidayCalendar imported(TPosInfo{}, 2027, QString());
     imported.AssignHolidayList({});
-    QVERIFY(imported.ImportData(trv, hvHoliday));
+    QVERIFY(rulefile::ImportData(imported, trv, hvHoliday));
     QCOMPARE(imported.HolidayCount(), 1);
     QCOMPARE(imported.Holiday(0).Remind, remind);
 }
@@ -133,7 +134,7 @@ void TestReminders::ruleFileWritesOnlyAChoice()
     THolidayCalendar c = Calendar(2027, {Rule("A").Fix(1, 1), Rule("B").Fix(2, 1).Remind(RemindOff),
                                          Rule("C").Fix(3, 1).Remind(4)});
     TIniFile ini;
-    c.WriteRules(ini);
+    rulefile::WriteRules(ini, c.Holidays(), c.DataVersion());
     QVERIFY(!ini.ValueExists("Holiday000", "Remind"));
     QCOMPARE(ini.ReadString("Holiday001", "Remind", QString()), QString("-1"));
     QCOMPARE(ini.ReadString("Holiday002", "Remind", QString()), QString("4"));
@@ -317,7 +318,7 @@ void TestReminders::cliErinnerungen()
     QTemporaryDir dir;
     THolidayCalendar rules = Calendar(2027, Fixture());
     TIniFile ini(dir.filePath("tarnevik.ini"));
-    rules.WriteRules(ini);
+    rulefile::WriteRules(ini, rules.Holidays(), rules.DataVersion());
     // What the window handed out already is no matter to a script.
     ini.WriteString("Reminders", "Shown", "2027-01-10");
     QVERIFY(ini.UpdateFile());
