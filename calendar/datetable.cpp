@@ -6,7 +6,6 @@
 #include "astro/yearevents.h"
 #include "calendar/autoentries.h"
 #include "calendar/federalstates.h"
-#include "calendar/holidaycalendar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +28,28 @@ int ClampYear(int year)
 }
 
 }  // namespace
+
+TDateTime EasterSunday(int year)
+{
+    // Gauss's Easter formula in Lichtenberg's form.
+    const int k = year / 100;
+    const int m = 15 + (3 * k + 3) / 4 - (8 * k + 13) / 25;
+    const int s = 2 - (3 * k + 3) / 4;
+    const int a = year % 19;
+    const int d = (19 * a + m) % 30;
+    const int r = d / 29 + (d / 28 - d / 29) * (a / 11);
+    const int og = 21 + d - r;
+    const int sz = 7 - (year + year / 4 + s) % 7;
+    const int oe = 7 - (og - sz) % 7;
+    const int os = og + oe;
+    return os > 31 ? double(dt::DaySerial(year, 4, os - 31)) : double(dt::DaySerial(year, 3, os));
+}
+
+TDateTime FirstAdvent(int year)
+{
+    const double dec24 = double(dt::DaySerial(year, 12, 24));
+    return dec24 - dt::DayOfWeek(dec24) - 20;
+}
 
 bool TDateTable::RuleDate(const THoliday &h, int y, TDateTime &date)
 {

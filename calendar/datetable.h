@@ -11,6 +11,11 @@
 #include <functional>
 #include <vector>
 
+// Easter Sunday (Gregorian) of a year, as a whole day.
+TDateTime EasterSunday(int year);
+// First Sunday of Advent of a year.
+TDateTime FirstAdvent(int year);
+
 // Where an entry of a day comes from, seen from the day's own year.
 enum TEntrySource : uint8_t { esOwnYear, esNextYear, esYearBefore };
 

@@ -13,10 +13,6 @@
 
 class TIniFile;
 
-// Easter Sunday (Gregorian) of a year, as a whole day.
-TDateTime EasterSunday(int year);
-// First Sunday of Advent of a year.
-TDateTime FirstAdvent(int year);
 // Day and month with the date separator, no leading zeros: 5.3.
 QString DayMonthText(TDateTime date);
 

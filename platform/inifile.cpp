@@ -87,6 +87,26 @@ bool EqualLower(QStringView a, QStringView b)
     return true;
 }
 
+// A hash that agrees with EqualLower: equal in lower case, equal hash.
+size_t LowerHash(QStringView text)
+{
+    constexpr size_t Basis = 1469598103934665603ull;
+    size_t h = Basis;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            h = Basis;
+            for (const QChar l : Lower(text))
+                h = (h ^ l.unicode()) * 1099511628211ull;
+            return h;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
 // Old Mac editors end lines with CR alone; CR LF and LF are the others.
 bool IsLineEnd(QChar c)
 {
@@ -215,6 +235,8 @@ void TIniFile::LoadFromText(const QString &text)
 {
     FSections.clear();
     FIndex.clear();
+    FKeys.clear();
+    FKeyIds.clear();
     FLastSection = -1;
     FSections.push_back(TSection{});
     int current = 0;
@@ -232,6 +254,15 @@ void TIniFile::LoadFromText(const QString &text)
         }
         return *it;
     };
+    QHash<QStringView, int> keyIds;
+    const auto keyId = [&](QStringView key) {
+        auto it = keyIds.constFind(key);
+        if (it == keyIds.constEnd()) {
+            FKeys.push_back(key.toString());
+            it = keyIds.insert(QStringView(FKeys.back()), int(FKeys.size() - 1));
+        }
+        return *it;
+    };
     while (start <= text.size()) {
         qsizetype end = start;
         while (end < text.size() && !IsLineEnd(text[end]))
@@ -243,17 +274,13 @@ void TIniFile::LoadFromText(const QString &text)
             break;  // the final line break
         const QStringView t = line.trimmed();
         if (t.startsWith(u'[') && t.endsWith(u']')) {
-            const QString name = t.mid(1, t.size() - 2).trimmed().toString();
-            const QString lower = Lower(name);
+            const QStringView name = t.mid(1, t.size() - 2).trimmed();
             FSections[current].Lines.squeeze();
-            const auto it = FIndex.constFind(lower);
-            if (it != FIndex.constEnd()) {
-                current = *it;  // a repeated header continues its section
+            if (const int known = SectionIndex(name); known >= 0) {
+                current = known;  // a repeated header continues its section
             } else {
-                FSections.push_back(TSection{name, {}, {}, false, false});
+                AddSection(name.toString());
                 current = FSections.size() - 1;
-                // Most names are lower case already; then the key shares the name's text.
-                FIndex.insert(lower == name ? name : lower, current);
             }
             continue;
         }
@@ -265,7 +292,7 @@ void TIniFile::LoadFromText(const QString &text)
             if (!key.isEmpty()) {
                 if (KeyLine(s, key) < 0) {
                     const QStringView value = line.mid(eq + 1).trimmed();
-                    s.Lines.push_back(TLine{share(key), share(Unquoted(value))});
+                    s.Lines.push_back(TLine{share(Unquoted(value)), keyId(key)});
                     if (s.Hashed)
                         s.Index.insert(Lower(key), s.Lines.size() - 1);
                     else if (s.Lines.size() > LinearKeys)
@@ -274,23 +301,52 @@ void TIniFile::LoadFromText(const QString &text)
                 continue;
             }
         }
-        s.Lines.push_back(TLine{QString(), line.toString()});
+        s.Lines.push_back(TLine{line.toString(), -1});
     }
     // Grown line by line, the vectors keep up to twice the room they need; each section gives
     // it back as the next begins.
     for (TSection &s : FSections)
         s.Lines.squeeze();
     FSections.squeeze();
+    for (int i = 0; i < FKeys.size(); ++i)
+        FKeyIds.insert(FKeys[i], i);
 }
 
-int TIniFile::KeyLine(const TSection &s, QStringView key)
+int TIniFile::KeyId(const QString &key)
+{
+    if (key.isEmpty())
+        return -1;
+    const auto it = FKeyIds.constFind(key);
+    if (it != FKeyIds.constEnd())
+        return *it;
+    FKeys.push_back(key);
+    FKeyIds.insert(key, int(FKeys.size() - 1));
+    return int(FKeys.size() - 1);
+}
+
+int TIniFile::SectionIndex(QStringView name) const
+{
+    const auto [begin, end] = FIndex.equal_range(LowerHash(name));
+    for (auto it = begin; it != end; ++it)
+        if (EqualLower(FSections[*it].Name, name))
+            return *it;
+    return -1;
+}
+
+void TIniFile::AddSection(const QString &name)
+{
+    FSections.push_back(TSection{name, {}, {}, false, false});
+    FIndex.insert(LowerHash(name), int(FSections.size() - 1));
+}
+
+int TIniFile::KeyLine(const TSection &s, QStringView key) const
 {
     if (s.Hashed) {
         const auto it = s.Index.constFind(Lower(key));
         return it == s.Index.constEnd() ? -1 : *it;
     }
     for (int i = 0; i < s.Lines.size(); ++i)
-        if (!s.Lines[i].Key.isEmpty() && EqualLower(s.Lines[i].Key, key))
+        if (s.Lines[i].Key >= 0 && EqualLower(FKeys[s.Lines[i].Key], key))
             return i;
     return -1;
 }
@@ -299,12 +355,12 @@ const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
     if (FLastSection >= 0 && FLastSection < FSections.size() && section == FLastName && !FSections[FLastSection].Erased)
         return &FSections[FLastSection];
-    const auto it = FIndex.constFind(Lower(section));
-    if (it == FIndex.constEnd() || FSections[*it].Erased)
+    const int i = SectionIndex(section);
+    if (i < 0 || FSections[i].Erased)
         return nullptr;
     FLastName = section;
-    FLastSection = *it;
-    return &FSections[*it];
+    FLastSection = i;
+    return &FSections[i];
 }
 
 TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
@@ -312,40 +368,42 @@ TIniFile::TSection &TIniFile::FindOrAdd(const QString &section)
     // Writers put several keys into one section in a row, often right after erasing it.
     if (FLastSection > 0 && FLastSection < FSections.size() && section == FLastName) {
         TSection &s = FSections[FLastSection];
-        if (s.Erased) {
-            s.Erased = false;
-            s.Name = section;
-        }
+        if (s.Erased)
+            Revive(s, section);
         return s;
     }
-    const QString lower = Lower(section);
-    const auto it = FIndex.constFind(lower);
-    if (it != FIndex.constEnd()) {
-        TSection &s = FSections[*it];
-        if (s.Erased) {
-            s.Erased = false;
-            s.Name = section;
-        }
+    if (const int i = SectionIndex(section); i >= 0) {
+        TSection &s = FSections[i];
+        if (s.Erased)
+            Revive(s, section);
         FLastName = section;
-        FLastSection = *it;
+        FLastSection = i;
         return s;
     }
-    FSections.push_back(TSection{section, {}, {}, false, false});
-    FIndex.insert(lower, FSections.size() - 1);
+    AddSection(section);
     FLastName = section;
     FLastSection = FSections.size() - 1;
     return FSections.back();
 }
 
-void TIniFile::Reindex(TSection &s)
+void TIniFile::Revive(TSection &s, const QString &name)
+{
+    s.Erased = false;
+    // The same spelling keeps its text: a new one for each of many sections rewritten would
+    // stay behind in the heap between what the write frees.
+    if (s.Name != name)
+        s.Name = name;
+}
+
+void TIniFile::Reindex(TSection &s) const
 {
     s.Index.clear();
     s.Hashed = s.Lines.size() > LinearKeys;
     if (!s.Hashed)
         return;
     for (int i = 0; i < s.Lines.size(); ++i)
-        if (!s.Lines[i].Key.isEmpty())
-            s.Index.insert(Lower(s.Lines[i].Key), i);
+        if (s.Lines[i].Key >= 0)
+            s.Index.insert(Lower(FKeys[s.Lines[i].Key]), i);
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
@@ -393,9 +451,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     }
     // New keys go after the last key, before trailing blank lines.
     int pos = s.Lines.size();
-    while (pos > 0 && s.Lines[pos - 1].Key.isEmpty() && s.Lines[pos - 1].Value.trimmed().isEmpty())
+    while (pos > 0 && s.Lines[pos - 1].Key < 0 && s.Lines[pos - 1].Value.trimmed().isEmpty())
         --pos;
-    s.Lines.insert(pos, TLine{key, v});
+    s.Lines.insert(pos, TLine{v, KeyId(key)});
     // The lines moved behind it are blank ones, which have no index entry.
     if (s.Hashed)
         s.Index.insert(Lower(key), pos);
@@ -443,31 +501,31 @@ QStringList TIniFile::ReadSection(const QString &section) const
     QStringList r;
     if (const TSection *s = Find(section))
         for (const TLine &l : s->Lines)
-            if (!l.Key.isEmpty())
-                r << l.Key;
+            if (l.Key >= 0)
+                r << FKeys[l.Key];
     return r;
 }
 
 void TIniFile::EraseSection(const QString &section)
 {
-    const auto it = FIndex.constFind(Lower(section));
-    if (it == FIndex.constEnd())
+    const int i = SectionIndex(section);
+    if (i < 0)
         return;
-    TSection &s = FSections[*it];
+    TSection &s = FSections[i];
     s.Erased = true;
     s.Lines = QVector<TLine>();  // clear() would keep the room
     s.Index.clear();
     s.Hashed = false;
     FLastName = section;
-    FLastSection = *it;
+    FLastSection = i;
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    const auto it = FIndex.constFind(Lower(section));
-    if (it == FIndex.constEnd())
+    const int i = SectionIndex(section);
+    if (i < 0)
         return;
-    TSection &s = FSections[*it];
+    TSection &s = FSections[i];
     const int line = s.Erased ? -1 : KeyLine(s, key);
     if (line < 0)
         return;
@@ -481,7 +539,7 @@ QString TIniFile::ToText() const
     for (const TSection &s : FSections) {
         size += s.Name.size() + 3;
         for (const TLine &l : s.Lines)
-            size += l.Key.size() + l.Value.size() + 4;
+            size += (l.Key < 0 ? 0 : FKeys[l.Key].size()) + l.Value.size() + 4;
     }
     QString out;
     out.reserve(size);
@@ -496,12 +554,13 @@ QString TIniFile::ToText() const
             out += u'\n';
         }
         for (const TLine &l : s.Lines) {
-            if (l.Key.isEmpty()) {
+            if (l.Key < 0) {
                 out += l.Value;
             } else {
-                out += l.Key;
+                const QString &key = FKeys[l.Key];
+                out += key;
                 out += u'=';
-                if (NeedsQuotes(l.Key, l.Value)) {
+                if (NeedsQuotes(key, l.Value)) {
                     out += u'"';
                     out += l.Value;
                     out += u'"';

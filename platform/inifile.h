@@ -79,8 +79,10 @@ public:
 
 private:
     struct TLine {
-        QString Key;    // empty for a line kept verbatim (comment, blank, unparsable)
         QString Value;  // or the whole verbatim line
+        // The key's spelling in FKeys; -1 for a line kept verbatim (comment, blank,
+        // unparsable). A file has a few dozen spellings, repeated on most of its lines.
+        int Key = -1;
     };
     struct TSection {
         QString Name;
@@ -97,16 +99,25 @@ private:
 
     const TSection *Find(const QString &section) const;
     TSection &FindOrAdd(const QString &section);
-    static void Reindex(TSection &s);
+    // The section of that name (compared without case), erased ones too, or -1.
+    int SectionIndex(QStringView name) const;
+    void AddSection(const QString &name);
+    void Reindex(TSection &s) const;
+    // An erased section written to again, under the spelling of the writer.
+    static void Revive(TSection &s, const QString &name);
     // The line of the key (compared without case), or -1.
-    static int KeyLine(const TSection &s, QStringView key);
+    int KeyLine(const TSection &s, QStringView key) const;
+    int KeyId(const QString &key);
 
     QString FFileName;
     QString FError;
     QString FLoadError;
     bool FMissing = true;
     QVector<TSection> FSections = QVector<TSection>(1);  // [0] holds the lines before the first section header
-    QHash<QString, int> FIndex;   // lower-case section name -> index
+    // Hash of the lower-case name -> section: no lower-case copy of every name is kept.
+    QMultiHash<size_t, int> FIndex;
+    QStringList FKeys;
+    QHash<QString, int> FKeyIds;
     // The section found last: readers ask for several keys of one section in a row.
     mutable QString FLastName;
     mutable int FLastSection = -1;

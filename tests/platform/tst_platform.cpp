@@ -29,6 +29,8 @@ private slots:
     void floatTexts_data();
     void floatTexts();
     void iniCaseInsensitiveAndKeepsOtherContent();
+    void iniNamesWithoutCase_data();
+    void iniNamesWithoutCase();
     void iniRepeatedKeysAndValuesStayApart();
     void iniValuesAndDefaults();
     void iniCp1252Fallback();
@@ -251,6 +253,45 @@ void TestPlatform::iniCaseInsensitiveAndKeepsOtherContent()
     QVERIFY(!again.SectionExists("Other"));
     QCOMPARE(again.ReadSections(), QStringList({"Config", "New"}));
     QCOMPARE(again.ReadInteger("new", "k", -3), -3);
+}
+
+void TestPlatform::iniNamesWithoutCase_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::addRow("ASCII") << "Holiday007" << "HOLIDAY007" << true;
+    QTest::addRow("umlaut") << "Übersicht" << "übersicht" << true;
+    QTest::addRow("umlaut against ASCII") << "Übersicht" << "Ubersicht" << false;
+    // U+212A KELVIN SIGN is an upper-case k.
+    QTest::addRow("Kelvin sign") << QString::fromUtf8("\u212Aelvin") << "kelvin" << true;
+    QTest::addRow("sharp s is no ss") << "Straße" << "STRASSE" << false;
+    QTest::addRow("other name") << "Holiday007" << "Holiday070" << false;
+}
+
+void TestPlatform::iniNamesWithoutCase()
+{
+    // Section and key alike, read from a file and written to one; the file keeps the spelling
+    // it was read with.
+    QFETCH(QString, written);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    TIniFile ini;
+    const QString text = QStringLiteral("[%1]\n%1=x\n[%1 2]\nName=1\n").arg(written);
+    ini.LoadFromText(text);
+    QCOMPARE(ini.SectionExists(asked), found);
+    QCOMPARE(ini.ReadString(written, asked, QString()), found ? QString("x") : QString());
+    QCOMPARE(ini.ReadString(asked + " 2", "NAME", QString()), found ? QString("1") : QString());
+    ini.WriteString(asked, asked, QStringLiteral("y"));
+    QCOMPARE(ini.ReadSections().size(), found ? 2 : 3);
+    QCOMPARE(ini.ReadString(written, written, QString()), found ? QString("y") : QString("x"));
+    ini.EraseSection(asked);
+    QCOMPARE(ini.SectionExists(written), !found);
+    // A repeated header continues its section under its first spelling.
+    TIniFile twice;
+    twice.LoadFromText(QStringLiteral("[%1]\na=1\n[%2]\nb=2\n").arg(written, asked));
+    QCOMPARE(twice.ToText(), found ? QStringLiteral("[%1]\na=1\nb=2\n").arg(written)
+                                   : QStringLiteral("[%1]\na=1\n[%2]\nb=2\n").arg(written, asked));
 }
 
 void TestPlatform::iniRepeatedKeysAndValuesStayApart()
