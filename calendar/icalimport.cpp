@@ -448,7 +448,7 @@ bool TEventReader::MapYearly(const icalrecurrencetype &r, const icaltimetype &st
 }
 
 // Whether the weekly kind with these fields gives exactly these days of its year, as the
-// date table computes it (see THolidayCalendar::RuleDateIn).
+// date table computes it (see TDateTable::RuleDateIn).
 bool WeeklyGives(int year, int weekday, int period, int startWeek, const QVector<int64_t> &days)
 {
     if (startWeek > dt::IsoWeeksInYear(year))

@@ -114,9 +114,9 @@ TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateT
     if (inTable != 0)
         return inTable;
     if (h.FromYear > calendar.Year() + 1)
-        return calendar.Days().RuleDateIn(h, h.FromYear);
+        return TDateTable::RuleDateIn(h, h.FromYear);
     if (h.ToYear > 0 && h.ToYear < calendar.Year())
-        return calendar.Days().RuleDateIn(h, h.ToYear);
+        return TDateTable::RuleDateIn(h, h.ToYear);
     return 0;
 }
 

@@ -1232,7 +1232,7 @@ void TestCalendar::yearsOfARule()
     QCOMPARE(c.Days().GetHolidayNames(D(year, 3, 8), AllHolidayTypes), applies ? QString(" Tag") : QString());
     QCOMPARE(c.Days().GetHolidayIndex(D(year, 3, 8), AllHolidayViews), applies ? 0 : -1);
     QCOMPARE(BuildYearList(c, year).size(), applies ? 1 : 0);
-    QCOMPARE(c.Days().RuleDateIn(h, year), applies ? D(year, 3, 8) : 0.0);
+    QCOMPARE(TDateTable::RuleDateIn(h, year), applies ? D(year, 3, 8) : 0.0);
 }
 
 void TestCalendar::yearsInFiles()

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         if (h.FromYear >= dt::MinYear && h.FromYear <= dt::MaxYear) {
             c.ChangeYear(h.FromYear);
-            c.Days().EntriesOn(c.Days().RuleDateIn(h, h.FromYear), AllHolidayViews);
+            c.Days().EntriesOn(TDateTable::RuleDateIn(h, h.FromYear), AllHolidayViews);
             break;
         }
     }
