@@ -6,7 +6,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -478,44 +480,51 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
     const TCellColours colours = CellColours(ACol, ARow, value);
     const QColor back = colours.Back;
     const QColor text = colours.Text;
-    QString caption;
     const bool small = ACol < FixedCols();
-    if (small)
-        caption = ARow == 0 ? QStringLiteral("KW") : QString::number(value);
-    else if (ARow == 0)
-        caption = loc::ShortDayName(value);
-    else
-        caption = QString::number(value & cvDayMask);
-    QFont f = font();
-    if (small) {
-        if (f.pointSizeF() > 0)
-            f.setPointSize(qRound(f.pointSizeF() * 0.8));
-        else
-            f.setPixelSize(qRound(f.pixelSize() * 0.8));
-        caption.prepend(u'\1');  // the cache key of the smaller font
-    }
+    // What the caption is made from: "KW", a week number, a weekday, a day of the month.
+    const int kind = small ? (ARow == 0 ? 0 : 1) : (ARow == 0 ? 2 : 3);
+    const int number = kind == 0 ? 0 : kind == 3 ? value & cvDayMask : value;
     // The client area was filled with the control colour already.
-    if (back != FColor || FGridLineWidth > 0)
-        p.fillRect(rect, back);
-    if (FCaptionFont != font()) {
-        FCaptions.clear();
-        FCaptionFont = font();
+    const bool fill = back != FColor || FGridLineWidth > 0;
+    const auto drawCaption = [&](QPainter &q, const QRect &cell) {
+        QString caption = kind == 0 ? QStringLiteral("KW") : kind == 2 ? loc::ShortDayName(number) : QString::number(number);
+        QFont f = font();
+        if (small) {
+            if (f.pointSizeF() > 0)
+                f.setPointSize(qRound(f.pointSizeF() * 0.8));
+            else
+                f.setPixelSize(qRound(f.pixelSize() * 0.8));
+            caption.prepend(u'\1');  // the cache key of the smaller font
+        }
+        if (FCaptionFont != font()) {
+            FCaptions.clear();
+            FCaptionFont = font();
+        }
+        auto found = FCaptions.find(caption);
+        if (found == FCaptions.end()) {
+            QStaticText laidOut(small ? caption.mid(1) : caption);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            laidOut.prepare(QTransform(), f);
+            found = FCaptions.insert(caption, laidOut);
+        }
+        q.setFont(f);
+        q.setPen(text);
+        // Centred as drawText centres a line: by its advance and the font's height.
+        const QFontMetrics metrics(f);
+        const QPointF at(cell.left() + (cell.width() - found->size().width()) / 2.0,
+                         cell.top() + (cell.height() - metrics.height()) / 2.0);
+        const QPoint topLeft(int(std::round(at.x())), int(std::round(at.y())));
+        q.drawStaticText(topLeft, *found);
+        return metrics.boundingRect(found->text()).translated(topLeft + QPoint(0, metrics.ascent()));
+    };
+    if (const QImage *picture = CellPicture(p, kind, number, colours, rect.size(), drawCaption)) {
+        p.drawImage(rect.topLeft(), *picture);
+    } else {
+        if (fill)
+            p.fillRect(rect, back);
+        drawCaption(p, rect);
     }
-    auto found = FCaptions.find(caption);
-    if (found == FCaptions.end()) {
-        QStaticText laidOut(small ? caption.mid(1) : caption);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        laidOut.prepare(QTransform(), f);
-        found = FCaptions.insert(caption, laidOut);
-    }
-    p.setFont(f);
-    p.setPen(text);
-    // Centred as drawText centres a line: by its advance and the font's height.
-    const QFontMetrics metrics(f);
-    const QPointF at(rect.left() + (rect.width() - found->size().width()) / 2.0,
-                     rect.top() + (rect.height() - metrics.height()) / 2.0);
-    p.drawStaticText(QPointF(std::round(at.x()), std::round(at.y())), *found);
     p.setBrush(Qt::NoBrush);
     // Today's colours give way to a private or other day's and to the mark; its frame at the
     // cell's edge stays on every colour.
@@ -534,6 +543,59 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
         p.setPen(QPen(text, 1));
         p.drawRect(QRectF(rect).adjusted(inset, inset, -inset, -inset));
     }
+}
+
+const QImage *TQorCalendar::CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
+                                        const std::function<QRect(QPainter &, const QRect &)> &draw) const
+{
+    // Only where a copy gives the same pixels as drawing: whole device pixels, an opaque
+    // fill, and a target of one of the two formats the pictures are made in.
+    const QPaintDevice *target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (!target || colours.Back.alpha() != 255 || p.worldTransform().type() > QTransform::TxTranslate)
+        return nullptr;
+    const qreal dpr = target->devicePixelRatio();
+    if (dpr != std::round(dpr))
+        return nullptr;
+    QImage::Format format;
+    if (target->devType() == QInternal::Image)
+        format = static_cast<const QImage *>(target)->format();
+    else if (target->devType() == QInternal::Pixmap)
+        format = static_cast<const QPixmap *>(target)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    else
+        return nullptr;
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (FPictureFont != font() || FPictureRatio != dpr || FPictureFormat != format || FPictureCell != size
+        || FPictures.size() > 1000) {
+        FPictures.clear();
+        FPictureFont = font();
+        FPictureRatio = dpr;
+        FPictureFormat = format;
+        FPictureCell = size;
+        FPicturesOff = false;
+    }
+    if (FPicturesOff)
+        return nullptr;
+    const std::pair<quint64, quint64> key(quint64(kind) << 56 | quint64(number) << 32 | quint64(size.width()) << 16 | quint64(size.height()),
+                                          quint64(colours.Text.rgba()) << 32 | colours.Back.rgba());
+    auto found = FPictures.find(key);
+    if (found == FPictures.end()) {
+        QImage picture(size * dpr, format);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(colours.Back);
+        QPainter q(&picture);
+        const QRect cell(QPoint(0, 0), size);
+        const QRect ink = draw(q, cell);
+        q.end();
+        // A caption wider than its cell reaches into the cells drawn after it; a copy of one of
+        // them would cover what it drew there. Such a font and cell size are always drawn.
+        if (!cell.contains(ink.adjusted(-1, -1, 1, 1))) {
+            FPicturesOff = true;
+            return nullptr;
+        }
+        found = FPictures.insert(key, picture);
+    }
+    return &*found;
 }
 
 void TQorCalendar::mousePressEvent(QMouseEvent *event)

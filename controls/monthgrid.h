@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QStaticText>
 #include <QString>
 #include <QFrame>
@@ -186,6 +187,10 @@ private:
     bool CellOfDate(TDateTime date, int &ACol, int &ARow) const;
     TCellColours CellColours(int ACol, int ARow, int value) const;
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
+    // The cell drawn once by draw (which gives the caption's ink) into a picture and kept for
+    // the next cell alike; null where a copy would not match drawing on the target.
+    const QImage *CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
+                              const std::function<QRect(QPainter &, const QRect &)> &draw) const;
 
     TDateTime FFirstOfMonth = 0;
     TDateTime FMarkDate = 0;
@@ -208,6 +213,14 @@ private:
     // they were laid out in: a month paints the same few dozen every time.
     mutable QHash<QString, QStaticText> FCaptions;
     mutable QFont FCaptionFont;
+    // Cells by caption, colours and size, as pictures for the font, pixel ratio and format of
+    // the target they were made for: six months show a few hundred alike.
+    mutable QHash<std::pair<quint64, quint64>, QImage> FPictures;
+    mutable QFont FPictureFont;
+    mutable qreal FPictureRatio = 0;
+    mutable QImage::Format FPictureFormat = QImage::Format_Invalid;
+    mutable QSize FPictureCell;
+    mutable bool FPicturesOff = false;  // a caption does not fit its cell
 
     QColor FColor;
     QColor FFixedColor;

@@ -37,12 +37,15 @@
 #include <QTabWidget>
 #include "dialogs/publishpage.h"
 #include <QTimeZone>
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 
 namespace {
@@ -118,6 +121,139 @@ TDateTime ListedDate(const THolidayCalendar &calendar, const THoliday &h, TDateT
 }
 
 }  // namespace
+
+// The lines of the rule list and their check marks until OK. Texts are made when the view or
+// a screen reader asks for a line, and a new list is one reset: thousands of rules cost no
+// item objects and no event per line.
+class TRuleListModel : public QAbstractTableModel {
+public:
+    struct TLine {
+        QString Name;
+        int Ref = 0;            // the rule's index; -1 - k for subscription k
+        TDateTime First = 0;    // the rule's first date in the table
+        bool Checked = false;
+    };
+
+    TRuleListModel(const TSubscriptions &subscriptions, QObject *parent)
+        : QAbstractTableModel(parent), FSubscriptions(subscriptions)
+    {
+    }
+
+    // The lines of the rules of calendar (null: none), all at once.
+    void SetLines(const THolidayCalendar *calendar, QVector<TLine> lines)
+    {
+        beginResetModel();
+        FCalendar = calendar;
+        FLines = std::move(lines);
+        endResetModel();
+    }
+
+    const TLine &Line(int row) const { return FLines[row]; }
+    int Count() const { return int(FLines.size()); }
+
+    // Sets the marks of the lines `which` picks, with one change signal for all.
+    void SetChecked(const std::function<std::optional<bool>(const TLine &)> &which)
+    {
+        int first = -1, last = -1;
+        for (int row = 0; row < Count(); ++row)
+            if (const std::optional<bool> on = which(FLines[row]); on && *on != FLines[row].Checked) {
+                FLines[row].Checked = *on;
+                first = first < 0 ? row : first;
+                last = row;
+            }
+        if (first >= 0)
+            emit dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
+    }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : Count(); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return section == 0 ? QStringLiteral("Name") : QStringLiteral("Datum");
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= Count())
+            return {};
+        const TLine &line = FLines[index.row()];
+        const int k = -1 - line.Ref;
+        const TSubscription *s = k >= 0 && k < FSubscriptions.size() ? &FSubscriptions[k] : nullptr;
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? line.Name : DateText(line, s);
+        case Qt::CheckStateRole:
+            return index.column() == 0 ? QVariant(line.Checked ? Qt::Checked : Qt::Unchecked) : QVariant();
+        case Qt::DecorationRole:
+            if (const int view = s ? hvOther : ViewOf(line); index.column() == 0 && view >= hvHoliday)
+                return GroupIcons()[view - hvHoliday];
+            return {};
+        case Qt::ToolTipRole:
+            if (s && index.column() == 0)
+                return s->Url + QStringLiteral("\nEntfernen: Entf-Taste oder Kontextmenü");
+            return {};
+        case Qt::UserRole:
+            return line.Ref;
+        default:
+            return {};
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= Count())
+            return false;
+        const bool on = value.toInt() == Qt::Checked;
+        if (FLines[index.row()].Checked != on) {
+            FLines[index.row()].Checked = on;
+            emit dataChanged(index, index, {Qt::CheckStateRole});
+        }
+        return true;
+    }
+
+private:
+    static const std::array<QIcon, 4> &GroupIcons()
+    {
+        static const std::array<QIcon, 4> icons{GroupIcon(hvHoliday), GroupIcon(hvOther), GroupIcon(hvPrivate),
+                                                GroupIcon(hvHidden)};
+        return icons;
+    }
+
+    const THoliday *RuleOf(const TLine &line) const
+    {
+        return FCalendar && line.Ref >= 0 && line.Ref < FCalendar->HolidayCount() ? &FCalendar->Holidays()[line.Ref]
+                                                                                  : nullptr;
+    }
+
+    int ViewOf(const TLine &line) const
+    {
+        const THoliday *h = RuleOf(line);
+        return h && h->HView >= hvHoliday && h->HView <= hvHidden ? h->HView : -1;
+    }
+
+    QString DateText(const TLine &line, const TSubscription *s) const
+    {
+        if (s)
+            return QUrl(s->Url).host();
+        const THoliday *h = RuleOf(line);
+        return h ? HolidayDateText(*h, ListedDate(*FCalendar, *h, line.First)) : QString();
+    }
+
+    const THolidayCalendar *FCalendar = nullptr;
+    const TSubscriptions &FSubscriptions;
+    QVector<TLine> FLines;
+};
 
 QString HolidayDateText(const THolidayCalendar &calendar, int index)
 {
@@ -197,8 +333,8 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     l->addWidget(CreateGroupsGroup(page));
 
     connect(btnEdit, &QPushButton::clicked, this, &TTarnevikSettingsDialog::btnEditClick);
-    connect(lvHolidays, &QTreeWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
-    connect(lvHolidays, &QTreeWidget::itemChanged, this, [this] {
+    connect(lvHolidays, &QTreeView::doubleClicked, this, [this] { btnEditClick(); });
+    connect(FRuleModel, &QAbstractItemModel::dataChanged, this, [this] {
         if (!FFilling)
             UpdateFederalState();
     });
@@ -215,7 +351,7 @@ QWidget *TTarnevikSettingsDialog::CreateHolidayPage()
     lvHolidays->addAction(acRemoveSubscription);
     lvHolidays->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(acRemoveSubscription, &QAction::triggered, this, &TTarnevikSettingsDialog::acRemoveSubscriptionClick);
-    connect(lvHolidays, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(lvHolidays->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         acRemoveSubscription->setEnabled(SelectedSubscription() >= 0);
     });
     connect(bbCheckGroup, &QPushButton::clicked, this, &TTarnevikSettingsDialog::bbCheckGroupClick);
@@ -228,12 +364,14 @@ QWidget *TTarnevikSettingsDialog::CreateRuleListGroup(QWidget *page)
 {
     auto *gbList = new QGroupBox(QStringLiteral("Feiertage und andere Termine"), page);
     auto *listLayout = new QVBoxLayout(gbList);
-    lvHolidays = new QTreeWidget(gbList);
+    FRuleModel = new TRuleListModel(FSubscriptions, this);
+    lvHolidays = new QTreeView(gbList);
     lvHolidays->setObjectName(QStringLiteral("lvHolidays"));
+    lvHolidays->setModel(FRuleModel);
     lvHolidays->setRootIsDecorated(false);
+    lvHolidays->setItemsExpandable(false);
     lvHolidays->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvHolidays->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvHolidays->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Datum")});
     lvHolidays->setUniformRowHeights(true);
     const QFontMetrics fm(lvHolidays->font());
     FMinNameWidth = 150;
@@ -447,7 +585,6 @@ QWidget *TTarnevikSettingsDialog::CreatePlaceGroup(QWidget *page)
 void TTarnevikSettingsDialog::FillHolidayList()
 {
     FFilling = true;
-    lvHolidays->clear();
     const THolidayCalendar &cal = *FHolidayCalendar;
     // Each rule's first date in one pass over the table (asking for each rule would walk the
     // table once per rule).
@@ -455,32 +592,18 @@ void TTarnevikSettingsDialog::FillHolidayList()
     for (const THolidayRef &row : cal.Days().Dates())
         if (row.Index >= 0 && row.Index < firstDate.size() && firstDate[row.Index] == 0)
             firstDate[row.Index] = row.Date;
-    static const QIcon icons[] = {GroupIcon(hvHoliday), GroupIcon(hvOther), GroupIcon(hvPrivate), GroupIcon(hvHidden)};
-    QList<QTreeWidgetItem *> items;
+    QVector<TRuleListModel::TLine> lines;
+    lines.reserve(cal.HolidayCount() + FSubscriptions.size());
     for (int i = 0; i < cal.HolidayCount(); ++i) {
-        const THoliday h = cal.Holiday(i);
+        const THoliday &h = cal.Holidays()[i];
         if (!h.Feed.isEmpty())
             continue;  // a subscription is one line of its own, below
-        auto *item = new QTreeWidgetItem({h.Name, HolidayDateText(h, ListedDate(cal, h, firstDate[i]))});
-        items << item;
-        item->setData(0, Qt::UserRole, i);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, h.Active ? Qt::Checked : Qt::Unchecked);
-        if (h.HView >= hvHoliday && h.HView <= hvHidden)
-            item->setIcon(0, icons[h.HView - hvHoliday]);
+        lines.push_back({h.Name, i, firstDate[i], h.Active});
     }
     // A subscription: one line, switched on and off as a whole; its entries are not edited here.
-    for (int k = 0; k < FSubscriptions.size(); ++k) {
-        const TSubscription &s = FSubscriptions[k];
-        auto *item = new QTreeWidgetItem({QStringLiteral("Abonnement: ") + s.Name, QUrl(s.Url).host()});
-        items << item;
-        item->setData(0, Qt::UserRole, -1 - k);
-        item->setToolTip(0, s.Url + QStringLiteral("\nEntfernen: Entf-Taste oder Kontextmenü"));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, s.Active ? Qt::Checked : Qt::Unchecked);
-        item->setIcon(0, icons[hvOther - hvHoliday]);
-    }
-    lvHolidays->addTopLevelItems(items);
+    for (int k = 0; k < FSubscriptions.size(); ++k)
+        lines.push_back({QStringLiteral("Abonnement: ") + FSubscriptions[k].Name, -1 - k, 0, FSubscriptions[k].Active});
+    FRuleModel->SetLines(&cal, std::move(lines));
     FFilling = false;
     FitListColumns();
     UpdateFederalState();
@@ -502,11 +625,10 @@ void TTarnevikSettingsDialog::FitListColumns()
 THolidayList TTarnevikSettingsDialog::CheckedRules() const
 {
     THolidayList rules = FHolidayCalendar ? FHolidayCalendar->Holidays() : THolidayList();
-    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
-        const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
-        const int i = item->data(0, Qt::UserRole).toInt();
-        if (i >= 0 && i < rules.size())
-            rules[i].Active = item->checkState(0) == Qt::Checked;
+    for (int row = 0; row < FRuleModel->Count(); ++row) {
+        const TRuleListModel::TLine &line = FRuleModel->Line(row);
+        if (line.Ref >= 0 && line.Ref < rules.size())
+            rules[line.Ref].Active = line.Checked;
     }
     return rules;
 }
@@ -523,14 +645,14 @@ void TTarnevikSettingsDialog::UpdateFederalState()
 void TTarnevikSettingsDialog::cxFederalStateChange(int index)
 {
     const QString code = cxFederalState->itemData(index).toString();
-    FFilling = true;
-    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
-        QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
+    const QScopedValueRollback filling(FFilling, true);
+    const THolidayList &rules = FHolidayCalendar->Holidays();
+    FRuleModel->SetChecked([&](const TRuleListModel::TLine &line) -> std::optional<bool> {
         bool active = false;
-        if (ChosenWithState(FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()), code, &active))
-            item->setCheckState(0, active ? Qt::Checked : Qt::Unchecked);
-    }
-    FFilling = false;
+        if (line.Ref >= 0 && line.Ref < rules.size() && ChosenWithState(rules[line.Ref], code, &active))
+            return active;
+        return std::nullopt;
+    });
 }
 
 QString TTarnevikSettingsDialog::GroupText() const
@@ -573,11 +695,12 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
 
 void TTarnevikSettingsDialog::SetGroupChecks(bool on)
 {
-    for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
-        QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
-        if (FHolidayCalendar->Holiday(item->data(0, Qt::UserRole).toInt()).HView == FSelView)
-            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    }
+    const THolidayList &rules = FHolidayCalendar->Holidays();
+    FRuleModel->SetChecked([&](const TRuleListModel::TLine &line) -> std::optional<bool> {
+        if (line.Ref >= 0 && line.Ref < rules.size() && rules[line.Ref].HView == FSelView)
+            return on;
+        return std::nullopt;
+    });
 }
 
 void TTarnevikSettingsDialog::bbCheckGroupClick()
@@ -596,20 +719,21 @@ void TTarnevikSettingsDialog::btnEditClick()
         FOwnEditDialog = std::make_unique<TEditHolidayDialog>(this);
         FEditHolidayDialog = FOwnEditDialog.get();
     }
-    QTreeWidgetItem *current = lvHolidays->currentItem();
-    QString name = current && current->isSelected() ? current->text(0) : QString();
+    const int current = SelectedRow();
+    QString name = current >= 0 ? FRuleModel->Line(current).Name : QString();
     if (!FEditHolidayDialog->Execute(*FHolidayCalendar, name))
         return;
     FillHolidayList();
-    QTreeWidgetItem *found = nullptr;
-    for (int k = 0; k < lvHolidays->topLevelItemCount() && !found; ++k)
-        if (lvHolidays->topLevelItem(k)->text(0) == name)
-            found = lvHolidays->topLevelItem(k);
-    if (!found && lvHolidays->topLevelItemCount() > 0)
-        found = lvHolidays->topLevelItem(0);
-    if (found) {
-        lvHolidays->setCurrentItem(found);
-        lvHolidays->scrollToItem(found);
+    int found = -1;
+    for (int row = 0; row < FRuleModel->Count() && found < 0; ++row)
+        if (FRuleModel->Line(row).Name == name)
+            found = row;
+    if (found < 0 && FRuleModel->Count() > 0)
+        found = 0;
+    if (found >= 0) {
+        const QModelIndex index = FRuleModel->index(found, 0);
+        lvHolidays->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        lvHolidays->scrollTo(index);
     }
 }
 
@@ -696,11 +820,17 @@ void TTarnevikSettingsDialog::btnDeleteClick()
 
 int TTarnevikSettingsDialog::SelectedSubscription() const
 {
-    const QTreeWidgetItem *current = lvHolidays->currentItem();
-    if (!current || !current->isSelected())
-        return -1;
-    const int k = -1 - current->data(0, Qt::UserRole).toInt();
+    const int row = SelectedRow();
+    const int k = row >= 0 ? -1 - FRuleModel->Line(row).Ref : -1;
     return k >= 0 && k < FSubscriptions.size() ? k : -1;
+}
+
+int TTarnevikSettingsDialog::SelectedRow() const
+{
+    const QModelIndex current = lvHolidays->currentIndex();
+    if (!current.isValid() || !lvHolidays->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return -1;
+    return current.row();
 }
 
 void TTarnevikSettingsDialog::acRemoveSubscriptionClick()
@@ -717,11 +847,10 @@ void TTarnevikSettingsDialog::acRemoveSubscriptionClick()
     for (const THoliday &h : CheckedRules())
         if (h.Feed != feed)
             rules.push_back(h);
-    for (int i = 0; i < lvHolidays->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = lvHolidays->topLevelItem(i);
-        const int j = -1 - item->data(0, Qt::UserRole).toInt();
+    for (int row = 0; row < FRuleModel->Count(); ++row) {
+        const int j = -1 - FRuleModel->Line(row).Ref;
         if (j >= 0 && j < FSubscriptions.size())
-            FSubscriptions[j].Active = item->checkState(0) == Qt::Checked;
+            FSubscriptions[j].Active = FRuleModel->Line(row).Checked;
     }
     FSubscriptions.removeAt(k);
     FHolidayCalendar->AssignHolidayList(rules);
@@ -882,16 +1011,16 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
     const bool ok = exec() == QDialog::Accepted;
     if (ok) {
         THolidayCalendar &copy = *FHolidayCalendar;
-        for (int k = 0; k < lvHolidays->topLevelItemCount(); ++k) {
-            const QTreeWidgetItem *item = lvHolidays->topLevelItem(k);
-            const int i = item->data(0, Qt::UserRole).toInt();
+        for (int row = 0; row < FRuleModel->Count(); ++row) {
+            const TRuleListModel::TLine &line = FRuleModel->Line(row);
+            const int i = line.Ref;
             if (i < 0) {
                 if (-1 - i < FSubscriptions.size())
-                    FSubscriptions[-1 - i].Active = item->checkState(0) == Qt::Checked;
+                    FSubscriptions[-1 - i].Active = line.Checked;
                 continue;
             }
             THoliday h = copy.Holiday(i);
-            h.Active = item->checkState(0) == Qt::Checked;
+            h.Active = line.Checked;
             copy.SetHoliday(i, h);
         }
         const QString name = laLocName->property("tag").toInt() == 1 ? laLocName->text() : QString();
@@ -925,7 +1054,7 @@ bool TTarnevikSettingsDialog::Execute(TSettings &ASettings, THolidayCalendar &AH
         ApplyToCalendar(ASettings, AHolidayCalendar);
     }
     tsPublish->SetCalendar(nullptr);
-    lvHolidays->clear();
+    FRuleModel->SetLines(nullptr, {});
     FHolidayCalendar.reset();
     return ok;
 }

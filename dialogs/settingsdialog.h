@@ -20,11 +20,11 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TDegreeEdit;
 class TEditHolidayDialog;
 class TRemindEdit;
+class TRuleListModel;
 class TPublishPage;
 class TPublisher;
 
@@ -109,6 +109,8 @@ private:
     THolidayList CheckedRules() const;
     // The index in FSubscriptions of the selected line; -1 when it is no subscription.
     int SelectedSubscription() const;
+    // The current line of the list while it is selected; -1 otherwise.
+    int SelectedRow() const;
 
     std::unique_ptr<THolidayCalendar> FHolidayCalendar;
     QString FPath;
@@ -128,7 +130,8 @@ private:
     // Controls; tests find them by these object names.
     QTabWidget *pcPages = nullptr;
     TPublishPage *tsPublish = nullptr;
-    QTreeWidget *lvHolidays = nullptr;
+    QTreeView *lvHolidays = nullptr;
+    TRuleListModel *FRuleModel = nullptr;
     QLabel *laNote = nullptr;
     QPushButton *btnEdit = nullptr;
     QComboBox *cxFederalState = nullptr;

@@ -2,7 +2,8 @@
 """The real window as a screen reader sees it through AT-SPI, on a private X server and a
 private session bus: the December grid is a table of dated cells, an arrow key moves the
 focus to the next day with a focus event, the panel reads the sun times (checked against
-python3-ephem), and no control of the main window or of its dialogs is without a name."""
+python3-ephem), no control of the main window or of its dialogs is without a name, and a
+list of 19,000 rules tells its size and any line's texts without being walked."""
 
 import datetime
 import os
@@ -33,7 +34,30 @@ NAMED_ROLES = {"push button", "toggle button", "check box", "radio button", "tex
 BERLIN = (52.52, 13.405)
 
 
-class AccessibilityTest(unittest.TestCase):
+# One X server and one bus for all: pyatspi stays with the bus it first met.
+DISPLAY = {}
+
+
+def setUpModule():
+    DISPLAY["xvfb"], DISPLAY["name"] = start_xvfb()
+    DISPLAY["bus"], DISPLAY["address"] = start_session_bus()
+
+
+def tearDownModule():
+    for p in (DISPLAY["bus"], DISPLAY["xvfb"]):
+        p.terminate()
+        p.wait(10)
+
+
+class Session(unittest.TestCase):
+    """The program with the bridge on, in a home of its own, and what its tests share."""
+
+    @classmethod
+    def program_ini(cls):
+        # Sun and moon panel on, at Berlin in Central European Time.
+        return ("[Config]\nTop=20\nLeft=20\nOptions=16\nLocation=Berlin\nLatitidue=52,52\n"
+                "Longitude=13,405\nTimeZone=1\nDaylightSaving=1\n")
+
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="tarnevik-a11y-")
@@ -42,14 +66,10 @@ class AccessibilityTest(unittest.TestCase):
         config = os.path.join(cls.home, ".config")
         os.mkdir(config)
         with open(os.path.join(config, "tarnevik.ini"), "w", encoding="utf-8") as f:
-            # Sun and moon panel on, at Berlin in Central European Time.
-            f.write("[Config]\nTop=20\nLeft=20\nOptions=16\nLocation=Berlin\nLatitidue=52,52\n"
-                    "Longitude=13,405\nTimeZone=1\nDaylightSaving=1\n")
-        cls.xvfb, display = start_xvfb()
-        cls.bus, address = start_session_bus()
-        env = dict(os.environ, HOME=cls.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=config, DISPLAY=display,
-                   DBUS_SESSION_BUS_ADDRESS=address, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_ACCESSIBILITY="1", TZ="UTC", LC_ALL="C.UTF-8")
+            f.write(cls.program_ini())
+        env = dict(os.environ, HOME=cls.home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=config, DISPLAY=DISPLAY["name"],
+                   DBUS_SESSION_BUS_ADDRESS=DISPLAY["address"], QT_QPA_PLATFORM="xcb",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", TZ="UTC", LC_ALL="C.UTF-8")
         for key in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "AT_SPI_BUS_ADDRESS"):
             env.pop(key, None)
         os.environ.clear()
@@ -71,19 +91,18 @@ class AccessibilityTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 cls.app.kill()
                 cls.app.wait(10)
-        cls.bus.terminate()
-        cls.bus.wait(10)
-        cls.xvfb.terminate()
-        cls.xvfb.wait(10)
         shutil.rmtree(cls.home, True)
 
     @classmethod
     def find_app(cls):
         desktop = cls.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
-            a = desktop.getChildAtIndex(i)
-            if a is not None and a.name == "Tarnevik" and a.childCount > 0:
-                return a
+            try:
+                a = desktop.getChildAtIndex(i)
+                if a is not None and a.name == "Tarnevik" and a.get_process_id() == cls.app.pid and a.childCount > 0:
+                    return a
+            except Exception:  # a program of an earlier class, gone meanwhile
+                continue
         return None
 
     def x(self, *args):
@@ -160,6 +179,36 @@ class AccessibilityTest(unittest.TestCase):
             if c.getState().contains(self.pyatspi.STATE_FOCUSED):
                 return c
         return None
+
+    def open_dialog(self, opener):
+        before = {self.root.getChildAtIndex(i).name for i in range(self.root.childCount)
+                  if self.showing(self.root.getChildAtIndex(i))}
+        opener()
+
+        def shown():
+            for i in range(self.root.childCount):
+                w = self.root.getChildAtIndex(i)
+                if w is not None and self.showing(w) and w.getRoleName() == "dialog" and w.name not in before:
+                    return w
+            return None
+
+        dialog = wait_for(shown, 30)
+        self.assertIsNotNone(dialog, "the dialog did not open")
+        return dialog
+
+    def close_dialog(self, dialog):
+        self.x("xdotool", "key", "Escape")
+        self.assertTrue(wait_for(lambda: not self.showing(dialog), 20), "the dialog did not close")
+
+    def open_settings(self):
+        def settings():
+            self.focus_window()
+            self.x("xdotool", "key", "ctrl+e")
+
+        return self.open_dialog(settings)
+
+
+class AccessibilityTest(Session):
 
     def test_1_december_grid_keys_and_sun_times(self):
         pyatspi = self.pyatspi
@@ -254,26 +303,6 @@ class AccessibilityTest(unittest.TestCase):
         missing = self.unnamed(self.main_window(), "Hauptfenster")
         self.assertEqual(missing, [], "controls without a name")
 
-    def open_dialog(self, opener):
-        before = {self.root.getChildAtIndex(i).name for i in range(self.root.childCount)
-                  if self.showing(self.root.getChildAtIndex(i))}
-        opener()
-
-        def shown():
-            for i in range(self.root.childCount):
-                w = self.root.getChildAtIndex(i)
-                if w is not None and self.showing(w) and w.getRoleName() == "dialog" and w.name not in before:
-                    return w
-            return None
-
-        dialog = wait_for(shown, 30)
-        self.assertIsNotNone(dialog, "the dialog did not open")
-        return dialog
-
-    def close_dialog(self, dialog):
-        self.x("xdotool", "key", "Escape")
-        self.assertTrue(wait_for(lambda: not self.showing(dialog), 20), "the dialog did not close")
-
     def test_3_dialogs_named(self):
         self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
         press = lambda name: lambda: self.find(self.main_window(), "push button", name).queryAction().doAction(0)
@@ -300,6 +329,80 @@ class AccessibilityTest(unittest.TestCase):
             self.close_dialog(editor)
             self.close_dialog(settings_dialog)
             self.assertEqual(missing, [], "controls without a name")
+
+
+class LongListTest(Session):
+    """The settings' rule list with 19,000 own rules, read as a screen reader reads it."""
+
+    RULES = 19000
+
+    @staticmethod
+    def day_of(i):
+        # Fixed days spread over the year (day + 256 * month), every other one switched off.
+        return 1 + i % 28, 1 + i % 12
+
+    @classmethod
+    def program_ini(cls):
+        # The data version keeps the shipped holidays out, so the list holds these rules alone.
+        lines = ["[Config]", "Top=20", "Left=20", "Options=0", "[Holidays]", "Count=%d" % cls.RULES,
+                 "DataVersion=999"]
+        for i in range(cls.RULES):
+            day, month = cls.day_of(i)
+            lines += ["[Holiday%03d]" % i, "Name=Termin %d" % i, "Active=%d" % (i % 2), "View=3", "Type=0",
+                      "Mult=0", "Day=%d" % (day + 256 * month)]
+        return "\n".join(lines) + "\n"
+
+    def rule_list(self, dialog):
+        # Not through the list's own lines: the point is that a reader need not walk them.
+        stack = [dialog]
+        while stack:
+            a = stack.pop()
+            if a is None:
+                continue
+            role = a.getRoleName()
+            if role in ("tree", "tree table"):
+                return a
+            if role != "combo box":  # nor into the zone chooser's 400 lines
+                stack.extend(a.getChildAtIndex(i) for i in range(a.childCount))
+        return None
+
+    def test_deep_row_read_by_its_number(self):
+        pyatspi = self.pyatspi
+        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
+        dialog = self.open_settings()
+        try:
+            rules = self.rule_list(dialog)
+            self.assertIsNotNone(rules, "no list in the settings")
+            table = rules.queryTable()
+            self.assertEqual(table.nRows, self.RULES)
+            self.assertEqual(table.nColumns, 2)
+            self.assertEqual([table.getColumnDescription(c) for c in range(2)], ["Name", "Datum"])
+            for row in (self.RULES - 1, self.RULES - 2, 9876):
+                day, month = self.day_of(row)
+                name = table.getAccessibleAt(row, 0)
+                self.assertEqual(name.name, "Termin %d" % row)
+                self.assertEqual(table.getAccessibleAt(row, 1).name, "%d.%d." % (day, month))
+                # The check mark is the state a reader says, not part of the name.
+                self.assertEqual(name.getState().contains(pyatspi.STATE_CHECKED), row % 2 == 1, row)
+
+            from gi.repository import GLib
+            events = []
+
+            def on_focus(event):
+                if event.detail1 == 1:
+                    events.append(event.source.name)
+
+            pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+            try:
+                # End takes the keyboard to the last rule, and the reader hears its name.
+                self.x("xdotool", "key", "End")
+                last = "Termin %d" % (self.RULES - 1)
+                self.assertTrue(wait_for(lambda: GLib.MainContext.default().iteration(False) or last in events, 20),
+                                "no focus event for the last line: %s" % events[-5:])
+            finally:
+                pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+        finally:
+            self.close_dialog(dialog)
 
 
 if __name__ == "__main__":

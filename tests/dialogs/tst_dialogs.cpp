@@ -28,7 +28,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -116,10 +116,41 @@ void RecordError(QWidget *, const QString &message)
     RecordedErrors << message;
 }
 
-QTreeWidgetItem *ListItem(TTarnevikSettingsDialog &dlg, const QString &name)
+QAbstractItemModel *ListModel(TTarnevikSettingsDialog &dlg)
 {
-    const auto found = Control<QTreeWidget>(dlg, "lvHolidays")->findItems(name, Qt::MatchExactly, 0);
-    return found.isEmpty() ? nullptr : found.first();
+    return Control<QTreeView>(dlg, "lvHolidays")->model();
+}
+
+// The first column of the list's line named name; invalid when there is none.
+QModelIndex ListItem(TTarnevikSettingsDialog &dlg, const QString &name)
+{
+    QAbstractItemModel *model = ListModel(dlg);
+    return model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly).value(0);
+}
+
+Qt::CheckState CheckState(const QModelIndex &index)
+{
+    return Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
+}
+
+void SetCheckState(const QModelIndex &index, Qt::CheckState state)
+{
+    QVERIFY(const_cast<QAbstractItemModel *>(index.model())->setData(index, state, Qt::CheckStateRole));
+}
+
+QStringList ListNames(TTarnevikSettingsDialog &dlg)
+{
+    QStringList names;
+    QAbstractItemModel *model = ListModel(dlg);
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+void SetCurrentLine(TTarnevikSettingsDialog &dlg, const QModelIndex &index)
+{
+    Control<QTreeView>(dlg, "lvHolidays")->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -790,7 +821,7 @@ void TestDialogs::dateTexts()
     QString path, shown;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        shown = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->text(1);
+        shown = ListModel(dlg)->index(0, 1).data().toString();
         Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
@@ -807,7 +838,7 @@ void TestDialogs::settingsListKeepsStateCodes()
     QString path, shown;
     TTarnevikOptions options = 0;
     WhenShown([&] {
-        shown = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->text(0);
+        shown = ListModel(dlg)->index(0, 0).data().toString();
         Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);
@@ -873,11 +904,11 @@ void TestDialogs::federalStateChecksItsHolidays()
         Control<QComboBox>(dlg, "cxFederalState")->setCurrentIndex(index);
         Control<QComboBox>(dlg, "cxFederalState")->activated(index);
         for (auto it = codes.begin(); it != codes.end(); ++it) {
-            const bool checked = ListItem(dlg, it.key())->checkState(0) == Qt::Checked;
+            const bool checked = CheckState(ListItem(dlg, it.key())) == Qt::Checked;
             if (checked != it.value().contains(code))
                 wrongInList << it.key();
         }
-        if ((ListItem(dlg, BavarianAssumption)->checkState(0) == Qt::Checked) != (code == "BY"))
+        if ((CheckState(ListItem(dlg, BavarianAssumption)) == Qt::Checked) != (code == "BY"))
             wrongInList << BavarianAssumption;
         Control<QPushButton>(dlg, "OKBtn")->click();
     });
@@ -918,8 +949,8 @@ void TestDialogs::federalStateStaysWithoutTheLocalDay()
         const int index = chooser->findText(QStringLiteral("Bayern"));
         chooser->setCurrentIndex(index);
         chooser->activated(index);
-        checked = ListItem(dlg, BavarianAssumption)->checkState(0) == Qt::Checked;
-        ListItem(dlg, BavarianAssumption)->setCheckState(0, Qt::Unchecked);
+        checked = CheckState(ListItem(dlg, BavarianAssumption)) == Qt::Checked;
+        SetCheckState(ListItem(dlg, BavarianAssumption), Qt::Unchecked);
         shown = chooser->currentData().toString();
         Control<QPushButton>(dlg, "OKBtn")->click();
     });
@@ -1112,10 +1143,10 @@ void TestDialogs::cancelAfterDeleteImportEditChangesNothing()
             Control<TRangeEdit>(editor, "edtDay")->SetValue(9);
             Control<QPushButton>(editor, "OKBtn")->click();
         });
-        Control<QTreeWidget>(dlg, "lvHolidays")->setCurrentItem(Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0));
+        SetCurrentLine(dlg, ListModel(dlg)->index(0, 0));
         Control<QPushButton>(dlg, "btnEdit")->click();
         edited = dlg.WorkingCopy()->Holiday(0).Day != before[0].Day || dlg.WorkingCopy()->HolidayCount() != before.size();
-        Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        SetCheckState(ListModel(dlg)->index(0, 0), Qt::Unchecked);
         Control<QTabWidget>(dlg, "pcPages")->setCurrentIndex(1);
         Control<TDegreeEdit>(dlg, "edLatitude")->setText("10:00");
         Control<QCheckBox>(dlg, "cbSunMoon")->setChecked(false);
@@ -1272,10 +1303,8 @@ void TestDialogs::subscriptionIsOneLine()
     TTarnevikSettingsDialog dlg;
     QStringList names;
     WhenShown([&] {
-        auto *list = Control<QTreeWidget>(dlg, "lvHolidays");
-        for (int k = 0; k < list->topLevelItemCount(); ++k)
-            names << list->topLevelItem(k)->text(0);
-        list->findItems("Abonnement: Ferien", Qt::MatchExactly).value(0)->setCheckState(0, Qt::Unchecked);
+        names = ListNames(dlg);
+        SetCheckState(ListItem(dlg, "Abonnement: Ferien"), Qt::Unchecked);
         Control<QPushButton>(dlg, "OKBtn")->click();
     });
     TSettings settings;
@@ -1341,22 +1370,21 @@ void TestDialogs::subscriptionRemoved()
     QStringList lines;
     bool enabledOnRule = true, enabledOnAbo = false;
     WhenShown([&] {
-        auto *list = Control<QTreeWidget>(dlg, "lvHolidays");
+        auto *list = Control<QTreeView>(dlg, "lvHolidays");
         auto *action = dlg.findChild<QAction *>("acRemoveSubscription");
         QVERIFY(action);
         QVERIFY(list->actions().contains(action));
-        list->setCurrentItem(list->topLevelItem(0));
+        SetCurrentLine(dlg, ListModel(dlg)->index(0, 0));
         enabledOnRule = action->isEnabled();
         // Delete on an own rule removes nothing and asks nothing.
         action->trigger();
-        list->setCurrentItem(ListItem(dlg, "Abonnement: Ferien"));
+        SetCurrentLine(dlg, ListItem(dlg, "Abonnement: Ferien"));
         enabledOnAbo = action->isEnabled();
         dlg.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
-        for (int k = 0; k < list->topLevelItemCount(); ++k)
-            lines << list->topLevelItem(k)->text(0);
+        lines = ListNames(dlg);
         Control<QPushButton>(dlg, ok ? "OKBtn" : "CancelBtn")->click();
     });
     QCOMPARE(dlg.Execute(settings, cal), ok);
@@ -1432,7 +1460,7 @@ void TestDialogs::okStoresChecksPlaceAndOptions()
         QVERIFY2(h.HType != htAuto, qPrintable(h.Name));
     int listed = 0;
     WhenShown([&] {
-        listed = Control<QTreeWidget>(dlg, "lvHolidays")->topLevelItemCount();
+        listed = ListModel(dlg)->rowCount();
         Control<QPushButton>(dlg, "CancelBtn")->click();
     });
     Execute(dlg, path, cal, options);

@@ -63,6 +63,8 @@ private slots:
     void fixedCells_data();
     void fixedCells();
     void weekNumbersInSmallerFont();
+    void copiedCellsLookDrawn_data();
+    void copiedCellsLookDrawn();
     void setters_data();
     void setters();
     void monthAndYearSteps_data();
@@ -316,6 +318,61 @@ void TestMonthGrid::todayShowsOnEveryColour()
                 continue;
             QCOMPARE(plain.pixelColor(x, y), plain.pixelColor(3, 3));
             QCOMPARE(today.pixelColor(x, y), frame);
+        }
+}
+
+void TestMonthGrid::copiedCellsLookDrawn_data()
+{
+    QTest::addColumn<bool>("weekNumbers");
+    QTest::addColumn<int>("gridLines");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<int>("newSize");  // points of the font after the first painting; 0: kept
+    QTest::addRow("plain") << true << 0 << 1 << 0;
+    QTest::addRow("without week numbers") << false << 0 << 1 << 0;
+    QTest::addRow("grid lines") << true << 1 << 1 << 0;
+    QTest::addRow("pixel ratio 2") << true << 0 << 2 << 0;
+    QTest::addRow("font changed") << true << 0 << 1 << 8;
+    QTest::addRow("captions wider than their cells") << true << 0 << 1 << 13;
+}
+
+void TestMonthGrid::copiedCellsLookDrawn()
+{
+    // On an image of the backing store's format the cells are copied from pictures made once;
+    // on another format they are drawn. Both, the first painting and the next, look the same.
+    QFETCH(bool, weekNumbers);
+    QFETCH(int, gridLines);
+    QFETCH(int, ratio);
+    QFETCH(int, newSize);
+    auto grid = MakeGrid(2024, 4);
+    QFont f(QStringLiteral("Sans"));
+    f.setPointSize(9);
+    f.setBold(true);
+    grid->setFont(f);
+    grid->SetShowWeekOfYear(weekNumbers);
+    grid->SetGridLineWidth(gridLines);
+    grid->SetMarkDate(Serial(QDate(2024, 4, 20)));
+    grid->SetHolidayView([](TDateTime d) {
+        const int day = ToQDate(d).day();
+        return day % 7 == 1 ? hvHoliday : day % 7 == 2 ? hvPrivate : day % 7 == 3 ? hvOther : hvNone;
+    });
+    const auto paint = [&](QImage::Format format) {
+        QImage image(grid->size() * ratio, format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        grid->render(&image);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    paint(QImage::Format_RGB32);
+    if (newSize > 0) {
+        f.setPointSize(newSize);
+        grid->setFont(f);
+    }
+    const QImage drawn = paint(QImage::Format_ARGB32);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (int round = 0; round < 2; ++round) {
+            const QImage copied = paint(format);
+            QCOMPARE(copied.size(), drawn.size());
+            QVERIFY2(copied == drawn, qPrintable(QStringLiteral("format %1, painting %2").arg(int(format)).arg(round + 1)));
         }
 }
 
