@@ -163,7 +163,19 @@ void THolidayListBox::paintEvent(QPaintEvent *event)
         if (selected)
             p.fillRect(r, palette().highlight());
         p.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-        p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(i));
+        // Laid out once, placed as drawText places a line centred in the cell, and cut at the
+        // cell as drawText cuts a line larger than it.
+        ShownText(i);
+        const QStaticText &laidOut = FMade[i].LaidOut;
+        const QRect room = r.adjusted(2, 0, -1, 0);
+        const bool cut = laidOut.size().height() > room.height() || laidOut.size().width() > room.width();
+        if (cut) {
+            p.save();
+            p.setClipRect(room, Qt::IntersectClip);
+        }
+        p.drawStaticText(QPointF(room.left(), room.top() + (room.height() - laidOut.size().height()) / 2), laidOut);
+        if (cut)
+            p.restore();
     }
     // With the keyboard here, the entry the keys start from is framed.
     if (hasFocus() && !FObjects.isEmpty()) {
@@ -181,7 +193,7 @@ const THolidayListBox::TMadeText &THolidayListBox::Made(int index) const
 {
     auto found = FMade.find(index);
     if (found == FMade.end())
-        found = FMade.insert(index, TMadeText{FText ? FText(index) : QString(), QString(), -1});
+        found = FMade.insert(index, TMadeText{FText ? FText(index) : QString(), QString(), -1, QStaticText()});
     return *found;
 }
 
@@ -217,6 +229,10 @@ QString THolidayListBox::ShownText(int index) const
     TMadeText &m = FMade[index];
     m.Shown = shown;
     m.Room = room;
+    m.LaidOut = QStaticText(shown);
+    m.LaidOut.setTextFormat(Qt::PlainText);
+    m.LaidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    m.LaidOut.prepare(QTransform(), font());
     return shown;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QVector>
 
@@ -80,11 +81,13 @@ private:
     void UpdateScrollBar();
     void Invalidate();
 
-    // An item's text once made, and its shortened form for the room it was shortened for.
+    // An item's text once made, and its shortened form laid out for the room it was
+    // shortened for.
     struct TMadeText {
         QString Text;
         QString Shown;
         int Room = -1;
+        QStaticText LaidOut;
     };
     const TMadeText &Made(int index) const;
 

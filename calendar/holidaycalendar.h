@@ -16,10 +16,6 @@ class TIniFile;
 // Day and month with the date separator, no leading zeros: 5.3.
 QString DayMonthText(TDateTime date);
 
-// A reminder setting as stored (a rule's "Remind", a group's): RemindOff or 0 ... MaxRemindDays;
-// a missing or other value gives fallback.
-int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback);
-
 class THolidayCalendar {
 public:
     // Reads the shipped rules ("Holidays.ini" beside the executable); seasons and moon phases off.

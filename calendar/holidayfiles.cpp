@@ -24,13 +24,6 @@ bool Commit(TIniFile &ini, QString *error)
 
 }  // namespace
 
-int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback)
-{
-    const int r = ini.ReadInteger(section, key, fallback);
-    // A value no version writes is no choice of the user's: the rule follows its group.
-    return r == RemindOff || (r >= 0 && r <= MaxRemindDays) ? r : fallback;
-}
-
 namespace rulefile {
 
 bool IsDuplicate(const THoliday &a, const THoliday &b)

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 enum THolidayType : uint8_t { htFix, htEaster, htAdvent, htMonth, htWeek, htAuto };
 enum THolidayView : uint8_t { hvNone, hvHoliday, hvOther, hvPrivate, hvHidden, hvMoon };
@@ -31,6 +32,70 @@ constexpr int32_t RemindGroup = -2;
 constexpr int32_t RemindOff = -1;
 constexpr int32_t MaxRemindDays = 365;  // so that the days looked at lie within two years
 
+// A text that most rules leave empty (a shipped key, an event's UID, a subscription): in the
+// room of a pointer, where a QString would take three, until it is set. Reads as a QString.
+class TRareText {
+public:
+    TRareText() = default;
+    TRareText(const QString &text) { Assign(text); }
+    TRareText(const TRareText &other) { Assign(other); }
+    TRareText(TRareText &&other) noexcept : FText(std::exchange(other.FText, nullptr)) {}
+    ~TRareText() { delete FText; }
+    TRareText &operator=(const TRareText &other)
+    {
+        if (this != &other)
+            Assign(other);
+        return *this;
+    }
+    TRareText &operator=(TRareText &&other) noexcept
+    {
+        std::swap(FText, other.FText);
+        return *this;
+    }
+    TRareText &operator=(const QString &text)
+    {
+        Assign(text);
+        return *this;
+    }
+
+    operator const QString &() const { return Text(); }
+    const QString &Text() const
+    {
+        static const QString empty;
+        return FText ? *FText : empty;
+    }
+    bool isEmpty() const { return FText == nullptr; }
+    void clear()
+    {
+        delete FText;
+        FText = nullptr;
+    }
+    bool startsWith(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return Text().startsWith(s, cs); }
+    int compare(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return Text().compare(s, cs); }
+    QString trimmed() const { return Text().trimmed(); }
+
+    friend bool operator==(const TRareText &a, const TRareText &b) { return a.Text() == b.Text(); }
+    friend bool operator==(const TRareText &a, const QString &b) { return a.Text() == b; }
+    friend bool operator==(const QString &a, const TRareText &b) { return a == b.Text(); }
+    friend bool operator!=(const TRareText &a, const TRareText &b) { return a.Text() != b.Text(); }
+    friend bool operator!=(const TRareText &a, const QString &b) { return a.Text() != b; }
+    friend bool operator!=(const QString &a, const TRareText &b) { return a != b.Text(); }
+    friend bool operator<(const TRareText &a, const TRareText &b) { return a.Text() < b.Text(); }
+
+private:
+    // Only a text that is not empty has one: isEmpty() needs no look.
+    void Assign(const QString &text)
+    {
+        if (text.isEmpty())
+            clear();
+        else if (FText)
+            *FText = text;
+        else
+            FText = new QString(text);
+    }
+    QString *FText = nullptr;
+};
+
 // One rule. HType and HView hold the ordinal as read from a file, which may lie outside the
 // enumeration; such a rule gets no row in the date table.
 struct THoliday {
@@ -43,23 +108,25 @@ struct THoliday {
     int32_t Offset = 0;         // days from Easter / Advent; the year for htAuto
     int32_t FromYear = 0;       // first year the rule applies in; 0: no limit
     int32_t ToYear = 0;         // last year the rule applies in; 0: no limit
-    // A shipped rule's stable key (empty for the user's own rules) and the shipped definition
-    // it was last brought in line with, so that newer shipped data can tell the user's changes
-    // from its own (see shippedmerge.h).
-    QString Key{};
-    QString Origin{};
     // Days before an occurrence to remind of it: RemindGroup follows the group's setting (as
     // every rule of a file without the key), RemindOff never, 0 on the day itself.
     int32_t Remind = RemindGroup;
+    // A shipped rule's stable key (empty for the user's own rules) and the shipped definition
+    // it was last brought in line with, so that newer shipped data can tell the user's changes
+    // from its own (see shippedmerge.h).
+    TRareText Key{};
+    TRareText Origin{};
     // The UID of the iCalendar event an imported rule came from, so that importing the event
     // again replaces it; empty for the others.
-    QString Uid{};
+    TRareText Uid{};
     // The subscription a rule came from: shown like the others, never edited or written into
     // the program INI file. Empty for the user's own and the shipped rules.
-    QString Feed{};
+    TRareText Feed{};
 
     bool operator==(const THoliday &) const = default;
 };
+// A list of 100,000 rules is held by the window for its whole run.
+static_assert(sizeof(THoliday) <= 96);
 
 // Whether a rule applies in a year by its first and last year. A range that starts in one
 // year and runs into the next belongs to the year it starts in.

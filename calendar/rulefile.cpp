@@ -1,7 +1,5 @@
 #include "calendar/rulefile.h"
 
-#include "calendar/holidaycalendar.h"
-
 #include "platform/datetime.h"
 #include "platform/inifile.h"
 
@@ -25,6 +23,13 @@ int ReadYear(const TIniFile &ini, const QString &section, QLatin1StringView key)
 }
 
 }  // namespace
+
+int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback)
+{
+    const int r = ini.ReadInteger(section, key, fallback);
+    // A value no version writes is no choice of the user's: the rule follows its group.
+    return r == RemindOff || (r >= 0 && r <= MaxRemindDays) ? r : fallback;
+}
 
 namespace rulefile {
 

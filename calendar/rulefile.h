@@ -51,6 +51,10 @@ inline constexpr int32_t DefaultWeekDay = 1040;
 
 }  // namespace rulekey
 
+// A reminder setting as stored (a rule's "Remind", a group's): RemindOff or 0 ... MaxRemindDays;
+// a missing or other value gives fallback.
+int ReadRemind(const TIniFile &ini, const QString &section, const QString &key, int32_t fallback);
+
 namespace rulefile {
 
 // "Holiday" and at least three digits.

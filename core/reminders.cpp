@@ -1,6 +1,7 @@
 #include "core/reminders.h"
 
 #include "calendar/holidaycalendar.h"
+#include "calendar/rulefile.h"
 #include "core/inikeys.h"
 #include "platform/germanlocale.h"
 #include "platform/inifile.h"

@@ -241,16 +241,21 @@ void TIniFile::LoadFromText(const QString &text)
     FSections.push_back(TSection{});
     int current = 0;
     qsizetype start = 0;
+    FValues = QVector<QString>(1);
+    FShortIds.clear();
+    FFreeValues.clear();
     // Rule files repeat the same keys and short values ("Active", "1") in every section: one
-    // shared copy of each instead of a string per line halves what a large file takes.
-    QHash<QStringView, QString> shared;
-    const auto share = [&shared](QStringView v) {
-        if (v.size() > 8)
-            return v.toString();
-        auto it = shared.constFind(v);
-        if (it == shared.constEnd()) {
-            const QString copy = v.toString();
-            it = shared.insert(QStringView(copy), copy);
+    // shared copy of each instead of a string per line.
+    QHash<QStringView, int> shortIds{{QStringView(FValues[0]), 0}};
+    const auto valueId = [&](QStringView v) {
+        if (v.size() > ShortValue) {
+            FValues.push_back(v.toString());
+            return int(FValues.size() - 1);
+        }
+        auto it = shortIds.constFind(v);
+        if (it == shortIds.constEnd()) {
+            FValues.push_back(v.toString());
+            it = shortIds.insert(QStringView(FValues.back()), int(FValues.size() - 1));
         }
         return *it;
     };
@@ -292,7 +297,7 @@ void TIniFile::LoadFromText(const QString &text)
             if (!key.isEmpty()) {
                 if (KeyLine(s, key) < 0) {
                     const QStringView value = line.mid(eq + 1).trimmed();
-                    s.Lines.push_back(TLine{share(Unquoted(value)), keyId(key)});
+                    s.Lines.push_back(TLine{keyId(key), valueId(Unquoted(value))});
                     if (s.Hashed)
                         s.Index.insert(Lower(key), s.Lines.size() - 1);
                     else if (s.Lines.size() > LinearKeys)
@@ -301,15 +306,52 @@ void TIniFile::LoadFromText(const QString &text)
                 continue;
             }
         }
-        s.Lines.push_back(TLine{line.toString(), -1});
+        s.Lines.push_back(TLine{-1, valueId(line)});
     }
     // Grown line by line, the vectors keep up to twice the room they need; each section gives
     // it back as the next begins.
     for (TSection &s : FSections)
         s.Lines.squeeze();
     FSections.squeeze();
+    FValues.squeeze();
     for (int i = 0; i < FKeys.size(); ++i)
         FKeyIds.insert(FKeys[i], i);
+    for (auto it = shortIds.constBegin(); it != shortIds.constEnd(); ++it)
+        FShortIds.insert(FValues[*it], *it);
+}
+
+int TIniFile::ValueId(const QString &value)
+{
+    if (value.size() <= ShortValue) {
+        const auto it = FShortIds.constFind(value);
+        if (it != FShortIds.constEnd())
+            return *it;
+        FValues.push_back(value);
+        FShortIds.insert(value, int(FValues.size() - 1));
+        return int(FValues.size() - 1);
+    }
+    if (!FFreeValues.isEmpty()) {
+        const int id = FFreeValues.takeLast();
+        FValues[id] = value;
+        return id;
+    }
+    FValues.push_back(value);
+    return int(FValues.size() - 1);
+}
+
+void TIniFile::ReleaseValue(int id)
+{
+    // Only a slot of its own holds a long text; a cleared one is not freed twice.
+    if (FValues[id].size() <= ShortValue)
+        return;
+    FValues[id] = QString();
+    FFreeValues.push_back(id);
+}
+
+void TIniFile::ReleaseValues(const TSection &s)
+{
+    for (const TLine &l : s.Lines)
+        ReleaseValue(l.Value);
 }
 
 int TIniFile::KeyId(const QString &key)
@@ -412,7 +454,7 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     if (!s)
         return def;
     const int line = KeyLine(*s, key);
-    return line < 0 ? def : s->Lines[line].Value;
+    return line < 0 ? def : FValues[s->Lines[line].Value];
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
@@ -446,14 +488,18 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         v.replace(u'\r', u' ').replace(u'\n', u' ');
     const int line = KeyLine(s, key);
     if (line >= 0) {
-        s.Lines[line].Value = v;
+        ReleaseValue(s.Lines[line].Value);
+        const int id = ValueId(v);
+        s.Lines[line].Value = id;
         return;
     }
     // New keys go after the last key, before trailing blank lines.
     int pos = s.Lines.size();
-    while (pos > 0 && s.Lines[pos - 1].Key < 0 && s.Lines[pos - 1].Value.trimmed().isEmpty())
+    while (pos > 0 && s.Lines[pos - 1].Key < 0 && FValues[s.Lines[pos - 1].Value].trimmed().isEmpty())
         --pos;
-    s.Lines.insert(pos, TLine{v, KeyId(key)});
+    const int keyId = KeyId(key);
+    const int valueId = ValueId(v);
+    s.Lines.insert(pos, TLine{keyId, valueId});
     // The lines moved behind it are blank ones, which have no index entry.
     if (s.Hashed)
         s.Index.insert(Lower(key), pos);
@@ -513,6 +559,7 @@ void TIniFile::EraseSection(const QString &section)
         return;
     TSection &s = FSections[i];
     s.Erased = true;
+    ReleaseValues(s);
     s.Lines = QVector<TLine>();  // clear() would keep the room
     s.Index.clear();
     s.Hashed = false;
@@ -529,6 +576,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     const int line = s.Erased ? -1 : KeyLine(s, key);
     if (line < 0)
         return;
+    ReleaseValue(s.Lines[line].Value);
     s.Lines.removeAt(line);
     Reindex(s);
 }
@@ -539,7 +587,7 @@ QString TIniFile::ToText() const
     for (const TSection &s : FSections) {
         size += s.Name.size() + 3;
         for (const TLine &l : s.Lines)
-            size += (l.Key < 0 ? 0 : FKeys[l.Key].size()) + l.Value.size() + 4;
+            size += (l.Key < 0 ? 0 : FKeys[l.Key].size()) + FValues[l.Value].size() + 4;
     }
     QString out;
     out.reserve(size);
@@ -554,18 +602,19 @@ QString TIniFile::ToText() const
             out += u'\n';
         }
         for (const TLine &l : s.Lines) {
+            const QString &value = FValues[l.Value];
             if (l.Key < 0) {
-                out += l.Value;
+                out += value;
             } else {
                 const QString &key = FKeys[l.Key];
                 out += key;
                 out += u'=';
-                if (NeedsQuotes(key, l.Value)) {
+                if (NeedsQuotes(key, value)) {
                     out += u'"';
-                    out += l.Value;
+                    out += value;
                     out += u'"';
                 } else {
-                    out += l.Value;
+                    out += value;
                 }
             }
             out += u'\n';

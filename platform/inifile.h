@@ -79,10 +79,10 @@ public:
 
 private:
     struct TLine {
-        QString Value;  // or the whole verbatim line
         // The key's spelling in FKeys; -1 for a line kept verbatim (comment, blank,
         // unparsable). A file has a few dozen spellings, repeated on most of its lines.
         int Key = -1;
+        int Value = 0;  // in FValues: the value, or the whole verbatim line
     };
     struct TSection {
         QString Name;
@@ -108,6 +108,10 @@ private:
     // The line of the key (compared without case), or -1.
     int KeyLine(const TSection &s, QStringView key) const;
     int KeyId(const QString &key);
+    int ValueId(const QString &value);
+    // A line's value gone: its slot, if its own, is free again.
+    void ReleaseValue(int id);
+    void ReleaseValues(const TSection &s);
 
     QString FFileName;
     QString FError;
@@ -118,6 +122,12 @@ private:
     QMultiHash<size_t, int> FIndex;
     QStringList FKeys;
     QHash<QString, int> FKeyIds;
+    // Values of up to ShortValue characters ("1", "257") have one slot shared by every line
+    // that has them; a longer one has a slot of its own, reused once its line is gone.
+    static constexpr int ShortValue = 8;
+    QVector<QString> FValues = QVector<QString>(1);  // [0]: the empty text
+    QHash<QString, int> FShortIds = {{QString(), 0}};
+    QVector<int> FFreeValues;
     // The section found last: readers ask for several keys of one section in a row.
     mutable QString FLastName;
     mutable int FLastSection = -1;

@@ -68,6 +68,7 @@ Q_DECLARE_METATYPE(THoliday)
 class TestCalendar : public QObject {
     Q_OBJECT
 private slots:
+    void rareTextsOfARule();
     void yearsOfARule_data();
     void yearsOfARule();
     void yearsInFiles();
@@ -145,6 +146,39 @@ private slots:
     void shippedRuleDates();
     void shippedRuleGroups();
 };
+
+void TestCalendar::rareTextsOfARule()
+{
+    // Key, origin, UID and subscription behave as texts of their own in every copy.
+    THoliday a;
+    QVERIFY(a.Key.isEmpty());
+    QCOMPARE(QString(a.Uid), QString());
+    a.Key = QStringLiteral("neujahr");
+    a.Uid = QStringLiteral("ereignis@example.org");
+    THoliday b = a;
+    QCOMPARE(b, a);
+    b.Key = QStringLiteral("ostern");
+    QCOMPARE(QString(a.Key), QString("neujahr"));
+    QVERIFY(b != a);
+    b.Key = a.Key;
+    QCOMPARE(b, a);
+    b.Uid.clear();
+    QVERIFY(b.Uid.isEmpty() && !a.Uid.isEmpty());
+    b.Uid = QString();
+    QVERIFY(b.Uid.isEmpty());
+    THoliday moved = std::move(a);
+    QCOMPARE(QString(moved.Uid), QString("ereignis@example.org"));
+    a = moved;
+    QCOMPARE(a, moved);
+    a = std::move(b);
+    QVERIFY(a.Uid.isEmpty());
+    QCOMPARE(QString(a.Key), QString("neujahr"));
+    // An empty text set is no text: isEmpty() says so as for a QString.
+    a.Feed = QString("");
+    QVERIFY(a.Feed.isEmpty());
+    QVERIFY(a.Key == QStringLiteral("neujahr") && QStringLiteral("neujahr") == a.Key);
+    QVERIFY(a.Key.startsWith(QStringLiteral("neu")) && a.Key.compare(QStringLiteral("NEUJAHR"), Qt::CaseInsensitive) == 0);
+}
 
 void TestCalendar::easterAndAdvent_data()
 {

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -217,6 +218,8 @@ private slots:
     void qtTextsAreGerman();
     void cutEntriesShowTheirTextAsTip();
     void listMakesTextsOnlyForShownEntries();
+    void listTextsLookDrawn_data();
+    void listTextsLookDrawn();
     void cutEntriesKeepTheirDates_data();
     void cutEntriesKeepTheirDates();
     void moonPictureWithoutKeyColour();
@@ -787,6 +790,59 @@ void TestMainWindow::listMakesTextsOnlyForShownEntries()
     QCOMPARE(list.Item(99999).Text, QString("Termin 99999:  1.1."));
     QCOMPARE(list.Object(99999), int64_t(45000 + 99999));
     QCOMPARE(calls, 2 * shown + 1);
+}
+
+void TestMainWindow::listTextsLookDrawn_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("itemHeight");
+    QTest::addColumn<bool>("bold");
+    QTest::addRow("9 points") << 9 << 14 << false;
+    QTest::addRow("8 points, tall rows") << 8 << 17 << false;
+    QTest::addRow("11 points bold") << 11 << 18 << true;
+    QTest::addRow("13 points, rows lower than the text") << 13 << 12 << false;
+    QTest::addRow("10 points, no rows") << 10 << 15 << false;
+}
+
+void TestMainWindow::listTextsLookDrawn()
+{
+    // Each entry laid out once and copied looks as QPainter::drawText draws it in its cell:
+    // plain, selected, and shortened where the column is too narrow.
+    QFETCH(int, points);
+    QFETCH(int, itemHeight);
+    QFETCH(bool, bold);
+    THolidayListBox list;
+    QFont f(QStringLiteral("Sans"), points);
+    f.setBold(bold);
+    list.setFont(f);
+    list.SetItemHeight(itemHeight);
+    list.resize(480, 120);
+    const QStringList texts = {"Neujahr:  1.1.", "Jahreshauptversammlung des Vereins:  10.5.", "Tag der Deutschen Einheit:  3.10.",
+                               "Äpfel, Birnen & Quitten:  21.9.-23.9.", "Sport:  8.1. (2 W)", "Fastnacht:  9.2."};
+    QVector<int64_t> days(texts.size(), 45000);
+    list.SetItems(days, [&](int i) { return texts[i]; });
+    list.SetItemIndex(2);
+    const QImage shown = list.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The same cells drawn in the same order, each text where drawText puts it.
+    QImage drawn = shown;
+    QPainter p(&drawn);
+    p.fillRect(list.contentsRect(), list.palette().base());
+    p.setClipRect(list.contentsRect());
+    p.setFont(f);
+    int cut = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRect r = list.ItemRect(i);
+        QVERIFY(!r.isEmpty());
+        cut += list.ShownText(i) != texts[i];
+        const bool selected = i == list.ItemIndex();
+        if (selected)
+            p.fillRect(r, list.palette().highlight());
+        p.setPen(selected ? list.palette().highlightedText().color() : list.palette().text().color());
+        p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, list.ShownText(i));
+    }
+    p.end();
+    QVERIFY(shown == drawn);
+    QVERIFY(cut > 0);
 }
 
 void TestMainWindow::cutEntriesKeepTheirDates_data()

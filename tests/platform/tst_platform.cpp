@@ -31,6 +31,7 @@ private slots:
     void iniCaseInsensitiveAndKeepsOtherContent();
     void iniNamesWithoutCase_data();
     void iniNamesWithoutCase();
+    void iniValuesOfErasedAndRewrittenSectionsStayApart();
     void iniRepeatedKeysAndValuesStayApart();
     void iniValuesAndDefaults();
     void iniCp1252Fallback();
@@ -292,6 +293,34 @@ void TestPlatform::iniNamesWithoutCase()
     twice.LoadFromText(QStringLiteral("[%1]\na=1\n[%2]\nb=2\n").arg(written, asked));
     QCOMPARE(twice.ToText(), found ? QStringLiteral("[%1]\na=1\nb=2\n").arg(written)
                                    : QStringLiteral("[%1]\na=1\n[%2]\nb=2\n").arg(written, asked));
+}
+
+void TestPlatform::iniValuesOfErasedAndRewrittenSectionsStayApart()
+{
+    // Long values have room of their own that a gone line gives to the next: no line may
+    // then show another's value. Short ones are shared by all lines that have them.
+    TIniFile ini;
+    ini.LoadFromText("[A]\nName=Erster langer Name\nDay=257\n[B]\nName=Zweiter langer Name\nDay=257\n; Kommentar ganz lang\n");
+    ini.EraseSection("A");
+    ini.WriteString("C", "Name", "Dritter langer Name");
+    QCOMPARE(ini.ReadString("B", "Day", ""), QString("257"));
+    QCOMPARE(ini.ReadString("B", "Name", ""), QString("Zweiter langer Name"));
+    ini.WriteString("B", "Day", "Ein langer Tag statt 257");
+    ini.WriteString("A", "Name", "Vierter langer Name");
+    ini.WriteString("A", "Day", "258");
+    ini.DeleteKey("C", "Name");
+    ini.WriteString("D", "Name", "Fünfter langer Name");
+    ini.WriteString("B", "Name", "kurz");
+    ini.WriteString("D", "Day", "Noch ein langer Wert");
+    QCOMPARE(ini.ToText(), QString("[A]\nName=Vierter langer Name\nDay=258\n[B]\nName=kurz\nDay=Ein langer Tag statt 257\n"
+                                   "; Kommentar ganz lang\n[C]\n[D]\nName=Fünfter langer Name\nDay=Noch ein langer Wert\n"));
+    TIniFile copy = ini;
+    copy.WriteString("D", "Name", "In der Kopie geändert");
+    ini.WriteString("A", "Name", "Im Original geändert");
+    QCOMPARE(copy.ReadString("D", "Name", ""), QString("In der Kopie geändert"));
+    QCOMPARE(copy.ReadString("A", "Name", ""), QString("Vierter langer Name"));
+    QCOMPARE(ini.ReadString("D", "Name", ""), QString("Fünfter langer Name"));
+    QCOMPARE(ini.ReadString("A", "Name", ""), QString("Im Original geändert"));
 }
 
 void TestPlatform::iniRepeatedKeysAndValuesStayApart()
