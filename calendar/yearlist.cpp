@@ -52,10 +52,31 @@ QVector<TYearListEntry> BuildYearEntries(THolidayCalendar &calendar, int year)
             once.insert(index, {from, e.Last, e.Row, index});
         return false;  // a weekly rule is listed on its first day only
     });
+    // By day, then by row: the walk gives the rows in order; with the ranges and weekly rules
+    // merged in by row, the items are counted out into the days of the year, so that a list
+    // of many entries costs no sort.
+    const auto byRow = [](const TItem &a, const TItem &b) { return a.Row < b.Row; };
+    const auto walked = std::ptrdiff_t(items.size());
     for (const TItem &item : once)
         items.push_back(item);
-    std::sort(items.begin(), items.end(),
-              [](const TItem &a, const TItem &b) { return a.Day != b.Day ? a.Day < b.Day : a.Row < b.Row; });
+    if (!std::is_sorted(items.begin(), items.begin() + walked, byRow))
+        std::stable_sort(items.begin(), items.begin() + walked, byRow);
+    std::sort(items.begin() + walked, items.end(), byRow);
+    std::inplace_merge(items.begin(), items.begin() + walked, items.end(), byRow);
+    const int64_t days = dt::DaySerial(calendar.Year() + 1, 1, 1) - first;
+    if (std::all_of(items.begin(), items.end(), [&](const TItem &i) { return i.Day >= first && i.Day < first + days; })) {
+        std::vector<int> begin(size_t(days) + 1, 0);
+        for (const TItem &item : items)
+            ++begin[size_t(item.Day - first) + 1];
+        for (size_t d = 1; d < begin.size(); ++d)
+            begin[d] += begin[d - 1];
+        std::vector<TItem> sorted(items.size());
+        for (const TItem &item : items)
+            sorted[size_t(begin[size_t(item.Day - first)]++)] = item;
+        items.swap(sorted);
+    } else {
+        std::stable_sort(items.begin(), items.end(), [](const TItem &a, const TItem &b) { return a.Day < b.Day; });
+    }
 
     QVector<TYearListEntry> result;
     result.reserve(int(items.size()));

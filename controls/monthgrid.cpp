@@ -29,6 +29,26 @@ bool InDateRange(TDateTime value)
     return value >= dt::EncodeDate(dt::MinYear, 1, 1) && value < dt::EncodeDate(dt::MaxYear, 12, 31) + 1;
 }
 
+// Whether a copy of a picture gives the pixels drawing gives: whole device pixels of the
+// widget's own ratio, no scaling, and a target of one of the two formats pictures are made in.
+bool CopiesMatch(QPainter &p, qreal &dpr, QImage::Format &format)
+{
+    const QPaintDevice *target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (!target || p.worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    // The style draws by the painter's device's ratio (the widget's): a picture the same.
+    dpr = target->devicePixelRatio();
+    if (dpr != std::round(dpr) || p.device()->devicePixelRatio() != dpr)
+        return false;
+    if (target->devType() == QInternal::Image)
+        format = static_cast<const QImage *>(target)->format();
+    else if (target->devType() == QInternal::Pixmap)
+        format = static_cast<const QPixmap *>(target)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    else
+        return false;
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
 }  // namespace
 
 TQorCalendar::TQorCalendar(QWidget *parent) : QFrame(parent)
@@ -370,7 +390,7 @@ int TQorCalendar::DefaultRowHeight() const
 void TQorCalendar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    drawFrame(&p);
+    PaintFrame(p);
     const QRect client = contentsRect();
     p.setClipRect(client);
     p.fillRect(client, FColor);
@@ -385,6 +405,42 @@ void TQorCalendar::paintEvent(QPaintEvent *)
             }
             DrawCell(p, c, r, rect, today);
         }
+}
+
+void TQorCalendar::PaintFrame(QPainter &p)
+{
+    const QRect all = rect(), c = contentsRect();
+    const QRect edges[] = {QRect(all.left(), all.top(), all.width(), c.top() - all.top()),
+                           QRect(all.left(), c.bottom() + 1, all.width(), all.bottom() - c.bottom()),
+                           QRect(all.left(), c.top(), c.left() - all.left(), c.height()),
+                           QRect(c.right() + 1, c.top(), all.right() - c.right(), c.height())};
+    // The grid paints every pixel itself; at a pixel ratio above 1 the style's lines leave
+    // some of the edge to the ground they are drawn on.
+    const QColor ground = palette().color(QPalette::Window);
+    // The frame is the same at every step: drawn by the style once into a picture, its edges
+    // copied from then on.
+    qreal dpr;
+    QImage::Format format;
+    if (frameWidth() == 0 || !CopiesMatch(p, dpr, format)) {
+        for (const QRect &edge : edges)
+            if (!edge.isEmpty())
+                p.fillRect(edge, ground);
+        drawFrame(&p);
+        return;
+    }
+    const TFrameKey key{size(), dpr, format, palette().cacheKey(), style(), frameStyle(), lineWidth(), midLineWidth()};
+    if (!(key == FFrameKey)) {
+        FFrame = QImage(size() * dpr, format);
+        FFrame.setDevicePixelRatio(dpr);
+        FFrame.fill(ground);
+        QPainter q(&FFrame);
+        drawFrame(&q);
+        q.end();
+        FFrameKey = key;
+    }
+    for (const QRect &edge : edges)
+        if (!edge.isEmpty())
+            p.drawImage(edge, FFrame, QRectF(edge.x() * dpr, edge.y() * dpr, edge.width() * dpr, edge.height() * dpr));
 }
 
 double RelativeLuminance(const QColor &c)
@@ -548,22 +604,9 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
 const QImage *TQorCalendar::CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
                                         const std::function<QRect(QPainter &, const QRect &)> &draw) const
 {
-    // Only where a copy gives the same pixels as drawing: whole device pixels, an opaque
-    // fill, and a target of one of the two formats the pictures are made in.
-    const QPaintDevice *target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
-    if (!target || colours.Back.alpha() != 255 || p.worldTransform().type() > QTransform::TxTranslate)
-        return nullptr;
-    const qreal dpr = target->devicePixelRatio();
-    if (dpr != std::round(dpr))
-        return nullptr;
+    qreal dpr;
     QImage::Format format;
-    if (target->devType() == QInternal::Image)
-        format = static_cast<const QImage *>(target)->format();
-    else if (target->devType() == QInternal::Pixmap)
-        format = static_cast<const QPixmap *>(target)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    else
-        return nullptr;
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    if (colours.Back.alpha() != 255 || !CopiesMatch(p, dpr, format))
         return nullptr;
     if (FPictureFont != font() || FPictureRatio != dpr || FPictureFormat != format || FPictureCell != size
         || FPictures.size() > 1000) {

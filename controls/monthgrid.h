@@ -187,6 +187,7 @@ private:
     bool CellOfDate(TDateTime date, int &ACol, int &ARow) const;
     TCellColours CellColours(int ACol, int ARow, int value) const;
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
+    void PaintFrame(QPainter &p);
     // The cell drawn once by draw (which gives the caption's ink) into a picture and kept for
     // the next cell alike; null where a copy would not match drawing on the target.
     const QImage *CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
@@ -220,6 +221,18 @@ private:
     mutable qreal FPictureRatio = 0;
     mutable QImage::Format FPictureFormat = QImage::Format_Invalid;
     mutable QSize FPictureCell;
+    // The frame as the style drew it, for what it was drawn with.
+    struct TFrameKey {
+        QSize Size;
+        qreal Ratio = 0;
+        QImage::Format Format = QImage::Format_Invalid;
+        qint64 Palette = 0;
+        const void *Style = nullptr;
+        int Shape = 0, Line = 0, MidLine = 0;
+        bool operator==(const TFrameKey &) const = default;
+    };
+    QImage FFrame;
+    TFrameKey FFrameKey;
     mutable bool FPicturesOff = false;  // a caption does not fit its cell
 
     QColor FColor;
