@@ -688,6 +688,9 @@ void TTarnevikSettingsDialog::SelectGroup(THolidayView view)
     const QString base = GroupText();
     bbCheckGroup->setToolTip(base + QStringLiteral(" im Kalender anzeigen"));
     bbUncheckGroup->setToolTip(base + QStringLiteral(" im Kalender nicht anzeigen"));
+    // Picture buttons: a screen reader would call both by their frame's title, "Termine".
+    bbCheckGroup->setAccessibleName(bbCheckGroup->toolTip());
+    bbUncheckGroup->setAccessibleName(bbUncheckGroup->toolTip());
     const QScopedValueRollback filling(FFilling, true);
     edGroupRemind->SetValue(FGroupRemind[view]);
     edGroupRemind->setToolTip(QStringLiteral("Erinnerung an ") + base);

@@ -40,13 +40,20 @@ DISPLAY = {}
 
 def setUpModule():
     DISPLAY["xvfb"], DISPLAY["name"] = start_xvfb()
-    DISPLAY["bus"], DISPLAY["address"] = start_session_bus()
+    # The accessibility bus the bus starts puts its socket in the runtime folder, named by the
+    # display: a folder of its own, or a test running beside this one takes it over.
+    DISPLAY["home"] = tempfile.mkdtemp(prefix="tarnevik-a11y-bus-")
+    run = os.path.join(DISPLAY["home"], "run")
+    os.mkdir(run, 0o700)
+    DISPLAY["bus"], DISPLAY["address"] = start_session_bus(
+        dict(os.environ, HOME=DISPLAY["home"], XDG_RUNTIME_DIR=run, DISPLAY=DISPLAY["name"]))
 
 
 def tearDownModule():
     for p in (DISPLAY["bus"], DISPLAY["xvfb"]):
         p.terminate()
         p.wait(10)
+    shutil.rmtree(DISPLAY["home"], True)
 
 
 class Session(unittest.TestCase):
@@ -79,8 +86,28 @@ class Session(unittest.TestCase):
         cls.pyatspi = pyatspi
         # The registry must run before the program starts, or the program registers nowhere.
         wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None, 20)
-        cls.app = subprocess.Popen([BIN], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.log = open(os.path.join(cls.home, "stderr.txt"), "w+", encoding="utf-8", errors="replace")
+        cls.app = subprocess.Popen([BIN], env=env, stdout=subprocess.DEVNULL, stderr=cls.log)
         cls.root = wait_for(cls.find_app, 60, 0.5)
+
+    def setUp(self):
+        if self.root is None:
+            self.log.seek(0)
+            self.fail("the program did not register with AT-SPI (%s; on the desktop: %s): %s"
+                      % ("running" if self.app.poll() is None else "exit code %s" % self.app.returncode,
+                         self.desktop_children(), self.log.read()[-2000:]))
+
+    @classmethod
+    def desktop_children(cls):
+        desktop = cls.pyatspi.Registry.getDesktop(0)
+        found = []
+        for i in range(desktop.childCount):
+            try:
+                a = desktop.getChildAtIndex(i)
+                found.append((a.name, a.get_process_id(), a.childCount))
+            except Exception as e:
+                found.append(str(e))
+        return found
 
     @classmethod
     def tearDownClass(cls):
@@ -91,10 +118,15 @@ class Session(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 cls.app.kill()
                 cls.app.wait(10)
+        cls.log.close()
         shutil.rmtree(cls.home, True)
 
     @classmethod
     def find_app(cls):
+        from gi.repository import GLib
+        # The desktop learns of a program that comes later through events.
+        while GLib.MainContext.default().iteration(False):
+            pass
         desktop = cls.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             try:
@@ -212,7 +244,6 @@ class AccessibilityTest(Session):
 
     def test_1_december_grid_keys_and_sun_times(self):
         pyatspi = self.pyatspi
-        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
         grid = self.december()
         table = grid.queryTable()
         self.assertEqual((table.nRows, table.nColumns), (6, 7))
@@ -299,12 +330,10 @@ class AccessibilityTest(Session):
         self.assertIsNotNone(sign, "the star sign picture of 25 December does not read Steinbock")
 
     def test_2_every_control_named(self):
-        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
         missing = self.unnamed(self.main_window(), "Hauptfenster")
         self.assertEqual(missing, [], "controls without a name")
 
     def test_3_dialogs_named(self):
-        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
         press = lambda name: lambda: self.find(self.main_window(), "push button", name).queryAction().doAction(0)
 
         def settings():
@@ -368,7 +397,6 @@ class LongListTest(Session):
 
     def test_deep_row_read_by_its_number(self):
         pyatspi = self.pyatspi
-        self.assertIsNotNone(self.root, "the program did not register with AT-SPI")
         dialog = self.open_settings()
         try:
             rules = self.rule_list(dialog)
@@ -384,6 +412,18 @@ class LongListTest(Session):
                 self.assertEqual(table.getAccessibleAt(row, 1).name, "%d.%d." % (day, month))
                 # The check mark is the state a reader says, not part of the name.
                 self.assertEqual(name.getState().contains(pyatspi.STATE_CHECKED), row % 2 == 1, row)
+
+            # The two picture buttons that switch the whole group say what they do.
+            buttons = []
+            stack = [dialog]
+            while stack:
+                a = stack.pop()
+                if a is not None and a.getRoleName() not in ("tree", "tree table", "combo box"):
+                    if a.getRoleName() == "push button":
+                        buttons.append(a.name)
+                    stack.extend(a.getChildAtIndex(i) for i in range(a.childCount))
+            for name in ("Private Termine im Kalender anzeigen", "Private Termine im Kalender nicht anzeigen"):
+                self.assertIn(name, buttons)
 
             from gi.repository import GLib
             events = []
