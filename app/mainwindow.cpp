@@ -742,7 +742,10 @@ void TfrmTarnevik::RefreshHolidayList(int year)
         days.push_back(e.DaySerial);
         FListRules.push_back(e.Rule);
     }
-    lbxHolidays->SetItems(std::move(days), [entries](int i) { return YearListText((*entries)[i]); });
+    // The rules as listed: a shared copy, which a later change to the rules leaves as it was.
+    lbxHolidays->SetItems(std::move(days), [entries, rules = FHolidayCalendar->Holidays()](int i) {
+        return YearListText(rules, (*entries)[i]);
+    });
     lbxHolidays->SetItemIndex(selected);
     for (TQorCalendar *grid : QorCalendar)
         grid->update();

@@ -83,16 +83,17 @@ QVector<TYearListEntry> BuildYearEntries(THolidayCalendar &calendar, int year)
     for (const TItem &item : items) {
         const THoliday &h = *calendar.Days().EntryRule(item.Rule);
         const bool weekly = h.HType == htWeek;
-        result.push_back(TYearListEntry{TDateTable::ShownName(h), item.Day, item.Last,
-                                        item.Rule < calendar.HolidayCount() ? item.Rule : -1, h.Mult,
+        const int rule = item.Rule < calendar.HolidayCount() ? item.Rule : -1;
+        result.push_back(TYearListEntry{rule < 0 ? TDateTable::ShownName(h) : QString(), item.Day, item.Last, rule, h.Mult,
                                         weekly ? int32_t(holiday_day::Period(h.Day)) : 0, weekly});
     }
     return result;
 }
 
-QString YearListText(const TYearListEntry &entry)
+QString YearListText(const THolidayList &rules, const TYearListEntry &entry)
 {
-    return entry.Name + QStringLiteral(":  ") + DateText(entry);
+    const QString name = entry.Rule >= 0 && entry.Rule < rules.size() ? TDateTable::ShownName(rules[entry.Rule]) : entry.Name;
+    return name + QStringLiteral(":  ") + DateText(entry);
 }
 
 QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
@@ -101,6 +102,6 @@ QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year)
     QVector<TYearListItem> result;
     result.reserve(entries.size());
     for (const TYearListEntry &e : entries)
-        result.push_back(TYearListItem{YearListText(e), e.DaySerial, e.Rule});
+        result.push_back(TYearListItem{YearListText(calendar.Holidays(), e), e.DaySerial, e.Rule});
     return result;
 }

@@ -19,10 +19,11 @@ struct TYearListItem {
 // listed on the first day they occur only.
 QVector<TYearListItem> BuildYearList(THolidayCalendar &calendar, int year);
 
-// An item of the same list before its text is made: what the text needs, taken when the list
-// is built, so that a list of many entries makes texts only for those it shows.
+// An item of the same list before its text is made: what the text needs, so that a list of
+// many entries makes texts only for those it shows. A rule's name is read from the rule list
+// when the text is made, so that listing a year copies no names.
 struct TYearListEntry {
-    QString Name;       // the shown name
+    QString Name;       // the shown name of a season or moon phase; empty for a rule
     int64_t DaySerial;  // the listed day
     int64_t Last;       // the last day of the occurrence
     int Rule = -1;      // as in TYearListItem
@@ -31,5 +32,6 @@ struct TYearListEntry {
     bool Weekly = false;
 };
 QVector<TYearListEntry> BuildYearEntries(THolidayCalendar &calendar, int year);
-// The item's text as BuildYearList gives it.
-QString YearListText(const TYearListEntry &entry);
+// The item's text as BuildYearList gives it; rules is the calendar's Holidays() of the time
+// the entries were built (a copy shares it).
+QString YearListText(const THolidayList &rules, const TYearListEntry &entry);

@@ -89,6 +89,7 @@ void DropRuleSections(TIniFile &ini)
     for (const QString &name : ini.ReadSections())
         if (const int index = rulefile::SectionIndex(name); index >= 0 && index < count)
             ini.EraseSection(name);
+    ini.Squeeze();
 }
 
 void TSettingsFile::DropRuleSections()

@@ -567,6 +567,33 @@ void TIniFile::EraseSection(const QString &section)
     FLastSection = i;
 }
 
+void TIniFile::Squeeze()
+{
+    // Renumbered in the order of their lines; slots no line refers to are left behind.
+    QVector<QString> values(1);
+    values.reserve(FValues.size() - FFreeValues.size());
+    QVector<int> map(FValues.size(), -1);
+    map[0] = 0;
+    for (TSection &s : FSections) {
+        for (TLine &l : s.Lines) {
+            int &to = map[l.Value];
+            if (to < 0) {
+                to = int(values.size());
+                values.push_back(FValues[l.Value]);
+            }
+            l.Value = to;
+        }
+    }
+    values.squeeze();
+    FValues = std::move(values);
+    FFreeValues = QVector<int>();
+    FShortIds.clear();
+    for (int i = 0; i < FValues.size(); ++i)
+        if (FValues[i].size() <= ShortValue)
+            FShortIds.insert(FValues[i], i);
+    FSections.squeeze();
+}
+
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
     const int i = SectionIndex(section);

@@ -54,6 +54,9 @@ public:
     QStringList ReadSections() const;
     QStringList ReadSection(const QString &section) const;  // the keys, in file order
     void EraseSection(const QString &section);
+    // Gives back the room the values of erased sections and replaced values held, once many
+    // sections were erased; the text stays the same.
+    void Squeeze();
     void DeleteKey(const QString &section, const QString &key);
 
     // Writes the whole file (creating its folder). On failure the old file stays as it was,

@@ -314,6 +314,17 @@ void TestPlatform::iniValuesOfErasedAndRewrittenSectionsStayApart()
     ini.WriteString("D", "Day", "Noch ein langer Wert");
     QCOMPARE(ini.ToText(), QString("[A]\nName=Vierter langer Name\nDay=258\n[B]\nName=kurz\nDay=Ein langer Tag statt 257\n"
                                    "; Kommentar ganz lang\n[C]\n[D]\nName=Fünfter langer Name\nDay=Noch ein langer Wert\n"));
+    // Squeezed, the same text; what is written after that finds its values as before.
+    const QString text = ini.ToText();
+    ini.Squeeze();
+    QCOMPARE(ini.ToText(), text);
+    ini.WriteString("C", "Day", "258");
+    ini.WriteString("C", "Name", "Sechster langer Name");
+    ini.EraseSection("B");
+    ini.Squeeze();
+    ini.WriteString("E", "Name", "Siebter langer Name");
+    QCOMPARE(ini.ToText(), QString("[A]\nName=Vierter langer Name\nDay=258\n[C]\nDay=258\nName=Sechster langer Name\n"
+                                   "[D]\nName=Fünfter langer Name\nDay=Noch ein langer Wert\n[E]\nName=Siebter langer Name\n"));
     TIniFile copy = ini;
     copy.WriteString("D", "Name", "In der Kopie geändert");
     ini.WriteString("A", "Name", "Im Original geändert");
