@@ -151,6 +151,9 @@ void THolidayListBox::UpdateScrollBar()
 void THolidayListBox::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
+    // Scrolled through a long year the made texts would pile up; those in view are made again.
+    if (FMade.size() > 4096)
+        FMade.clear();
     QPainter p(this);
     const QRect c = ClientRect();
     p.fillRect(c, palette().base());
@@ -197,7 +200,7 @@ const THolidayListBox::TMadeText &THolidayListBox::Made(int index) const
     return *found;
 }
 
-const QString &THolidayListBox::Text(int index) const
+QString THolidayListBox::Text(int index) const
 {
     return Made(index).Text;
 }

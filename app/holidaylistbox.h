@@ -34,7 +34,7 @@ public:
     int Count() const { return FObjects.size(); }
     TItem Item(int index) const { return TItem{Text(index), FObjects[index]}; }
     int64_t Object(int index) const { return FObjects[index]; }
-    const QString &Text(int index) const;
+    QString Text(int index) const;
 
     int Columns() const { return FColumns; }
     void SetColumns(int columns);

@@ -790,6 +790,16 @@ void TestMainWindow::listMakesTextsOnlyForShownEntries()
     QCOMPARE(list.Item(99999).Text, QString("Termin 99999:  1.1."));
     QCOMPARE(list.Object(99999), int64_t(45000 + 99999));
     QCOMPARE(calls, 2 * shown + 1);
+    // Paged through a few thousand, the list keeps no more of them than a few thousand: the
+    // first page, long out of view, is made anew.
+    for (int at = 0; at < 6000; at += shown) {
+        list.SetTopIndex(at);
+        list.repaint();
+    }
+    const int paged = calls;
+    list.SetTopIndex(0);
+    list.repaint();
+    QCOMPARE(calls, paged + shown);
 }
 
 void TestMainWindow::listTextsLookDrawn_data()
