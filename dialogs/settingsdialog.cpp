@@ -633,6 +633,22 @@ THolidayList TTarnevikSettingsDialog::CheckedRules() const
     return rules;
 }
 
+void TTarnevikSettingsDialog::KeepListChecks()
+{
+    // Filled anew, the list shows the working copy: the marks set since must be in it first.
+    const THolidayList &rules = FHolidayCalendar->Holidays();
+    bool differ = false;
+    for (int row = 0; row < FRuleModel->Count(); ++row) {
+        const TRuleListModel::TLine &line = FRuleModel->Line(row);
+        if (line.Ref >= 0 && line.Ref < rules.size())
+            differ = differ || rules[line.Ref].Active != line.Checked;
+        else if (const int k = -1 - line.Ref; k >= 0 && k < FSubscriptions.size())
+            FSubscriptions[k].Active = line.Checked;
+    }
+    if (differ)
+        FHolidayCalendar->AssignHolidayList(CheckedRules());
+}
+
 void TTarnevikSettingsDialog::UpdateFederalState()
 {
     const THolidayList rules = CheckedRules();
@@ -724,6 +740,7 @@ void TTarnevikSettingsDialog::btnEditClick()
     }
     const int current = SelectedRow();
     QString name = current >= 0 ? FRuleModel->Line(current).Name : QString();
+    KeepListChecks();
     if (!FEditHolidayDialog->Execute(*FHolidayCalendar, name))
         return;
     FillHolidayList();
@@ -747,6 +764,7 @@ void TTarnevikSettingsDialog::btnImportClick()
         return;
     const QFileInfo info(file);
     FPath = FolderOf(file);
+    KeepListChecks();
     if (IsIcsFile(file)) {
         if (ImportIcsFile(this, *FHolidayCalendar, file))
             FillHolidayList();
@@ -817,6 +835,7 @@ void TTarnevikSettingsDialog::btnDeleteClick()
 {
     if (!ConfirmDialogDefault(DeleteQuestion(), QMessageBox::Yes))
         return;
+    KeepListChecks();
     rulefile::DeleteData(*FHolidayCalendar, FSelView);
     FillHolidayList();
 }
@@ -844,17 +863,12 @@ void TTarnevikSettingsDialog::acRemoveSubscriptionClick()
     if (!ConfirmDialogDefault(QStringLiteral("Abonnement „%1“ entfernen?").arg(FSubscriptions[k].Name),
                               QMessageBox::Yes))
         return;
-    // The list is filled anew: the check marks set so far are taken into the working copy first.
+    KeepListChecks();
     const QString feed = FSubscriptions[k].Id();
     THolidayList rules;
-    for (const THoliday &h : CheckedRules())
+    for (const THoliday &h : FHolidayCalendar->Holidays())
         if (h.Feed != feed)
             rules.push_back(h);
-    for (int row = 0; row < FRuleModel->Count(); ++row) {
-        const int j = -1 - FRuleModel->Line(row).Ref;
-        if (j >= 0 && j < FSubscriptions.size())
-            FSubscriptions[j].Active = FRuleModel->Line(row).Checked;
-    }
     FSubscriptions.removeAt(k);
     FHolidayCalendar->AssignHolidayList(rules);
     FillHolidayList();

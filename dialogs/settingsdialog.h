@@ -107,6 +107,8 @@ private:
     // while it still fits.
     void UpdateFederalState();
     THolidayList CheckedRules() const;
+    // Takes the list's marks into the working copy and the subscriptions.
+    void KeepListChecks();
     // The index in FSubscriptions of the selected line; -1 when it is no subscription.
     int SelectedSubscription() const;
     // The current line of the list while it is selected; -1 otherwise.

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QTimeZone>
 #include <QtTest>
@@ -193,6 +194,7 @@ private slots:
     void dateTexts_data();
     void dateTexts();
     void settingsListKeepsStateCodes();
+    void settingsListBulkChanges();
     void groupTexts_data();
     void groupTexts();
     void federalStateChecksItsHolidays_data();
@@ -826,6 +828,67 @@ void TestDialogs::dateTexts()
     });
     Execute(dlg, path, cal, options);
     QCOMPARE(shown, text);
+}
+
+void TestDialogs::settingsListBulkChanges()
+{
+    // A group switched as a whole, a Bundesland chosen or a file imported is one change of the
+    // list: one line at a time, a screen reader hears every line, and each line's change used to
+    // compare all rules with the states' holidays again.
+    THolidayCalendar cal = Shipped();
+    const int shipped = cal.HolidayCount();
+    THolidayList rules = cal.Holidays();
+    for (int i = 0; i < 300; ++i)
+        rules.push_back(Rule(QStringLiteral("Eigener Termin %1").arg(i)).Fix(1 + i % 28, 1 + i % 12).View(hvPrivate));
+    cal.AssignHolidayList(rules);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("neu.trv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Holidays]\nCount=2\n[Holiday000]\nName=Zahnarzt\nActive=1\nType=0\nDay=1290\n"
+                "[Holiday001]\nName=Friseur\nActive=1\nType=0\nDay=1291\n");
+    }
+    TestQueries().OnOpenFile = [&](QWidget *, const QString &, const QString &) { return file; };
+    TTarnevikSettingsDialog dlg;
+    QString path;
+    TTarnevikOptions options = 0;
+    int changes = -1, resets = -1, inserts = -1, rows = -1;
+    QStringList privateChecked, otherUnchecked, afterImport;
+    WhenShown([&] {
+        QAbstractItemModel *model = ListModel(dlg);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        Control<QRadioButton>(dlg, "rbPriv")->click();
+        Control<QPushButton>(dlg, "bbUncheckGroup")->click();
+        changes = changed.size();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const bool own = row >= shipped;
+            if (own && CheckState(index) != Qt::Unchecked)
+                privateChecked << index.data().toString();
+            if (!own && CheckState(index) != (cal.Holiday(row).Active ? Qt::Checked : Qt::Unchecked))
+                otherUnchecked << index.data().toString();
+        }
+        Control<QPushButton>(dlg, "btnImport")->click();
+        resets = reset.size();
+        inserts = inserted.size();
+        rows = model->rowCount();
+        // The marks set before the import stay.
+        afterImport << model->index(shipped, 0).data().toString() << model->index(rows - 1, 0).data().toString();
+        if (CheckState(model->index(shipped, 0)) != Qt::Unchecked)
+            afterImport << "checked again";
+        Control<QPushButton>(dlg, "CancelBtn")->click();
+    });
+    Execute(dlg, path, cal, options);
+    QCOMPARE(changes, 1);
+    QVERIFY2(privateChecked.isEmpty(), qPrintable(privateChecked.join(", ")));
+    QVERIFY2(otherUnchecked.isEmpty(), qPrintable(otherUnchecked.join(", ")));
+    QCOMPARE(resets, 1);
+    QCOMPARE(inserts, 0);
+    QCOMPARE(rows, shipped + 302);
+    QCOMPARE(afterImport, QStringList({"Eigener Termin 0", "Friseur"}));
 }
 
 void TestDialogs::settingsListKeepsStateCodes()
