@@ -192,7 +192,8 @@ protected:
 // One PageDown in the real window, until it settles; the argument is the number of the
 // user's own rules besides the shipped ones. The walk goes forward, a year every fourth step,
 // and after a century jumps far away, so that no step shows a half year shown shortly
-// before and nothing kept from an earlier step can make it look fast.
+// before and nothing kept from an earlier step can make it look fast. Run it on xcb under Xvfb
+// too (QT_QPA_PLATFORM=xcb): there floor and step include sending the picture to the server.
 void BM_PageDownStep(benchmark::State &state)
 {
     QTemporaryDir dir;

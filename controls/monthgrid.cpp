@@ -395,9 +395,11 @@ void TQorCalendar::paintEvent(QPaintEvent *)
     p.setClipRect(client);
     p.fillRect(client, FColor);
     const TDateTime today = FToday;
+    // As CellRect gives them, with the client area worked out once.
+    const int w = DefaultColWidth(), h = DefaultRowHeight();
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
-            const QRect rect = CellRect(c, r);
+            const QRect rect(client.left() + c * (w + FGridLineWidth), client.top() + r * (h + FGridLineWidth), w, h);
             if (FGridLineWidth > 0) {
                 const QRect lines(rect.left(), rect.top(), rect.width() + FGridLineWidth,
                                   rect.height() + FGridLineWidth);
@@ -530,6 +532,47 @@ TCellColours TQorCalendar::CellColours(int ACol, int ARow, int value) const
     return {back, *found};
 }
 
+template <class TDraw>
+const QImage *TQorCalendar::CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
+                                        const TDraw &draw) const
+{
+    qreal dpr;
+    QImage::Format format;
+    if (colours.Back.alpha() != 255 || !CopiesMatch(p, dpr, format))
+        return nullptr;
+    if (FPictureFont != font() || FPictureRatio != dpr || FPictureFormat != format || FPictureCell != size
+        || FPictures.size() > 1000) {
+        FPictures.clear();
+        FPictureFont = font();
+        FPictureRatio = dpr;
+        FPictureFormat = format;
+        FPictureCell = size;
+        FPicturesOff = false;
+    }
+    if (FPicturesOff)
+        return nullptr;
+    const std::pair<quint64, quint64> key(quint64(kind) << 56 | quint64(number) << 32 | quint64(size.width()) << 16 | quint64(size.height()),
+                                          quint64(colours.Text.rgba()) << 32 | colours.Back.rgba());
+    auto found = FPictures.find(key);
+    if (found == FPictures.end()) {
+        QImage picture(size * dpr, format);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(colours.Back);
+        QPainter q(&picture);
+        const QRect cell(QPoint(0, 0), size);
+        const QRect ink = draw(q, cell);
+        q.end();
+        // A caption wider than its cell reaches into the cells drawn after it; a copy of one of
+        // them would cover what it drew there. Such a font and cell size are always drawn.
+        if (!cell.contains(ink.adjusted(-1, -1, 1, 1))) {
+            FPicturesOff = true;
+            return nullptr;
+        }
+        found = FPictures.insert(key, picture);
+    }
+    return &*found;
+}
+
 void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const
 {
     const int value = GetCellValue(ACol, ARow, today);
@@ -599,46 +642,6 @@ void TQorCalendar::DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, 
         p.setPen(QPen(text, 1));
         p.drawRect(QRectF(rect).adjusted(inset, inset, -inset, -inset));
     }
-}
-
-const QImage *TQorCalendar::CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
-                                        const std::function<QRect(QPainter &, const QRect &)> &draw) const
-{
-    qreal dpr;
-    QImage::Format format;
-    if (colours.Back.alpha() != 255 || !CopiesMatch(p, dpr, format))
-        return nullptr;
-    if (FPictureFont != font() || FPictureRatio != dpr || FPictureFormat != format || FPictureCell != size
-        || FPictures.size() > 1000) {
-        FPictures.clear();
-        FPictureFont = font();
-        FPictureRatio = dpr;
-        FPictureFormat = format;
-        FPictureCell = size;
-        FPicturesOff = false;
-    }
-    if (FPicturesOff)
-        return nullptr;
-    const std::pair<quint64, quint64> key(quint64(kind) << 56 | quint64(number) << 32 | quint64(size.width()) << 16 | quint64(size.height()),
-                                          quint64(colours.Text.rgba()) << 32 | colours.Back.rgba());
-    auto found = FPictures.find(key);
-    if (found == FPictures.end()) {
-        QImage picture(size * dpr, format);
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(colours.Back);
-        QPainter q(&picture);
-        const QRect cell(QPoint(0, 0), size);
-        const QRect ink = draw(q, cell);
-        q.end();
-        // A caption wider than its cell reaches into the cells drawn after it; a copy of one of
-        // them would cover what it drew there. Such a font and cell size are always drawn.
-        if (!cell.contains(ink.adjusted(-1, -1, 1, 1))) {
-            FPicturesOff = true;
-            return nullptr;
-        }
-        found = FPictures.insert(key, picture);
-    }
-    return &*found;
 }
 
 void TQorCalendar::mousePressEvent(QMouseEvent *event)

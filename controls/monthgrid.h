@@ -190,8 +190,9 @@ private:
     void PaintFrame(QPainter &p);
     // The cell drawn once by draw (which gives the caption's ink) into a picture and kept for
     // the next cell alike; null where a copy would not match drawing on the target.
+    template <class TDraw>
     const QImage *CellPicture(QPainter &p, int kind, int number, const TCellColours &colours, const QSize &size,
-                              const std::function<QRect(QPainter &, const QRect &)> &draw) const;
+                              const TDraw &draw) const;
 
     TDateTime FFirstOfMonth = 0;
     TDateTime FMarkDate = 0;
