@@ -3,6 +3,8 @@
 #include "platform/datetime.h"
 #include "platform/inifile.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -92,8 +94,8 @@ QString DuplicateKey(const THoliday &h)
         + QString::number(std::max(0, h.FromYear)) + u'\x1f' + QString::number(std::max(0, h.ToYear));
 }
 
-int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, QSet<QString> &known, THolidayList &rules,
-              QStringList *skipped)
+int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, const QSet<QString> &known,
+              THolidayList &rules, QStringList *skipped)
 {
     // A "Count" that is missing or cannot be read (damaged by hand or by a crash) would yield
     // no rule, and the next save would put the shipped rules over the user's: then the rule
@@ -112,6 +114,8 @@ int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, QSet
     int named = 0;
     // Grown one by one, the list would briefly hold two copies of itself.
     rules.reserve(rules.size() + qsizetype(sections.size()));
+    QMultiHash<size_t, qsizetype> readKeys;
+    readKeys.reserve(qsizetype(sections.size()));
     for (const auto &[index, section] : sections) {
         THoliday h;
         h.Name = ini.ReadString(section, rulekey::Name, QString());
@@ -144,14 +148,20 @@ int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, QSet
                 h.Origin = ini.ReadString(section, rulekey::Origin, QString());
             h.Uid = ini.ReadString(section, rulekey::Uid, QString()).trimmed();
         }
+        // Of the rules read only the hash of their key is kept, not a string each: a rule
+        // of the same hash is compared again.
         const QString key = DuplicateKey(h);
-        if (known.contains(key)) {
+        const size_t hash = qHash(key);
+        bool twice = known.contains(key);
+        for (auto [it, end] = readKeys.equal_range(hash); !twice && it != end; ++it)
+            twice = DuplicateKey(rules[*it]) == key;
+        if (twice) {
             if (skipped)
                 skipped->push_back(h.Name);
             continue;
         }
-        known.insert(key);
-        rules.push_back(h);
+        readKeys.insert(hash, rules.size());
+        rules.push_back(std::move(h));
     }
     return named;
 }

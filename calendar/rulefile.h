@@ -71,11 +71,11 @@ QString DuplicateKey(const THoliday &h);
 
 // The rules of a file in the order of their sections: those below "Count" (every one when it
 // is missing or unreadable), none without a name, none alike (by DuplicateKey) to one in
-// known, which takes the keys of the rules read; those left out go by name into skipped.
-// withKeys: the program INI file, whose rules keep their shipped key, origin and event.
-// Returns how many sections held a rule, the left-out ones counted.
-int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, QSet<QString> &known, THolidayList &rules,
-              QStringList *skipped = nullptr);
+// known (the keys of the rules there) or to one read before it; those left out go by name
+// into skipped. withKeys: the program INI file, whose rules keep their shipped key, origin
+// and event. Returns how many sections held a rule, the left-out ones counted.
+int ReadRules(const TIniFile &ini, THolidayView defaultView, bool withKeys, const QSet<QString> &known,
+              THolidayList &rules, QStringList *skipped = nullptr);
 // The rules of the shipped file, as ReadRules with their keys gives them; a keyed rule
 // without an origin is its own.
 THolidayList ReadShippedRules(const TIniFile &ini);

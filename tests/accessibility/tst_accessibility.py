@@ -381,6 +381,29 @@ class LongListTest(Session):
                       "Mult=0", "Day=%d" % (day + 256 * month)]
         return "\n".join(lines) + "\n"
 
+    PLACES = 50000
+
+    def write_places(self):
+        # The user's own place list, longer than any country's.
+        folder = os.path.join(self.home, ".config", "tarnevik")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "D-Orte.dat"), "w", encoding="utf-8") as f:
+            for i in range(self.PLACES):
+                f.write("Ort %05d,%.2f,%.2f,Europe/Berlin\n" % (i, 47 + i % 800 / 100, 6 + i % 900 / 100))
+
+    def find_control(self, root, role, pattern):
+        """As find, not looking into lists and their thousands of lines."""
+        stack = [root]
+        while stack:
+            a = stack.pop()
+            if a is None:
+                continue
+            if a.getRoleName() == role and re.search(pattern, a.name or ""):
+                return a
+            if a.getRoleName() not in ("tree", "tree table", "list", "table", "combo box"):
+                stack.extend(a.getChildAtIndex(i) for i in range(a.childCount))
+        return None
+
     def rule_list(self, dialog):
         # Not through the list's own lines: the point is that a reader need not walk them.
         stack = [dialog]
@@ -414,16 +437,8 @@ class LongListTest(Session):
                 self.assertEqual(name.getState().contains(pyatspi.STATE_CHECKED), row % 2 == 1, row)
 
             # The two picture buttons that switch the whole group say what they do.
-            buttons = []
-            stack = [dialog]
-            while stack:
-                a = stack.pop()
-                if a is not None and a.getRoleName() not in ("tree", "tree table", "combo box"):
-                    if a.getRoleName() == "push button":
-                        buttons.append(a.name)
-                    stack.extend(a.getChildAtIndex(i) for i in range(a.childCount))
             for name in ("Private Termine im Kalender anzeigen", "Private Termine im Kalender nicht anzeigen"):
-                self.assertIn(name, buttons)
+                self.assertIsNotNone(self.find_control(dialog, "push button", "^%s$" % name), name)
 
             from gi.repository import GLib
             events = []
@@ -441,6 +456,32 @@ class LongListTest(Session):
                                 "no focus event for the last line: %s" % events[-5:])
             finally:
                 pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+        finally:
+            self.close_dialog(dialog)
+
+    def test_place_list_read_by_its_number(self):
+        self.write_places()
+        dialog = self.open_settings()
+        try:
+            tabs = self.find_control(dialog, "page tab list", "")
+            self.assertIsNotNone(tabs, "no pages in the settings")
+            page = [tabs.getChildAtIndex(i) for i in range(tabs.childCount)
+                    if tabs.getChildAtIndex(i).name == "Grundeinstellungen"]
+            self.assertTrue(page, "no page Grundeinstellungen")
+            page[0].queryAction().doAction(0)
+            button = wait_for(lambda: self.find_control(dialog, "push button", "^Ort auswählen$"), 10)
+            self.assertIsNotNone(button, "no button Ort auswählen")
+            places = self.open_dialog(lambda: button.queryAction().doAction(0))
+            try:
+                self.assertEqual(places.name, "Verfügbare Orte")
+                found = self.find_control(places, "list", "")
+                self.assertIsNotNone(found, "no list of places")
+                table = found.queryTable()
+                self.assertEqual(table.nRows, self.PLACES)
+                for row in (self.PLACES - 1, 31415):
+                    self.assertEqual(table.getAccessibleAt(row, 0).name, "Ort %05d" % row)
+            finally:
+                self.close_dialog(places)
         finally:
             self.close_dialog(dialog)
 
