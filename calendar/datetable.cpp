@@ -123,7 +123,38 @@ TDateTime TDateTable::RuleDateIn(const THoliday &h, int year)
 void TDateTable::Compute(const TPosInfo &place, int year, bool seasons, bool moonPhases)
 {
     FIndex.Valid = false;
+    const int before = FYear;
     FYear = ClampYear(year);
+    const int rules = FRules->size();
+    // A step of one year keeps the rows of the rules in the year both tables show: with many
+    // rules, dating them is most of what a step costs. The rows of a rule depend on nothing but
+    // the rule and the year.
+    const int step = FRowsKept && FRowsRules == rules ? FYear - before : 0;
+    QVector<THolidayRef> old;
+    old.swap(FDates);
+    const int oldNextYearRow = FNextYearRow;
+    const int oldRules[2] = {FAutoRow[0], FAutoRow[1] - FNextYearRow};  // rows of rules per year
+    const double newYear = double(dt::DaySerial(FYear, 1, 1));
+    // A range of the year before, say holidays from 30 December on, still covers the first
+    // days of this year. Weekly rules stay within their year.
+    const auto spillsIn = [&](const THoliday &h, TDateTime date) {
+        return h.Mult > 0 && h.HType != htWeek && date + h.Mult >= newYear;
+    };
+    FSpillIn.clear();
+    if (step == 1) {
+        // The year before is the old Year(), whose rows are here.
+        for (int r = 0; r < oldRules[0]; ++r)
+            if (spillsIn((*FRules)[old[r].Index], old[r].Date))
+                FSpillIn.push_back(old[r]);
+    } else {
+        for (int i = 0; FYear > dt::MinYear && i < rules; ++i) {
+            const THoliday &h = (*FRules)[i];
+            TDateTime date = 0;
+            if (h.Mult > 0 && h.HType != htWeek && RuleDate(h, FYear - 1, date) && spillsIn(h, date))
+                FSpillIn.push_back(THolidayRef{date, i});
+        }
+    }
+
     FAuto.clear();
     if (seasons) {
         AddSeasons(place, FYear);
@@ -136,9 +167,8 @@ void TDateTable::Compute(const TPosInfo &place, int year, bool seasons, bool moo
     // Like the shipped rules they replace, shown whatever the options.
     AddSummerTimeChanges(place, FYear);
     AddSummerTimeChanges(place, FYear + 1);
-    const int count = FRules->size() + FAuto.size();
-    FDates.clear();
-    FDates.reserve(count * 2);
+    const int count = rules + FAuto.size();
+    FDates.reserve(step == 0 ? count * 2 : old.size() + FAuto.size());
     const auto addRows = [&](int y, int begin, int end) {
         for (int i = begin; i < end; ++i) {
             TDateTime date = 0;
@@ -146,23 +176,27 @@ void TDateTable::Compute(const TPosInfo &place, int year, bool seasons, bool moo
                 FDates.push_back(THolidayRef{date, i});
         }
     };
-    for (int y = FYear; y <= FYear + 1; ++y) {
-        if (y == FYear + 1)
-            FNextYearRow = FDates.size();
-        addRows(y, 0, FRules->size());
-        FAutoRow[y - FYear] = FDates.size();
-        addRows(y, FRules->size(), count);
-    }
-    // A range of the year before, say holidays from 30 December on, still covers the first
-    // days of this year. Weekly rules stay within their year.
-    FSpillIn.clear();
-    const double newYear = double(dt::DaySerial(FYear, 1, 1));
-    for (int i = 0; FYear > dt::MinYear && i < FRules->size(); ++i) {
-        const THoliday &h = (*FRules)[i];
-        TDateTime date = 0;
-        if (h.Mult > 0 && h.HType != htWeek && RuleDate(h, FYear - 1, date) && date + h.Mult >= newYear)
-            FSpillIn.push_back(THolidayRef{date, i});
-    }
+    const auto keepRows = [&](int from, int n) {
+        const int at = FDates.size();
+        FDates.resize(at + n);
+        std::copy_n(old.constData() + from, n, FDates.data() + at);
+    };
+    // The rows of the rules come first in each year, in list order, then the computed entries.
+    if (step == 1)
+        keepRows(oldNextYearRow, oldRules[1]);
+    else
+        addRows(FYear, 0, rules);
+    FAutoRow[0] = FDates.size();
+    addRows(FYear, rules, count);
+    FNextYearRow = FDates.size();
+    if (step == -1)
+        keepRows(0, oldRules[0]);
+    else
+        addRows(FYear + 1, 0, rules);
+    FAutoRow[1] = FDates.size();
+    addRows(FYear + 1, rules, count);
+    FRowsKept = true;
+    FRowsRules = rules;
 }
 
 QString TDateTable::ShownName(const THoliday &rule)

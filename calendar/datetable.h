@@ -43,10 +43,16 @@ public:
     TDateTable &operator=(const TDateTable &) = delete;
 
     // Dates the rules in year (kept within 1 ... 9999) and the next, with the place's seasons
-    // and moon phases as asked and its clock changes always.
+    // and moon phases as asked and its clock changes always. Unless RulesChanged was called, a
+    // step of one year reuses the rows of the year the tables share.
     void Compute(const TPosInfo &place, int year, bool seasons, bool moonPhases);
-    // A rule of the list changed in place, or the list's length: the index is built anew.
-    void RulesChanged() { FIndex.Valid = false; }
+    // A rule of the list changed in place, or the list's length, or the list was replaced: the
+    // index and, on the next Compute, every row are built anew.
+    void RulesChanged()
+    {
+        FIndex.Valid = false;
+        FRowsKept = false;
+    }
 
     int Year() const { return FYear; }
     const QVector<THolidayRef> &Dates() const { return FDates; }
@@ -136,5 +142,7 @@ private:
     int FNextYearRow = 0;           // FDates: rows of Year() first, those of the next year from here
     int FAutoRow[2] = {0, 0};       // FDates: where each year's computed entries begin
     THolidayList FAuto;             // seasons and moon phases, never stored
+    bool FRowsKept = false;         // the rows of the rules may serve the next Compute
+    int FRowsRules = 0;             // the rule count they were dated for
     mutable TYearIndex FIndex;
 };

@@ -117,13 +117,14 @@ void THolidayCalendar::Update()
 void THolidayCalendar::ChangeYear(int year)
 {
     if (std::clamp(year, dt::MinYear, dt::MaxYear) != FDays.Year())
-        ComputeDates(year);
+        ComputeDates(year, true);
 }
 
-void THolidayCalendar::ComputeDates(int year)
+void THolidayCalendar::ComputeDates(int year, bool sameRules)
 {
     // An automatic kind read from a file or handed in is no rule of the user's.
-    FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; });
+    if (FHolidays.removeIf([](const THoliday &h) { return h.HType == htAuto; }) > 0 || !sameRules)
+        FDays.RulesChanged();
     FDays.Compute(FPosInfo, year, FShowSeasons, FShowMoonCycles);
 }
 

@@ -67,7 +67,9 @@ public:
     void ChangeYear(int year);
 
 private:
-    void ComputeDates(int year);
+    // sameRules: the list is unchanged since the last time, or changed only through SetHoliday
+    // and SetHolidayCount, which tell the table themselves.
+    void ComputeDates(int year, bool sameRules = false);
 
     TPosInfo FPosInfo;
     THolidayList FHolidays;

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <memory>
 #include <random>
 
@@ -59,6 +60,75 @@ QByteArray ReadBytes(const QString &path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// Rules of every kind, many of each, some on the same days, so that the order of a day's entries
+// and of the table's rows is put to the test.
+THolidayList RulesOfEveryKind()
+{
+    using namespace holiday_day;
+    THolidayList rules;
+    std::mt19937 random(29);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QString("R%1").arg(i);
+        const int view = std::array{hvHoliday, hvOther, hvPrivate, hvHidden, hvNone}[size_t(pick(5))];
+        TRule r = Rule(name).View(view);
+        switch (i % 9) {
+        case 0: r.Fix(1 + pick(31), 1 + pick(12)); break;  // 31 February and the like have no date
+        case 1: r.Fix(20 + pick(12), 12).Mult(1 + pick(15)); break;  // over New Year
+        case 2: r.Fix(1 + pick(5), 1).Mult(-1 - pick(6)); break;     // backward, into December
+        case 3: r.Kind(htEaster).Offset(pick(120) - 60).Mult(pick(3)); break;
+        case 4: r.Kind(htAdvent).Offset(pick(60) - 30).Mult(pick(2)); break;
+        case 5: r.Kind(htMonth).Day(Month(pick(7), pick(4), 1 + pick(12))).Mult(pick(3) - 1); break;
+        case 6: r.Kind(htWeek).Day(Week(pick(7), 1 + pick(4), 1 + pick(53))).Mult(pick(3)); break;
+        case 7: r.Fix(29, 2).Years(2022 + pick(4), 0); break;
+        default: r.Fix(1 + pick(28), 1 + pick(12)).Mult(pick(4)).Years(0, 2023 + pick(4)); break;
+        }
+        if (i % 11 == 0)
+            r.Active(false);
+        rules << r.Build();
+    }
+    return rules;
+}
+
+// The table of one calendar against that of another, row for row and day for day.
+void CompareTables(const THolidayCalendar &got, const THolidayCalendar &fresh)
+{
+    const TDateTable &a = got.Days();
+    const TDateTable &b = fresh.Days();
+    QCOMPARE(a.Year(), b.Year());
+    QCOMPARE(a.Dates().size(), b.Dates().size());
+    for (int i = 0; i < a.Dates().size(); ++i) {
+        QCOMPARE(a.Dates()[i].Date, b.Dates()[i].Date);
+        QCOMPARE(a.Dates()[i].Index, b.Dates()[i].Index);
+    }
+    QCOMPARE(a.AutoEntries(), b.AutoEntries());
+    const int64_t first = dt::DaySerial(a.Year(), 1, 1);
+    const int64_t end = dt::DaySerial(a.Year() + 1, 12, 31);
+    for (int64_t day = first - 1; day <= end + 1; ++day) {
+        const TDayEntries x = a.EntriesOnDay(day, AnyHolidayView);
+        const TDayEntries y = b.EntriesOnDay(day, AnyHolidayView);
+        QCOMPARE(x.size(), y.size());
+        for (int k = 0; k < x.size(); ++k) {
+            QCOMPARE(*x[k].Rule, *y[k].Rule);
+            QCOMPARE(x[k].Index, y[k].Index);
+            QCOMPARE(x[k].Row, y[k].Row);
+            QCOMPARE(x[k].Year, y[k].Year);
+            QCOMPARE(x[k].First, y[k].First);
+            QCOMPARE(x[k].Last, y[k].Last);
+            QCOMPARE(x[k].Source, y[k].Source);
+        }
+        QCOMPARE(a.GetHolidayView(double(day)), b.GetHolidayView(double(day)));
+    }
+}
+
+THolidayCalendar FreshCalendar(const TPosInfo &place, int year, const THolidayList &rules, bool seasons, bool moon)
+{
+    THolidayCalendar c(place, year, QString());
+    c.SetOptions(seasons, moon);
+    c.AssignHolidayList(rules);
+    return c;
 }
 
 }  // namespace
@@ -112,6 +182,9 @@ private slots:
     void rebuildOnlyWhenAsked();
     void dayLookUpsFollowChangedRules();
     void dayLookUpsAmongManyRules();
+    void yearStepsGiveAFreshTable_data();
+    void yearStepsGiveAFreshTable();
+    void yearStepAfterChangesRecomputes();
     void ruleSectionNames_data();
     void ruleSectionNames();
     void dayMonthText();
@@ -548,6 +621,74 @@ void TestCalendar::dayLookUpsAmongManyRules()
         february << QString("R%1").arg(i);
     QCOMPARE(c.Days().GetHolidayNames(D(2024, 2, 1), AllHolidayTypes), " " + february.join(", "));
     QCOMPARE(c.Days().GetHolidayDate(3003), D(2024, 1, 1));
+}
+
+void TestCalendar::yearStepsGiveAFreshTable_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("years");
+    QTest::addColumn<bool>("astro");
+    QTest::addRow("forward over leap years") << 2021 << QList<int>{2022, 2023, 2024, 2025} << false;
+    QTest::addRow("backward over leap years") << 2026 << QList<int>{2025, 2024, 2023, 2022} << false;
+    QTest::addRow("to and fro, with jumps") << 2024 << QList<int>{2025, 2024, 2023, 2025, 2024, 2022, 2023} << false;
+    QTest::addRow("seasons and moon phases") << 2023 << QList<int>{2024, 2025, 2024, 2023} << true;
+    QTest::addRow("first years") << 3 << QList<int>{2, 1, 0, 2, 3} << false;
+    QTest::addRow("last years") << 9997 << QList<int>{9998, 9999, 10000, 9998} << true;
+}
+
+void TestCalendar::yearStepsGiveAFreshTable()
+{
+    // A step of one year keeps the rows of the shared year: what it gives must not differ in
+    // any row or day from a table computed anew.
+    QFETCH(int, start);
+    QFETCH(QList<int>, years);
+    QFETCH(bool, astro);
+    const TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
+    const THolidayList rules = RulesOfEveryKind();
+    THolidayCalendar c = FreshCalendar(berlin, start, rules, astro, astro);
+    for (int year : years) {
+        c.ChangeYear(year);
+        CompareTables(c, FreshCalendar(berlin, year, rules, astro, astro));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("after the step to %1").arg(year)));
+    }
+}
+
+void TestCalendar::yearStepAfterChangesRecomputes()
+{
+    // A rule, the list, the place or the options changed between two steps: nothing of the old
+    // table may be kept that they change.
+    const TPosInfo berlin{"Berlin", 52.52, 13.40, 1, true};
+    const TPosInfo sydney{"Sydney", -33.87, 151.21, 10, false};
+    THolidayList rules = RulesOfEveryKind();
+    THolidayCalendar c = FreshCalendar(berlin, 2024, rules, false, false);
+    const auto check = [&](const TPosInfo &place, int year, bool astro) {
+        CompareTables(c, FreshCalendar(place, year, rules, astro, astro));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QString("at %1 in %2").arg(place.LocName).arg(year)));
+    };
+    rules[1] = Rule("neu").Fix(31, 12).Mult(2);
+    c.SetHoliday(1, rules[1]);
+    c.ChangeYear(2025);
+    check(berlin, 2025, false);
+    rules.resize(rules.size() - 7);
+    c.SetHolidayCount(rules.size());
+    c.ChangeYear(2024);
+    check(berlin, 2024, false);
+    // Another list of the same length, by assignment from a calendar one year on.
+    for (THoliday &h : rules)
+        h.Mult = h.HType == htWeek ? h.Mult : h.Mult + 1;
+    c = FreshCalendar(berlin, 2025, rules, false, false);
+    check(berlin, 2025, false);
+    c.SetOptions(true, true);
+    c.SetPosInfo(sydney);
+    c.ChangeYear(2026);
+    check(sydney, 2026, true);
+    // An automatic kind slipped into the list is taken out, and the rows follow.
+    c.SetHoliday(0, Rule("auto").Fix(1, 1).Kind(htAuto).Offset(2027));
+    rules.removeFirst();
+    c.ChangeYear(2027);
+    check(sydney, 2027, true);
 }
 
 void TestCalendar::ruleSectionNames_data()
