@@ -2,6 +2,7 @@
 // only events that reach into the next year can come again. "heap_MB" is the largest heap in
 // use while the file is written, over what was in use before.
 
+#include "bench/benchrules.h"
 #include "cli/ics.h"
 
 #include <benchmark/benchmark.h>
@@ -40,17 +41,7 @@ private:
 THolidayCalendar WeeklyRules(int count)
 {
     THolidayCalendar calendar(TPosInfo{}, 2000, QString());
-    THolidayList rules;
-    for (int i = 0; i < count; ++i) {
-        THoliday h;
-        h.Name = QStringLiteral("Termin %1").arg(i);
-        h.Active = true;
-        h.HView = hvPrivate;
-        h.HType = htWeek;
-        h.Day = (1 << 16) | (1 << 8) | (i % 7);
-        rules.push_back(h);
-    }
-    calendar.AssignHolidayList(rules);
+    calendar.AssignHolidayList(PrivateRules(count, htWeek, [](int i) { return (1 << 16) | (1 << 8) | (i % 7); }));
     return calendar;
 }
 

@@ -3,6 +3,7 @@
 // ("xFloor"), so that a loaded machine moves both alike.
 
 #include "app/mainwindow.h"
+#include "bench/benchrules.h"
 #include "calendar/holidaycalendar.h"
 #include "calendar/rulefile.h"
 #include "controls/monthgrid.h"
@@ -47,18 +48,7 @@ template <class F> double SecondsPer(F step)
 // count active rules on fixed days of January to May, away from the half year painted.
 THolidayList RulesInSpring(int count)
 {
-    THolidayList rules;
-    rules.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        THoliday h;
-        h.Name = QStringLiteral("Termin %1").arg(i);
-        h.Active = true;
-        h.HView = hvPrivate;
-        h.HType = htFix;
-        h.Day = holiday_day::Fix(1 + i % 28, 1 + i % 5);
-        rules.push_back(h);
-    }
-    return rules;
+    return PrivateRules(count, htFix, [](int i) { return holiday_day::Fix(1 + i % 28, 1 + i % 5); });
 }
 
 // Six grids of July to December as the window lays them out, painted into one picture.

@@ -1,3 +1,4 @@
+#include "bench/benchrules.h"
 #include "calendar/holidaycalendar.h"
 #include "core/settings.h"
 #include "dialogs/settingsdialog.h"
@@ -16,17 +17,7 @@ namespace {
 // A calendar of `count` private fixed days, all shown.
 THolidayCalendar ManyPrivateRules(int count)
 {
-    THolidayList rules;
-    rules.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        THoliday h;
-        h.Name = QStringLiteral("Termin %1").arg(i);
-        h.Active = true;
-        h.HView = hvPrivate;
-        h.HType = htFix;
-        h.Day = holiday_day::Fix(1 + i % 28, 1 + i % 12);
-        rules.push_back(h);
-    }
+    const THolidayList rules = PrivateRules(count, htFix, [](int i) { return holiday_day::Fix(1 + i % 28, 1 + i % 12); });
     THolidayCalendar c(TPosInfo{}, 2026, QString());
     c.AssignHolidayList(rules);
     return c;

@@ -37,8 +37,11 @@ class SniTest(unittest.TestCase):
     def tearDown(self):
         stop_processes(self.procs)
 
-    def start(self, args, **env):
-        p = subprocess.Popen(args, env=dict(self.env, **env), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(self, args, log=None, **env):
+        out = open(log, "wb") if log else subprocess.DEVNULL
+        p = subprocess.Popen(args, env=dict(self.env, **env), stdout=out, stderr=subprocess.STDOUT)
+        if log:
+            out.close()
         self.procs.append(p)
         return p
 
@@ -62,12 +65,15 @@ class SniTest(unittest.TestCase):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def start_host(self, *args, **env):
-        host = self.start([HOST, "--watcher", "--top", *args], **env)
+        log = os.path.join(self.home, "host.log")
+        host = self.start([HOST, "--watcher", "--top", *args], log=log, **env)
         # Qt offers an item only once a host has registered with the watcher, as the panel of
         # a desktop has when programs start.
-        self.assertTrue(wait_for(lambda: "true" in self.gdbus(*WATCHER, "org.freedesktop.DBus.Properties.Get",
-                                                              WATCHER[0], "IsStatusNotifierHostRegistered"), 30),
-                        "the SNI host did not register with its watcher")
+        if not wait_for(lambda: "true" in self.gdbus(*WATCHER, "org.freedesktop.DBus.Properties.Get",
+                                                     WATCHER[0], "IsStatusNotifierHostRegistered"), 30):
+            with open(log, "rb") as f:
+                said = f.read()[-2000:].decode(errors="replace")
+            self.fail("the SNI host did not register with its watcher (exit code %s); it said:\n%s" % (host.poll(), said))
         return host
 
     def check_menu(self, app):
