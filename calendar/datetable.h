@@ -124,8 +124,6 @@ private:
     void BuildIndex() const;
     const THolidayRef &RowOfCode(int32_t code) const { return code < FDates.size() ? FDates[code] : FSpillIn[code - FDates.size()]; }
     bool ValidRuleIndex(int index) const { return index >= 0 && index < FRules->size() + FAuto.size(); }
-    // Whether an occurrence of h dated t covers day x; yearEnd is the last day of t's year.
-    static bool Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd);
     // The entry of a row that covers the day (code as in TYearIndex::Codes).
     void EntryOf(int32_t code, int64_t day, TDayEntry &entry) const;
     void AddSeasons(const TPosInfo &place, int year);

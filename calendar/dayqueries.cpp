@@ -18,6 +18,26 @@ bool RealColour(int view)
     return view > hvNone && view <= hvMoon && view != hvHidden;
 }
 
+// The first and last day of an occurrence dated t of a rule that does not repeat weekly.
+int64_t RangeFirst(const THoliday &h, int64_t t)
+{
+    return h.Mult < 0 ? t + h.Mult : t;
+}
+
+int64_t RangeLast(const THoliday &h, int64_t t)
+{
+    return h.Mult > 0 ? t + h.Mult : t;
+}
+
+// Whether a weekly occurrence dated t covers day x; yearEnd is the last day of t's year.
+bool WeeklyCovers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
+{
+    const int64_t p = holiday_day::Period(h.Day);
+    if (p == 0 || x < t || x > yearEnd)
+        return false;
+    return (x - t) % (p * 7) <= h.Mult;
+}
+
 }  // namespace
 
 const TDateTable::TYearIndex &TDateTable::Index() const
@@ -49,53 +69,72 @@ void TDateTable::BuildIndex() const
                                 {FAutoRow[1], rows, false}, {FAutoRow[0], FNextYearRow, false}};
     const int64_t yearEnd[2] = {ix.NextYearDay - 1, ix.FirstDay + ix.Days - 1};
 
-    // Twice over the rows, counting and then filling, so that each day's codes lie together.
-    std::vector<int32_t> fill(size_t(ix.Days) + 1, 0);
-    const auto walk = [&](auto add) {
-        for (int half = 0; half < 2; ++half) {
-            const int64_t from = half == 0 ? ix.FirstDay : ix.NextYearDay;
-            const int64_t to = yearEnd[half];
-            const auto blocks = half == 0 ? std::span<const TBlock>(ownFirst) : std::span<const TBlock>(ownSecond);
-            for (const TBlock &block : blocks)
-                for (int32_t i = block.Begin; i < block.End; ++i) {
-                    const THolidayRef &row = block.Spill ? FSpillIn[i] : FDates[i];
-                    if (!ValidRuleIndex(row.Index))
-                        continue;
-                    const THoliday &h = *EntryRule(row.Index);
-                    if (!h.Active)
-                        continue;
-                    const int64_t t = dt::WholeDays(row.Date);
-                    const int32_t code = block.Spill ? rows + i : i;
-                    // A weekly row stays within its own year; a row of Year() + 1 ends there.
-                    const int64_t rowYearEnd = block.Spill ? ix.FirstDay - 1 : i < FNextYearRow ? yearEnd[0] : yearEnd[1];
-                    int64_t lo = h.HType == htWeek ? t : t + std::min<int64_t>(0, h.Mult);
-                    int64_t hi = h.HType == htWeek ? rowYearEnd : t + std::max<int64_t>(0, h.Mult);
+    // Once over the rows, in the order of the days' entries, into spans of days; a weekly row
+    // gives one per repetition. Counting and filling then read only the spans, not the rules.
+    struct TSpan {
+        int32_t First, Last;  // days from FirstDay
+        int32_t Code;
+        int32_t View;
+    };
+    std::vector<TSpan> spans;
+    spans.reserve(size_t(rows + FSpillIn.size()));
+    const int32_t userRules = FRules->size();
+    for (int half = 0; half < 2; ++half) {
+        const int64_t from = half == 0 ? ix.FirstDay : ix.NextYearDay;
+        const int64_t to = yearEnd[half];
+        const auto blocks = half == 0 ? std::span<const TBlock>(ownFirst) : std::span<const TBlock>(ownSecond);
+        for (const TBlock &block : blocks) {
+            const THolidayRef *source = block.Spill ? FSpillIn.constData() : FDates.constData();
+            for (int32_t i = block.Begin; i < block.End; ++i) {
+                const THolidayRef &row = source[i];
+                if (!ValidRuleIndex(row.Index))
+                    continue;
+                const THoliday &h = row.Index < userRules ? (*FRules)[row.Index] : FAuto[row.Index - userRules];
+                if (!h.Active)
+                    continue;
+                const int64_t t = dt::WholeDays(row.Date);
+                const int32_t code = block.Spill ? rows + i : i;
+                const auto add = [&](int64_t lo, int64_t hi) {
                     lo = std::max(lo, from);
                     hi = std::min(hi, to);
-                    for (int64_t x = lo; x <= hi; ++x)
-                        if (Covers(h, t, x, rowYearEnd))
-                            add(int(x - ix.FirstDay), code);
+                    if (lo <= hi)
+                        spans.push_back(TSpan{int32_t(lo - ix.FirstDay), int32_t(hi - ix.FirstDay), code, h.HView});
+                };
+                if (h.HType != htWeek) {
+                    add(RangeFirst(h, t), RangeLast(h, t));
+                    continue;
                 }
+                // A weekly row stays within its own year; a row of Year() + 1 ends there.
+                const int64_t rowYearEnd = block.Spill ? ix.FirstDay - 1 : i < FNextYearRow ? yearEnd[0] : yearEnd[1];
+                for (int64_t x = std::max(t, from); x <= std::min(rowYearEnd, to); ++x)
+                    if (WeeklyCovers(h, t, x, rowYearEnd))
+                        add(x, x);
+            }
         }
-    };
-    walk([&](int day, int32_t) { ++fill[size_t(day) + 1]; });
+    }
+    std::vector<int32_t> fill(size_t(ix.Days) + 1, 0);
+    for (const TSpan &s : spans)
+        for (int32_t d = s.First; d <= s.Last; ++d)
+            ++fill[size_t(d) + 1];
     for (int d = 0; d < ix.Days; ++d)
         fill[size_t(d) + 1] += fill[size_t(d)];
     ix.Begin = fill;
     ix.Codes.assign(size_t(fill.back()), 0);
-    walk([&](int day, int32_t code) { ix.Codes[size_t(fill[size_t(day)]++)] = code; });
-
-    ix.View.assign(size_t(ix.Days), hvNone);
-    for (int d = 0; d < ix.Days; ++d) {
-        int view = hvNone;
-        for (int32_t k = ix.Begin[size_t(d)]; k < ix.Begin[size_t(d) + 1]; ++k) {
-            view = EntryRule(RowOfCode(ix.Codes[size_t(k)]).Index)->HView;
-            if (RealColour(view))
-                break;
+    // A day's colour: its first entry of a real colour, else its last one.
+    std::vector<int32_t> view(size_t(ix.Days), hvNone);
+    std::vector<uint8_t> decided(size_t(ix.Days), 0);
+    for (const TSpan &s : spans)
+        for (int32_t d = s.First; d <= s.Last; ++d) {
+            ix.Codes[size_t(fill[size_t(d)]++)] = s.Code;
+            if (!decided[size_t(d)]) {
+                view[size_t(d)] = s.View;
+                decided[size_t(d)] = RealColour(s.View);
+            }
         }
+    ix.View.assign(size_t(ix.Days), hvNone);
+    for (int d = 0; d < ix.Days; ++d)
         // A group number outside the known ones colours nothing.
-        ix.View[size_t(d)] = uint8_t(view >= hvNone && view <= hvMoon ? view : hvNone);
-    }
+        ix.View[size_t(d)] = uint8_t(view[size_t(d)] >= hvNone && view[size_t(d)] <= hvMoon ? view[size_t(d)] : hvNone);
 
     ix.FirstRow.assign(size_t(rules), -1);
     for (int32_t i = rows - 1; i >= 0; --i)
@@ -121,8 +160,8 @@ void TDateTable::EntryOf(int32_t code, int64_t day, TDayEntry &entry) const
         entry.First = t + (day - t) / step * step;
         entry.Last = std::min<int64_t>(entry.First + h.Mult, dt::DaySerial(entry.Year, 12, 31));
     } else {
-        entry.First = h.Mult < 0 ? t + h.Mult : t;
-        entry.Last = h.Mult > 0 ? t + h.Mult : t;
+        entry.First = RangeFirst(h, t);
+        entry.Last = RangeLast(h, t);
     }
 }
 
@@ -180,29 +219,14 @@ void TDateTable::VisitYearEntries(THolidayViews views, const std::function<bool(
             }
             continue;
         }
-        const int64_t from = h.Mult < 0 ? t + h.Mult : t;
-        const int64_t to = h.Mult > 0 ? t + h.Mult : t;
+        const int64_t from = RangeFirst(h, t);
+        const int64_t to = RangeLast(h, t);
         if (to < first || from > last)
             continue;
         TDayEntry e;
         EntryOf(i, std::clamp(from, first, last), e);
         visit(e);
     }
-}
-
-bool TDateTable::Covers(const THoliday &h, int64_t t, int64_t x, int64_t yearEnd)
-{
-    if (h.HType == htWeek) {
-        const int64_t p = holiday_day::Period(h.Day);
-        if (p == 0 || x < t || x > yearEnd)
-            return false;
-        return (x - t) % (p * 7) <= h.Mult;
-    }
-    if (h.Mult == 0)
-        return x == t;
-    if (h.Mult > 0)
-        return t <= x && x <= t + h.Mult;
-    return t + h.Mult <= x && x <= t;
 }
 
 THolidayView TDateTable::GetHolidayView(TDateTime date) const
