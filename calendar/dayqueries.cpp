@@ -69,8 +69,37 @@ void TDateTable::BuildIndex() const
                                 {FAutoRow[1], rows, false}, {FAutoRow[0], FNextYearRow, false}};
     const int64_t yearEnd[2] = {ix.NextYearDay - 1, ix.FirstDay + ix.Days - 1};
 
-    // Once over the rows, in the order of the days' entries, into spans of days; a weekly row
-    // gives one per repetition. Counting and filling then read only the spans, not the rules.
+    // Each rule is read once, for the days of its row; then once over the rows in the order of
+    // the days' entries, into spans of days, a weekly row one per repetition. Counting and
+    // filling read only the spans.
+    struct TRowDays {
+        int64_t First = 0, Last = -1;  // none when inactive
+        int32_t View = hvNone;
+        bool Weekly = false;
+    };
+    const int32_t userRules = FRules->size();
+    const auto daysOf = [&](const THolidayRef &row, int64_t rowYearEnd) {
+        TRowDays r;
+        if (!ValidRuleIndex(row.Index))
+            return r;
+        const THoliday &h = row.Index < userRules ? (*FRules)[row.Index] : FAuto[row.Index - userRules];
+        if (!h.Active)
+            return r;
+        const int64_t t = dt::WholeDays(row.Date);
+        r.View = h.HView;
+        r.Weekly = h.HType == htWeek;
+        // A weekly row stays within its own year; a row of Year() + 1 ends there.
+        r.First = r.Weekly ? t : RangeFirst(h, t);
+        r.Last = r.Weekly ? rowYearEnd : RangeLast(h, t);
+        return r;
+    };
+    std::vector<TRowDays> rowDays(static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i)
+        rowDays[size_t(i)] = daysOf(FDates[i], i < FNextYearRow ? yearEnd[0] : yearEnd[1]);
+    std::vector<TRowDays> spillDays(size_t(FSpillIn.size()));
+    for (int32_t i = 0; i < FSpillIn.size(); ++i)
+        spillDays[size_t(i)] = daysOf(FSpillIn[i], ix.FirstDay - 1);
+
     struct TSpan {
         int32_t First, Last;  // days from FirstDay
         int32_t Code;
@@ -78,39 +107,29 @@ void TDateTable::BuildIndex() const
     };
     std::vector<TSpan> spans;
     spans.reserve(size_t(rows + FSpillIn.size()));
-    const int32_t userRules = FRules->size();
     for (int half = 0; half < 2; ++half) {
         const int64_t from = half == 0 ? ix.FirstDay : ix.NextYearDay;
         const int64_t to = yearEnd[half];
         const auto blocks = half == 0 ? std::span<const TBlock>(ownFirst) : std::span<const TBlock>(ownSecond);
-        for (const TBlock &block : blocks) {
-            const THolidayRef *source = block.Spill ? FSpillIn.constData() : FDates.constData();
+        for (const TBlock &block : blocks)
             for (int32_t i = block.Begin; i < block.End; ++i) {
-                const THolidayRef &row = source[i];
-                if (!ValidRuleIndex(row.Index))
+                const TRowDays &r = block.Spill ? spillDays[size_t(i)] : rowDays[size_t(i)];
+                const int64_t lo = std::max(r.First, from);
+                const int64_t hi = std::min(r.Last, to);
+                if (lo > hi)
                     continue;
-                const THoliday &h = row.Index < userRules ? (*FRules)[row.Index] : FAuto[row.Index - userRules];
-                if (!h.Active)
-                    continue;
-                const int64_t t = dt::WholeDays(row.Date);
                 const int32_t code = block.Spill ? rows + i : i;
-                const auto add = [&](int64_t lo, int64_t hi) {
-                    lo = std::max(lo, from);
-                    hi = std::min(hi, to);
-                    if (lo <= hi)
-                        spans.push_back(TSpan{int32_t(lo - ix.FirstDay), int32_t(hi - ix.FirstDay), code, h.HView});
-                };
-                if (h.HType != htWeek) {
-                    add(RangeFirst(h, t), RangeLast(h, t));
+                if (!r.Weekly) {
+                    spans.push_back(TSpan{int32_t(lo - ix.FirstDay), int32_t(hi - ix.FirstDay), code, r.View});
                     continue;
                 }
-                // A weekly row stays within its own year; a row of Year() + 1 ends there.
-                const int64_t rowYearEnd = block.Spill ? ix.FirstDay - 1 : i < FNextYearRow ? yearEnd[0] : yearEnd[1];
-                for (int64_t x = std::max(t, from); x <= std::min(rowYearEnd, to); ++x)
-                    if (WeeklyCovers(h, t, x, rowYearEnd))
-                        add(x, x);
+                const THolidayRef &row = RowOfCode(code);
+                const THoliday &h = *EntryRule(row.Index);
+                const int64_t t = dt::WholeDays(row.Date);
+                for (int64_t x = lo; x <= hi; ++x)
+                    if (WeeklyCovers(h, t, x, r.Last))
+                        spans.push_back(TSpan{int32_t(x - ix.FirstDay), int32_t(x - ix.FirstDay), code, r.View});
             }
-        }
     }
     std::vector<int32_t> fill(size_t(ix.Days) + 1, 0);
     for (const TSpan &s : spans)
