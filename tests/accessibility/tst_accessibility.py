@@ -5,6 +5,7 @@ focus to the next day with a focus event, the panel reads the sun times (checked
 python3-ephem), no control of the main window or of its dialogs is without a name, and a
 list of 19,000 rules tells its size and any line's texts without being walked."""
 
+import contextlib
 import datetime
 import os
 import re
@@ -212,6 +213,21 @@ class Session(unittest.TestCase):
                 return c
         return None
 
+    @contextlib.contextmanager
+    def focus_events(self):
+        """The names of what gets the focus while the block runs, as a reader hears them."""
+        events = []
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                events.append(event.source.name)
+
+        self.pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        try:
+            yield events
+        finally:
+            self.pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+
     def open_dialog(self, opener):
         before = {self.root.getChildAtIndex(i).name for i in range(self.root.childCount)
                   if self.showing(self.root.getChildAtIndex(i))}
@@ -263,15 +279,9 @@ class AccessibilityTest(Session):
         neighbours = [grid.getChildAtIndex(i).name for i in range(grid.childCount)]
         self.assertTrue(any(n.endswith("gehört zum Folgemonat") for n in neighbours), neighbours)
 
-        events = []
         from gi.repository import GLib
 
-        def on_focus(event):
-            if event.detail1 == 1:
-                events.append(event.source.name)
-
-        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-        try:
+        with self.focus_events() as events:
             self.focus_window()
             x, y, w, h = eve.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
@@ -302,8 +312,6 @@ class AccessibilityTest(Session):
                                      self.focused_cell(grid) is None, 20), "Tab did not leave the grid")
             self.x("xdotool", "key", "ctrl+m")
             self.assertTrue(wait_for(moved, 20), "Strg+M did not take the keyboard back to %s" % christmas)
-        finally:
-            pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
 
         # The panel shows the selected day, 25 December, in Berlin (UTC+1 in winter).
         sun = wait_for(lambda: self.find(self.main_window(), "text", r"^Sonne: Aufgang"), 10)
@@ -441,21 +449,13 @@ class LongListTest(Session):
                 self.assertIsNotNone(self.find_control(dialog, "push button", "^%s$" % name), name)
 
             from gi.repository import GLib
-            events = []
 
-            def on_focus(event):
-                if event.detail1 == 1:
-                    events.append(event.source.name)
-
-            pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-            try:
+            with self.focus_events() as events:
                 # End takes the keyboard to the last rule, and the reader hears its name.
                 self.x("xdotool", "key", "End")
                 last = "Termin %d" % (self.RULES - 1)
                 self.assertTrue(wait_for(lambda: GLib.MainContext.default().iteration(False) or last in events, 20),
                                 "no focus event for the last line: %s" % events[-5:])
-            finally:
-                pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
         finally:
             self.close_dialog(dialog)
 
