@@ -297,8 +297,11 @@ TDateTime TQorCalendar::GetCellDate(int ACol, int ARow) const
 
 QRect TQorCalendar::CellRect(int ACol, int ARow) const
 {
-    const QPoint origin = contentsRect().topLeft();
-    const int w = DefaultColWidth(), h = DefaultRowHeight();
+    return CellIn(contentsRect().topLeft(), DefaultColWidth(), DefaultRowHeight(), ACol, ARow);
+}
+
+QRect TQorCalendar::CellIn(const QPoint &origin, int w, int h, int ACol, int ARow) const
+{
     return QRect(origin.x() + ACol * (w + FGridLineWidth), origin.y() + ARow * (h + FGridLineWidth), w, h);
 }
 
@@ -395,11 +398,11 @@ void TQorCalendar::paintEvent(QPaintEvent *)
     p.setClipRect(client);
     p.fillRect(client, FColor);
     const TDateTime today = FToday;
-    // As CellRect gives them, with the client area worked out once.
+    // The client area and cell size worked out once, not per cell.
     const int w = DefaultColWidth(), h = DefaultRowHeight();
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
-            const QRect rect(client.left() + c * (w + FGridLineWidth), client.top() + r * (h + FGridLineWidth), w, h);
+            const QRect rect = CellIn(client.topLeft(), w, h, c, r);
             if (FGridLineWidth > 0) {
                 const QRect lines(rect.left(), rect.top(), rect.width() + FGridLineWidth,
                                   rect.height() + FGridLineWidth);

@@ -188,6 +188,8 @@ private:
     TCellColours CellColours(int ACol, int ARow, int value) const;
     void DrawCell(QPainter &p, int ACol, int ARow, const QRect &rect, TDateTime today) const;
     void PaintFrame(QPainter &p);
+    // CellRect for a client area at origin with cells of w x h.
+    QRect CellIn(const QPoint &origin, int w, int h, int ACol, int ARow) const;
     // The cell drawn once by draw (which gives the caption's ink) into a picture and kept for
     // the next cell alike; null where a copy would not match drawing on the target.
     template <class TDraw>
