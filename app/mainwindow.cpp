@@ -713,6 +713,9 @@ void TfrmTarnevik::ShowHalfYear(int month, int year)
     }
     ScrollListToShownMonth();
     ShowDayInfo();
+    // A hint left up under a resting mouse named the day that was there before the step.
+    if (HintWin->isVisible() && FHintGrid)
+        QorCalendarMouseMove(FHintGrid, FHintAt.x(), FHintAt.y());
 }
 
 void TfrmTarnevik::ShowHalfYearOf(TDateTime date)
@@ -983,6 +986,8 @@ void TfrmTarnevik::QorCalendarMouseMove(TQorCalendar *grid, int x, int y)
         HideHint();
         return;
     }
+    FHintGrid = grid;
+    FHintAt = QPoint(x, y);
     const QPoint screen = grid->mapToGlobal(QPoint(x, y));
     const QFontMetrics hint(HintWin->font());
     const QFontMetrics gridFont(grid->font());

@@ -243,6 +243,9 @@ private:
     QLabel *laSunSign = nullptr;
     QLabel *imgSunSign = nullptr;
     QLabel *HintWin = nullptr;
+    // Where the mouse showed the hint last, for a step that changes the day under it.
+    TQorCalendar *FHintGrid = nullptr;
+    QPoint FHintAt;
     TDateCalcDialog *FDateCalcDialog = nullptr;
 
     // Made at its first use and kept, so the map keeps its marked band between openings.

@@ -517,6 +517,14 @@ void TestMainWindow::dayNamesFollowTheMouse()
     QTRY_VERIFY(!hint->isVisible());
     QTest::mouseMove(december, eve);
     QTRY_VERIFY(hint->isVisible());
+    // Paged on under a resting mouse, the hint speaks for the day now under it: one without names.
+    f.Window->ShowHalfYear(1, 2025);
+    QVERIFY(december->Month() != 12);
+    QVERIFY(!hint->isVisible());
+    f.Window->ShowHalfYear(10, 2024);
+    QTest::mouseMove(december, f.CellOf(december, 2024, 12, 23));
+    QTest::mouseMove(december, eve);
+    QTRY_VERIFY(hint->isVisible());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(december, &leave);
     QVERIFY(!hint->isVisible());
